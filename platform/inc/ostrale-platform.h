@@ -1,0 +1,6 @@
+// The kit's public interface: every area's header, in dependency order.
+// Each area adds its own line here when its header lands.
+#ifndef OSTRALE_PLATFORM_H
+#define OSTRALE_PLATFORM_H
+
+#endif
