@@ -3,4 +3,6 @@
 #ifndef OSTRALE_PLATFORM_H
 #define OSTRALE_PLATFORM_H
 
+#include "ostrale-character-utils.h"
+
 #endif
