@@ -1,0 +1,75 @@
+// Token records handed to the engine, and the builders that append them.
+//
+// Every builder takes the locale state and the running record count, makes
+// room first (MayExpandTokenArray), appends at `count` and advances it.  A
+// record whose text cannot be copied is dropped (its slot stays zeroed).
+#ifndef ZOZ_TOKEN_H
+#define ZOZ_TOKEN_H
+
+#include "pel-records.h"
+#include "zoz-state.h"
+
+typedef _PelToken ZozToken;
+
+enum ZozTokenKind {
+  TOK_PARAGRAPH = PEL_TOK_PARAGRAPH,
+  TOK_SENTENCE_END = PEL_TOK_SENTENCE_END,
+  TOK_WORD = PEL_TOK_WORD,
+  TOK_PUNCT = PEL_TOK_PUNCT,
+  TOK_LINE_BREAK = PEL_TOK_LINE_BREAK,
+  TOK_SPACE = PEL_TOK_SPACE,
+  TOK_NOUN_PHRASE = PEL_TOK_NOUN_PHRASE,
+  TOK_FEATURE = PEL_TOK_FEATURE
+};
+
+// Record array sizes, in records.
+enum {
+  TOKEN_ARRAY_INITIAL = 4096,
+  TOKEN_ARRAY_STEP = 2048,
+  TOKEN_ARRAY_SPARE = 22,
+  TOKEN_TEXT_MAX = 250
+};
+
+#define TOK_NOT_INDEXED 8
+
+// The stem marker U+0080: a stem is written as stem, C2 80, language suffix.
+#define V_STEM_SUFFIX "\xC2\x80"
+
+void MayExpandTokenArray(_LocaleDriverState* state, int& count);
+void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
+                      unsigned short attribute, int& count);
+void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
+                       int& count);
+void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
+                    const char* text, int& count);
+void CreateASubWordToken(_LocaleDriverState* state, const uchar* text, int n,
+                         int wordLength, int& count);
+// Takes ownership of stem (new[], NUL-terminated, 5 spare bytes).
+void MakeStemUnique(_LocaleDriverState* state, uchar* stem, int stemLength,
+                    int wordLength, uchar asWord, unsigned short attribute,
+                    int& count);
+bool makeCompounds(_LocaleDriverState* state, const uchar* stem,
+                   int stemLength, int wordLength, unsigned short attribute,
+                   int& count);
+void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
+                                      const uchar* word, int wordLength,
+                                      int& count, unsigned short attribute,
+                                      uchar asWord);
+void PostProcessToken(_LocaleDriverState* state, const uchar* word, int n,
+                      unsigned short attribute, int& count);
+// Returns the word without white space (new[]) when it held any, else null.
+uchar* CJKNormlization(_LocaleDriverState* state, unsigned short attribute,
+                       const uchar* word, int n, int& count);
+void MakeNormalizedCJKWordToken(_LocaleDriverState* state, const uchar* word,
+                                int n, unsigned short attribute, int& count);
+
+uchar IsAStem(const uchar* src, uchar* dst, int n);
+uchar IsStringAsciiNumber(const uchar* s);
+uchar IsStringAscii(const uchar* s);
+uchar IsStringAllKanji(const uchar* s);
+
+// "TokTokenFree": releases the texts of the records in out; returns 0.
+short UTF8_TokTokenizeOutFree(_Locale* locale, void* state, void* unused,
+                              _PelTokenizeOut* out);
+
+#endif
