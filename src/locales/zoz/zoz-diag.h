@@ -1,0 +1,44 @@
+// Diagnostics hooks of the driver: the per-locale record the crash-dump
+// callback reads, error reports to the engine and the gate on log lines.
+#ifndef ZOZ_DIAG_H
+#define ZOZ_DIAG_H
+
+#include "zdiag.h"
+#include "zoz-state.h"
+
+// What the locale is busy with; owns none of its texts.
+struct _LocaleDiagStruct {
+  const char* function;  // driver function being processed, or null
+  const uchar* buffer;   // buffer being processed, may be null
+  const char* language;  // language of that buffer, may be null
+  const char* message;   // free message, or null
+};
+
+// The driver's package number with the diagnostics library.
+#define ZOZ_DIAG_PACKAGE 34
+// Level of every driver log line.
+#define ZOZ_DIAG_LEVEL 2
+
+void UTF8_DiagEnter(_LocaleDiagStruct* diag, const char* function,
+                    const uchar* buffer, const char* language);
+void UTF8_DiagSetMessage(_LocaleDiagStruct* diag, const char* message);
+void UTF8_DiagExit(_LocaleDiagStruct* diag);
+// Crash-dump callback registered with the diagnostics library.
+void UTF8_DiagDumpStatus(ZDiagCallbackRec* rec);
+
+// Reports text to the engine's callback at level 2 and leaves the state's
+// diagnostics record; state may be null.
+void ReportInternalError(_LocaleDriverState* state, const char* text);
+// Hands text to the engine's callback at the given level, when one is set.
+void ReportToEngine(int level, const char* text);
+
+// Writes an already formatted line through the diagnostics library when its
+// level lets driver lines through.
+void UTF8_LogLine(int sourceLine, const char* line);
+// Formats (at most 4095 bytes) and logs a line.
+void UTF8_LogFormat(int sourceLine, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+#define ZOZ_LOG(...) UTF8_LogFormat(__LINE__, __VA_ARGS__)
+
+#endif
