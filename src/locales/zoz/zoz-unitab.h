@@ -1,0 +1,33 @@
+// The driver's character table: one 10-byte entry per code point of the Basic
+// Multilingual Plane.  Process-wide and writable: reading "ctype.cfg" rewrites
+// class bytes while a locale is opened; everything else only reads it.
+#ifndef ZOZ_UNITAB_H
+#define ZOZ_UNITAB_H
+
+#include <stdint.h>
+
+#define UNITAB_SIZE 0x10000
+
+// Class bits of UnitabEntry::ctype.
+#define UNITAB_UPPER 0x01
+#define UNITAB_LOWER 0x02
+#define UNITAB_DIGIT 0x04
+#define UNITAB_SPACE 0x08
+#define UNITAB_PUNCT 0x10
+#define UNITAB_ALPHA 0x20
+#define UNITAB_SYMBOL 0x40
+
+struct UnitabEntry {
+  uint8_t ctype;     // class bits (UNITAB_*)
+  uint8_t zero;      // always 0
+  uint16_t upper;    // upper-case form with accents removed, or the character
+  uint16_t lower;    // lower-case form with accents removed, or the character
+  uint16_t sort;     // collation position; the column is a permutation
+  uint16_t ordinal;  // indexed by collation position: the character there
+};
+
+static_assert(sizeof(UnitabEntry) == 10, "unitab entries are 10 bytes");
+
+extern UnitabEntry unitab[UNITAB_SIZE];
+
+#endif
