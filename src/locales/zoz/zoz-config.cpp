@@ -1,0 +1,234 @@
+// "ctype.cfg" and "langmap.cfg".
+#include "zoz-config.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "zoz-unitab.h"
+
+uint32_t UTF8_noleading[NOLEADING_MAX];
+int UTF8_noleading_count = 0;
+
+_LangNameRow glb_LangNames[LANGMAP_ROWS];
+int glb_LangNameCount = 0;
+
+namespace {
+
+enum { MAX_TABLE_CODE = 0xFFFF };
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A whole hexadecimal number in [s, end), with or without 0x.
+bool ParseHex(const char* s, const char* end, uint32_t* out) {
+    if (end - s >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s += 2;
+    if (s >= end) return false;
+    uint64_t value = 0;
+    for (; s < end; ++s) {
+        int d = HexDigit(*s);
+        if (d < 0) return false;
+        value = value * 16 + static_cast<unsigned>(d);
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    *out = static_cast<uint32_t>(value);
+    return true;
+}
+
+// One item of a value list: a single number, or a range when it holds '~'.
+struct Item {
+    bool isRange = false;
+    bool loOk = false, hiOk = false;
+    uint32_t lo = 0, hi = 0;
+};
+
+Item ParseItem(const char* s, const char* end) {
+    Item item;
+    const char* tilde = static_cast<const char*>(std::memchr(s, '~', end - s));
+    if (tilde == nullptr) {
+        item.loOk = ParseHex(s, end, &item.lo);
+    } else {
+        item.isRange = true;
+        item.loOk = ParseHex(s, tilde, &item.lo);
+        item.hiOk = ParseHex(tilde + 1, end, &item.hi);
+    }
+    return item;
+}
+
+// Calls visit(item) for each item up to the end or the first empty item;
+// visit returns false to end the list early.
+template <class Visit>
+void ForEachItem(const char* values, Visit visit) {
+    if (values == nullptr) return;
+    const char* s = values;
+    for (;;) {
+        const char* comma = std::strchr(s, ',');
+        const char* end = comma ? comma : s + std::strlen(s);
+        if (end == s) return;
+        if (!visit(ParseItem(s, end))) return;
+        if (comma == nullptr) return;
+        s = comma + 1;
+    }
+}
+
+void AppendNoLeading(uint32_t cp) {
+    if (UTF8_noleading_count < NOLEADING_MAX) UTF8_noleading[UTF8_noleading_count++] = cp;
+}
+
+// The class of a key "0xN" or "0xNN", or -1 for any other key.
+int ClassOfHexKey(const char* key) {
+    size_t n = std::strlen(key);
+    if ((n != 3 && n != 4) || key[0] != '0' || (key[1] != 'x' && key[1] != 'X')) return -1;
+    uint32_t cls;
+    if (!ParseHex(key + 2, key + n, &cls)) return -1;
+    return static_cast<int>(cls & 0xFF);
+}
+
+// Reads path line by line in the common form and hands each key and value
+// list on.  An over-long line keeps its first characters; its rest is
+// skipped rather than read as a line of its own.
+template <class Apply>
+void ReadConfigFile(const std::string& path, Apply apply) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return;
+    char line[CONFIG_LINE_CHARS + 1];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        size_t n = std::strlen(line);
+        if (n == CONFIG_LINE_CHARS && line[n - 1] != '\n') {
+            int c;
+            while ((c = std::fgetc(file)) != EOF && c != '\n') {
+            }
+        }
+        char* key;
+        char* values;
+        if (ParseConfigLine(line, &key, &values)) apply(key, values);
+    }
+    std::fclose(file);
+}
+
+void ApplyCtypeLine(const char* key, const char* values) {
+    if (std::strcmp(key, "NOLEADING") == 0) {
+        SetUpNoLeading(values);
+    } else if (std::strcmp(key, "PUNCT") == 0) {
+        SetUpCtype(values, 16);
+    } else if (std::strcmp(key, "ALPHA") == 0) {
+        SetUpCtype(values, 32);
+    } else if (std::strcmp(key, "SYMBOL") == 0) {
+        SetUpCtype(values, 64);
+    } else {
+        int cls = ClassOfHexKey(key);
+        if (cls >= 0) SetUpCtype(values, cls);
+    }
+}
+
+void ApplyLangMapLine(const char* key, const char* values) {
+    if (std::strlen(key) != 2 || glb_LangNameCount >= LANGMAP_ROWS) return;
+    _LangNameRow& row = glb_LangNames[glb_LangNameCount++];
+    std::memcpy(row.code, key, 3);
+    size_t n = 0;
+    for (; values[n] != '\0' && n < LANGMAP_NAME_BYTES - 1; ++n) {
+        row.names[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(values[n])));
+    }
+    row.names[n] = '\0';
+}
+
+// Whether text stands as a whole item at its first occurrence in names.
+bool ListsName(const char* names, const char* text) {
+    const char* at = std::strstr(names, text);
+    if (at == nullptr) return false;
+    char after = at[std::strlen(text)];
+    return (at == names || at[-1] == ',') && (after == ',' || after == '\0');
+}
+
+}  // namespace
+
+bool ParseConfigLine(char* line, char** key, char** values) {
+    char* s = line;
+    while (IsBlank(*s)) ++s;
+    if (*s == '#' || *s == '\n' || *s == '\r' || *s == '\0') return false;
+    char* w = s;
+    for (char* r = s; *r != '\0' && *r != '#'; ++r) {
+        if (!IsBlank(*r) && *r != '\n' && *r != '\r') *w++ = *r;
+    }
+    *w = '\0';
+    char* colon = std::strchr(s, ':');
+    if (colon == nullptr) return false;
+    *colon = '\0';
+    *key = s;
+    *values = colon + 1;
+    return true;
+}
+
+void SetUpCtype(const char* values, int cls) {
+    uint8_t byte = static_cast<uint8_t>(cls);
+    ForEachItem(values, [byte](const Item& item) {
+        if (!item.loOk || (item.isRange && !item.hiOk)) return true;
+        uint32_t hi = item.isRange ? item.hi : item.lo;
+        if (item.lo > hi || item.lo > MAX_TABLE_CODE) return true;
+        if (hi > MAX_TABLE_CODE) hi = MAX_TABLE_CODE;
+        for (uint32_t cp = item.lo; cp <= hi; ++cp) unitab[cp].ctype = byte;
+        return true;
+    });
+}
+
+void SetUpNoLeading(const char* values) {
+    ForEachItem(values, [](const Item& item) {
+        if (UTF8_noleading_count >= NOLEADING_MAX) return false;
+        if (!item.isRange) {
+            if (item.loOk && item.lo >= 1) AppendNoLeading(item.lo);
+            return true;
+        }
+        if (!item.loOk || item.lo == 0) return false;  // a range from 0 ends the list
+        if (!item.hiOk || item.lo > item.hi) return true;
+        for (uint64_t cp = item.lo; cp <= item.hi && UTF8_noleading_count < NOLEADING_MAX; ++cp) {
+            AppendNoLeading(static_cast<uint32_t>(cp));
+        }
+        return true;
+    });
+}
+
+void ReadLangMapping(const char* dir) {
+    glb_LangNameCount = 0;
+    if (dir == nullptr || dir[0] == '\0') return;
+    ReadConfigFile(std::string(dir) + "langmap.cfg", ApplyLangMapLine);
+}
+
+void LocPostTokInit(const char* dir) {
+    if (dir == nullptr || dir[0] == '\0') return;
+    ReadLangMapping(dir);
+    ReadConfigFile(std::string(dir) + "ctype.cfg", ApplyCtypeLine);
+}
+
+int NormalizeLangName(char* name) {
+    if (name == nullptr) return 0;
+    char text[32];
+    size_t n = 0;
+    for (; name[n] != '\0' && n < sizeof text - 1; ++n) {
+        text[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n])));
+    }
+    text[n] = '\0';
+    char* cut = std::strchr(text, '-');
+    if (cut == nullptr) cut = std::strchr(text, '_');
+    if (cut != nullptr) {
+        *cut = '\0';
+        if (cut - text == 2) {
+            std::memcpy(name, text, 3);
+            return 1;
+        }
+    }
+    if (text[0] == '\0') return 0;  // an empty text names no language
+    for (int row = 0; row < glb_LangNameCount; ++row) {
+        if (ListsName(glb_LangNames[row].names, text)) {
+            std::memcpy(name, glb_LangNames[row].code, 3);
+            return 1;
+        }
+    }
+    return 0;
+}
