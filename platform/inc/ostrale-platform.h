@@ -4,5 +4,6 @@
 #define OSTRALE_PLATFORM_H
 
 #include "ostrale-character-utils.h"
+#include "ostrale-converter.h"
 
 #endif
