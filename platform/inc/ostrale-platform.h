@@ -4,6 +4,7 @@
 #define OSTRALE_PLATFORM_H
 
 #include "ostrale-character-utils.h"
+#include "ostrale-lock.h"
 #include "ostrale-converter.h"
 
 #endif

@@ -1,0 +1,86 @@
+// Switchable locks over POSIX mutexes, the scoped holder that takes one for
+// the span of an operation, and the kit's condition variable. A lock built
+// disabled never touches the system: every operation is one flag test.
+#ifndef OSTRALE_LOCK_H
+#define OSTRALE_LOCK_H
+
+#include <pthread.h>
+
+#include "ostrale-failure.h"
+
+namespace ostrale {
+
+// Given to the platform's constructor: 0 makes every lock of the platform a
+// real mutex, any other value makes all of its locking inert.
+enum platform_threading_option {
+    platform_threading_enabled = 0,
+    platform_threading_disabled = 1
+};
+
+// A POSIX condition call that returned non-zero; the text names the cause.
+class condition_variable_failure : public failure {
+public:
+    explicit condition_variable_failure(const char* description) : failure(description) {}
+};
+
+class condition_variable;
+
+// A non-recursive mutex that exists only when the lock is enabled.
+class lock {
+public:
+    explicit lock(bool enabled);
+    ~lock() noexcept(false);
+    lock(const lock&) = delete;
+    lock& operator=(const lock&) = delete;
+
+    bool enabled() const { return s_enabled; }
+
+private:
+    friend class lock_acquisition;
+    friend class condition_variable;
+    bool s_enabled;
+    pthread_mutex_t s_mutex;
+};
+
+// Holds a lock from construction until release() or destruction, so that
+// every exit of a guarded operation, a failure too, frees the lock.
+class lock_acquisition {
+public:
+    explicit lock_acquisition(lock& l);
+    ~lock_acquisition() noexcept(false);
+    lock_acquisition(const lock_acquisition&) = delete;
+    lock_acquisition& operator=(const lock_acquisition&) = delete;
+
+    // Ends the hold early; does nothing when no longer held.
+    void release();
+    bool held() const { return s_held; }
+
+private:
+    lock& s_lock;
+    bool s_held;
+};
+
+// A POSIX condition that exists only when enabled; it waits on the mutex of
+// an enabled lock that the caller holds.
+class condition_variable {
+public:
+    explicit condition_variable(bool enabled);
+    ~condition_variable() noexcept(false);
+    condition_variable(const condition_variable&) = delete;
+    condition_variable& operator=(const condition_variable&) = delete;
+
+    void wait(lock& held);
+    void signal();
+    void broadcast();
+
+    // Maps a POSIX result code to its failure; 0 returns normally.
+    static void handle_error(int result);
+
+private:
+    bool s_enabled;
+    pthread_cond_t s_condition;
+};
+
+}  // namespace ostrale
+
+#endif

@@ -1,0 +1,37 @@
+// Locks of the platform: POSIX mutexes behind an enabled flag.
+#include "ostrale-lock.h"
+
+#include <exception>
+
+namespace ostrale {
+
+lock::lock(bool enabled) : s_enabled(enabled) {
+    if (s_enabled && pthread_mutex_init(&s_mutex, nullptr) != 0) throw lock_creation_failure();
+}
+
+lock::~lock() noexcept(false) {
+    if (!s_enabled) return;
+    // A destructor that throws while another failure unwinds would end the
+    // process, so that case stays silent.
+    if (pthread_mutex_destroy(&s_mutex) != 0 && std::uncaught_exceptions() == 0) throw lock_destroy_failure();
+}
+
+lock_acquisition::lock_acquisition(lock& l) : s_lock(l), s_held(false) {
+    if (s_lock.s_enabled && pthread_mutex_lock(&s_lock.s_mutex) != 0) throw lock_acquire_failure();
+    s_held = true;
+}
+
+void lock_acquisition::release() {
+    if (!s_held) return;
+    s_held = false;
+    if (s_lock.s_enabled && pthread_mutex_unlock(&s_lock.s_mutex) != 0) throw lock_release_failure();
+}
+
+lock_acquisition::~lock_acquisition() noexcept(false) {
+    if (!s_held) return;
+    s_held = false;
+    if (s_lock.s_enabled && pthread_mutex_unlock(&s_lock.s_mutex) != 0 && std::uncaught_exceptions() == 0)
+        throw lock_release_failure();
+}
+
+}  // namespace ostrale
