@@ -1,0 +1,235 @@
+// Stopword lists and their hash tables.
+#include "zoz-stopword.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "zoz-text.h"
+
+std::atomic<_Hash*> glb_UTF8_Stopword[STOPWORD_SLOTS];
+int glb_UTF8_User_Count = 0;
+
+namespace {
+
+// Loading happens on first use during tokenizing, possibly from several
+// locales' threads at once; one lock keeps a slot from being built twice.
+std::mutex& StopwordLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Stored words keep at most 249 bytes, as the upper-cased copy is made
+// within 250 bytes.
+enum { UPPER_BYTES = 250 };
+
+int NormalizeSlot(int slot) { return slot < 0 ? STOPWORD_COMMON_SLOT : slot; }
+
+void DestroyAllLists() {
+    for (auto& slot : glb_UTF8_Stopword) {
+        strHashDestroy(slot.exchange(nullptr));
+    }
+}
+
+int UpperCase(const unsigned char* word, unsigned char* out) {
+    out[0] = '\0';
+    return UTF8_UpperCopy(nullptr, out, word, UPPER_BYTES);
+}
+
+bool SameKey(const _HashEntry& entry, const char* key, int length) {
+    return entry.keyLength == length && std::memcmp(entry.key, key, length) == 0;
+}
+
+void StoreKey(_HashEntry& entry, const char* key, int length, int value) {
+    std::memset(entry.key, 0, sizeof entry.key);
+    std::memcpy(entry.key, key, length);
+    entry.keyLength = length;
+    entry.value = value;
+    entry.next = 0;
+}
+
+bool Grow(_Hash* table) {
+    if (table->capacity > INT_MAX - STOPWORD_GROWTH) return false;
+    int capacity = table->capacity + STOPWORD_GROWTH;
+    void* grown = std::realloc(table->entries, sizeof(_HashEntry) * static_cast<size_t>(capacity));
+    if (grown == nullptr) return false;
+    table->entries = static_cast<_HashEntry*>(grown);
+    std::memset(table->entries + table->capacity, 0, sizeof(_HashEntry) * STOPWORD_GROWTH);
+    table->capacity = capacity;
+    return true;
+}
+
+bool UsableKey(const char* key, int length) {
+    return key != nullptr && length > 0 && length <= STOPWORD_KEY_BYTES && key[0] != '\0';
+}
+
+}  // namespace
+
+void UTF8_StopWordsNew() {
+    std::lock_guard<std::mutex> hold(StopwordLock());
+    if (glb_UTF8_User_Count <= 0) {
+        glb_UTF8_User_Count = 0;
+        DestroyAllLists();  // lists loaded without any user are dropped, not leaked
+    }
+    ++glb_UTF8_User_Count;
+}
+
+void UTF8_StopWordsFree() {
+    std::lock_guard<std::mutex> hold(StopwordLock());
+    --glb_UTF8_User_Count;
+    if (glb_UTF8_User_Count <= 0) {
+        glb_UTF8_User_Count = 0;
+        DestroyAllLists();
+    }
+}
+
+int UTF8_LoadStopWords(const char* path, int slot) {
+    slot = NormalizeSlot(slot);
+    if (slot >= STOPWORD_SLOTS || path == nullptr) return 0;
+    std::lock_guard<std::mutex> hold(StopwordLock());
+    if (glb_UTF8_Stopword[slot].load(std::memory_order_acquire) != nullptr) return 0;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return 0;
+    int result = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long size = std::ftell(file);
+        if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            result = UTF8_ReadInWords(file, slot, size);
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+int UTF8_ReadInWords(FILE* file, int slot, long size) {
+    slot = NormalizeSlot(slot);
+    if (file == nullptr || slot >= STOPWORD_SLOTS || size < 0 || size > INT_MAX - 1) return 0;
+    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (buffer == nullptr) return 0;
+    size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
+    buffer[got] = '\0';
+
+    _Hash* table = strHashNew(static_cast<int>(got / 4) + STOPWORD_GROWTH);
+    if (table == nullptr) {
+        std::free(buffer);
+        return 0;
+    }
+    unsigned char upper[UPPER_BYTES];
+    int running = 0;
+    unsigned char* end = buffer + got;
+    for (unsigned char* line = buffer; line < end;) {
+        unsigned char* stop = static_cast<unsigned char*>(std::memchr(line, '\n', end - line));
+        if (stop == nullptr) stop = end;
+        if (stop > line && line[0] != '#' && line[0] != '!') {
+            // The line's bytes, NUL-terminated in place ('\n' or the final NUL
+            // is overwritten at most), with every control and blank removed.
+            unsigned char* w = line;
+            for (unsigned char* r = line; r < stop; ++r) {
+                if (*r > 0x20) *w++ = *r;
+            }
+            *w = '\0';
+            if (w > line) {
+                int length = UpperCase(line, upper);
+                if (length > 0 && strHashInsert(table, reinterpret_cast<char*>(upper), length, running) < 0) {
+                    break;  // the table cannot grow: keep the words read so far
+                }
+                ++running;
+            }
+        }
+        line = stop + 1;
+    }
+    std::free(buffer);
+    glb_UTF8_Stopword[slot].store(table, std::memory_order_release);
+    return 1;
+}
+
+int UTF8_IsStopWord(int slot, const unsigned char* word) {
+    slot = NormalizeSlot(slot);
+    if (slot >= STOPWORD_SLOTS || word == nullptr) return 0;
+    const _Hash* list = glb_UTF8_Stopword[slot].load(std::memory_order_acquire);
+    if (list == nullptr) return 0;
+    unsigned char upper[UPPER_BYTES];
+    int length = UpperCase(word, upper);
+    const char* key = reinterpret_cast<const char*>(upper);
+    if (strHashSearch(list, key, length) >= 0) return 1;
+    const _Hash* common = glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load(std::memory_order_acquire);
+    return common != nullptr && strHashSearch(common, key, length) >= 0 ? 1 : 0;
+}
+
+_Hash* strHashNew(int homeSlots) {
+    if (homeSlots <= 0 || homeSlots > INT_MAX - STOPWORD_GROWTH) return nullptr;
+    _Hash* table = static_cast<_Hash*>(std::malloc(sizeof(_Hash)));
+    if (table == nullptr) return nullptr;
+    table->homeSlots = homeSlots;
+    table->capacity = homeSlots + STOPWORD_GROWTH;
+    table->nextFree = homeSlots;
+    table->entries = static_cast<_HashEntry*>(std::calloc(static_cast<size_t>(table->capacity), sizeof(_HashEntry)));
+    if (table->entries == nullptr) {
+        std::free(table);
+        return nullptr;
+    }
+    return table;
+}
+
+unsigned HashFunc(const char* key, int homeSlots, int length) {
+    uint32_t h = 0x9E3779B9u;
+    for (int i = 0; i < length; ++i) {
+        uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(key[i])));
+        h = b ^ (h + (h << 26) + (h >> 6));
+    }
+    return homeSlots > 0 ? h % static_cast<uint32_t>(homeSlots) : 0;
+}
+
+int strHashInsert(_Hash* table, const char* key, int length, int value) {
+    if (table == nullptr || !UsableKey(key, length)) return -1;
+    int at = static_cast<int>(HashFunc(key, table->homeSlots, length));
+    _HashEntry* entries = table->entries;
+    if (entries[at].key[0] == '\0') {
+        StoreKey(entries[at], key, length, value);
+        return 0;
+    }
+    for (;;) {
+        if (SameKey(entries[at], key, length)) {
+            ++entries[at].value;
+            return 0;
+        }
+        if (entries[at].next == 0) break;
+        at = entries[at].next;
+    }
+    // A free overflow entry is made sure of before anything is linked, so a
+    // failed growth leaves the table as it was.
+    if (table->nextFree >= table->capacity && !Grow(table)) return -1;
+    entries = table->entries;
+    int slot = table->nextFree++;
+    StoreKey(entries[slot], key, length, value < 1 ? 1 : value);
+    entries[at].next = slot;
+    return 0;
+}
+
+int strHashSearch(const _Hash* table, const char* key, int length) {
+    if (table == nullptr || !UsableKey(key, length)) return -1;
+    int at = static_cast<int>(HashFunc(key, table->homeSlots, length));
+    const _HashEntry* entries = table->entries;
+    if (entries[at].key[0] == '\0') return -1;
+    for (;;) {
+        if (SameKey(entries[at], key, length)) return entries[at].value;
+        if (entries[at].next == 0) return -1;
+        at = entries[at].next;
+    }
+}
+
+void strHashDestroy(_Hash* table) {
+    if (table == nullptr) return;
+    std::free(table->entries);
+    std::free(table);
+}
+
+int UTF8_StripSpaces(const unsigned char* src, unsigned char* dst) {
+    int n = 0;
+    for (; *src != '\0'; ++src) {
+        if (*src > 0x20) dst[n++] = *src;
+    }
+    dst[n] = '\0';
+    return n;
+}

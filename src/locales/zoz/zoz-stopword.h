@@ -1,0 +1,71 @@
+// Stopword lists: one per row of the language table and one common list,
+// each read from a text file on first use and kept in a small chained hash
+// table while at least one locale uses the lists.
+#ifndef ZOZ_STOPWORD_H
+#define ZOZ_STOPWORD_H
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+// Key bytes of one entry: the upper-cased word, zero-padded.  A first byte 0
+// marks a free home slot.
+enum { STOPWORD_KEY_BYTES = 252 };
+
+struct _HashEntry {
+    char key[STOPWORD_KEY_BYTES];
+    int32_t value;
+    int32_t keyLength;
+    int32_t next;  // index of the next entry of the chain, 0 for none
+};
+static_assert(sizeof(_HashEntry) == 264, "a stopword entry is 264 bytes");
+
+// Entries 0..homeSlots-1 are home slots; overflow entries follow in the
+// order of their insertion.
+struct _Hash {
+    int32_t homeSlots;
+    int32_t capacity;   // entries allocated
+    int32_t nextFree;   // next free overflow entry
+    _HashEntry* entries;
+};
+
+enum {
+    STOPWORD_SLOTS = 150,
+    STOPWORD_COMMON_SLOT = 149,  // "pel30.stp"
+    STOPWORD_GROWTH = 200        // entries added when the overflow runs out
+};
+
+// Slot r holds the list of language-table row r; slot 149 the common list.
+// Slots are published atomically so that a list loaded on first use by one
+// locale's tokenizing is seen whole by the others.
+extern std::atomic<_Hash*> glb_UTF8_Stopword[STOPWORD_SLOTS];
+extern int glb_UTF8_User_Count;
+
+// One more user of the lists; the first user starts with none loaded.
+void UTF8_StopWordsNew();
+// One user less; the last one leaving destroys every list.
+void UTF8_StopWordsFree();
+
+// Reads the list at path into slot (negative: the common list).  1 when the
+// list was read now; 0 when the slot is already loaded, the file cannot be
+// opened or the list cannot be built.
+int UTF8_LoadStopWords(const char* path, int slot);
+// Reads size bytes of file and installs the list in slot; 1 when installed.
+int UTF8_ReadInWords(FILE* file, int slot, long size);
+
+// 1 when word (NUL-terminated UTF-8) is in the slot's list or, when the slot
+// holds a list, in the common list.
+int UTF8_IsStopWord(int slot, const unsigned char* word);
+
+_Hash* strHashNew(int homeSlots);
+unsigned HashFunc(const char* key, int homeSlots, int length);
+// 0, or -1 for a null table or key, an unusable length or a failed growth.
+int strHashInsert(_Hash* table, const char* key, int length, int value);
+// The stored value, or -1 when absent.
+int strHashSearch(const _Hash* table, const char* key, int length);
+void strHashDestroy(_Hash* table);
+
+// Copies src without any byte of value 0x20 or below; returns dst's length.
+int UTF8_StripSpaces(const unsigned char* src, unsigned char* dst);
+
+#endif

@@ -1,0 +1,217 @@
+#include "zoz-stopword.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zoz_tempdir.h"
+
+namespace {
+
+const unsigned char* U(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+
+int Search(const _Hash* table, const char* key) {
+    return strHashSearch(table, key, static_cast<int>(std::strlen(key)));
+}
+
+// Each test is one user of the lists from start to end, so lists it loads
+// go when it ends.
+class Stopwords : public ::testing::Test {
+protected:
+    void SetUp() override { UTF8_StopWordsNew(); }
+    void TearDown() override {
+        while (glb_UTF8_User_Count > 0) UTF8_StopWordsFree();
+    }
+    ZozTempDir dir_;
+};
+
+TEST_F(Stopwords, ReadingAFileSkipsCommentsAndFoldsCase) {
+    std::string path = dir_.Write("stopword.fr", "#comment\n!note\n\nthe\r\nThe\nÉTÉ\n  a b \n");
+    EXPECT_EQ(UTF8_LoadStopWords(path.c_str(), 6), 1);
+    const _Hash* list = glb_UTF8_Stopword[6].load();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Search(list, "THE"), 1);  // stored with 0, raised once by "The"
+    EXPECT_EQ(Search(list, "ETE"), 2);
+    EXPECT_EQ(Search(list, "AB"), 3);   // blanks inside a line go too
+    EXPECT_EQ(Search(list, "#COMMENT"), -1);
+    EXPECT_EQ(Search(list, "!NOTE"), -1);
+
+    const struct {
+        const char* word;
+        int stop;
+    } words[] = {
+        {"été", 1}, {"ÉTÉ", 1}, {"ete", 1}, {"the", 1}, {"tHe", 1}, {"ab", 1},
+        {"a", 0},   {"thee", 0}, {"", 0},   {"th", 0},
+    };
+    for (const auto& w : words) EXPECT_EQ(UTF8_IsStopWord(6, U(w.word)), w.stop) << w.word;
+    EXPECT_EQ(UTF8_IsStopWord(6, nullptr), 0);
+}
+
+TEST_F(Stopwords, SlotIsLoadedOnce) {
+    std::string first = dir_.Write("one", "alpha\n");
+    std::string second = dir_.Write("two", "beta\n");
+    EXPECT_EQ(UTF8_LoadStopWords(first.c_str(), 3), 1);
+    EXPECT_EQ(UTF8_LoadStopWords(second.c_str(), 3), 0);
+    EXPECT_EQ(UTF8_IsStopWord(3, U("alpha")), 1);
+    EXPECT_EQ(UTF8_IsStopWord(3, U("beta")), 0);
+}
+
+TEST_F(Stopwords, MissingFileLeavesTheSlotEmptyAndRetries) {
+    std::string path = dir_.dir() + "stopword.da";
+    EXPECT_EQ(UTF8_LoadStopWords(path.c_str(), 3), 0);
+    EXPECT_EQ(glb_UTF8_Stopword[3].load(), nullptr);
+    dir_.Write("stopword.da", "og\n");
+    EXPECT_EQ(UTF8_LoadStopWords(path.c_str(), 3), 1);
+    EXPECT_EQ(UTF8_IsStopWord(3, U("og")), 1);
+}
+
+TEST_F(Stopwords, CommonListServesOnlyLanguagesWithAListOfTheirOwn) {
+    std::string common = dir_.Write("pel30.stp", "the\n");
+    std::string german = dir_.Write("stopword.de", "und\n");
+    std::string empty = dir_.Write("stopword.nl", "# none\n");
+    EXPECT_EQ(UTF8_LoadStopWords(common.c_str(), -1), 1);
+    EXPECT_NE(glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load(), nullptr);
+    EXPECT_EQ(UTF8_LoadStopWords(german.c_str(), 7), 1);
+    EXPECT_EQ(UTF8_LoadStopWords(empty.c_str(), 4), 1);
+    EXPECT_EQ(UTF8_IsStopWord(7, U("und")), 1);
+    EXPECT_EQ(UTF8_IsStopWord(7, U("the")), 1);
+    EXPECT_EQ(UTF8_IsStopWord(4, U("the")), 1);   // an empty list still counts
+    EXPECT_EQ(UTF8_IsStopWord(1, U("the")), 0);   // no list of its own
+    EXPECT_EQ(UTF8_IsStopWord(-1, U("the")), 1);  // the common list itself
+}
+
+TEST_F(Stopwords, SlotsOutsideTheTableAreRefused) {
+    std::string path = dir_.Write("w", "x\n");
+    EXPECT_EQ(UTF8_LoadStopWords(path.c_str(), STOPWORD_SLOTS), 0);
+    EXPECT_EQ(UTF8_IsStopWord(STOPWORD_SLOTS, U("x")), 0);
+    EXPECT_EQ(UTF8_LoadStopWords(nullptr, 2), 0);
+}
+
+TEST_F(Stopwords, LastUserLeavingDropsEveryList) {
+    std::string path = dir_.Write("stopword.en", "the\n");
+    UTF8_StopWordsNew();  // a second locale
+    ASSERT_EQ(UTF8_LoadStopWords(path.c_str(), 1), 1);
+    UTF8_StopWordsFree();
+    EXPECT_EQ(UTF8_IsStopWord(1, U("the")), 1);  // one user is left
+    UTF8_StopWordsFree();
+    EXPECT_EQ(glb_UTF8_User_Count, 0);
+    EXPECT_EQ(glb_UTF8_Stopword[1].load(), nullptr);
+    UTF8_StopWordsFree();  // one leave too many keeps the count at 0
+    EXPECT_EQ(glb_UTF8_User_Count, 0);
+
+    UTF8_StopWordsNew();
+    EXPECT_EQ(UTF8_IsStopWord(1, U("the")), 0);
+    dir_.Write("stopword.en", "a\n");  // the file changed: the reload sees it
+    EXPECT_EQ(UTF8_LoadStopWords(path.c_str(), 1), 1);
+    EXPECT_EQ(UTF8_IsStopWord(1, U("the")), 0);
+    EXPECT_EQ(UTF8_IsStopWord(1, U("a")), 1);
+}
+
+TEST_F(Stopwords, LongWordsAreCutLikeTheStoredOnes) {
+    std::string word(300, 'w');
+    std::string path = dir_.Write("long", word + "\n");
+    ASSERT_EQ(UTF8_LoadStopWords(path.c_str(), 2), 1);
+    EXPECT_EQ(Search(glb_UTF8_Stopword[2].load(), std::string(249, 'W').c_str()), 0);
+    EXPECT_EQ(UTF8_IsStopWord(2, U(word.c_str())), 1);
+}
+
+TEST_F(Stopwords, ConcurrentFirstUseLoadsOneList) {
+    std::string path = dir_.Write("stopword.sv", "och\n");
+    std::vector<std::thread> threads;
+    std::vector<int> loaded(8, 0), found(8, 0);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            loaded[i] = UTF8_LoadStopWords(path.c_str(), 12);
+            found[i] = UTF8_IsStopWord(12, U("och"));
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    int total = 0;
+    for (int i = 0; i < 8; ++i) {
+        total += loaded[i];
+        EXPECT_EQ(found[i], 1);
+    }
+    EXPECT_EQ(total, 1);
+}
+
+TEST_F(Stopwords, ShippedListsHoldTheirWords) {
+    const std::string zoz = ShippedZozDir();
+    ASSERT_EQ(UTF8_LoadStopWords((zoz + "pel30.stp").c_str(), -1), 1);
+    const struct {
+        const char* file;
+        int slot;
+        const char* word;
+    } lists[] = {
+        {"stopword.en", 1, "The"}, {"stopword.fr", 6, "ETE"}, {"stopword.de", 7, "und"},
+        {"stopword.ru", 24, "\xD0\x98"}, {"stopword.zh", 13, "\xE7\x9A\x84"},
+    };
+    for (const auto& l : lists) {
+        EXPECT_EQ(UTF8_LoadStopWords((zoz + l.file).c_str(), l.slot), 1) << l.file;
+        EXPECT_EQ(UTF8_IsStopWord(l.slot, U(l.word)), 1) << l.file;
+        EXPECT_EQ(UTF8_IsStopWord(l.slot, U("zyzzyva")), 0) << l.file;
+    }
+    EXPECT_EQ(UTF8_IsStopWord(7, U("the")), 1);  // from the common list
+}
+
+TEST(StopwordHash, HashFunctionTakesBytesAsSigned) {
+    // h = b ^ (h + (h << 26) + (h >> 6)) from 0x9E3779B9, a byte widened with its sign.
+    auto reference = [](const std::string& key, int n) {
+        uint32_t h = 0x9E3779B9u;
+        for (unsigned char c : key) {
+            uint32_t b = c < 0x80 ? c : 0xFFFFFF00u | c;
+            h = b ^ (h + (h << 26) + (h >> 6));
+        }
+        return h % static_cast<uint32_t>(n);
+    };
+    for (const std::string key : {"", "THE", "ETE", "\xC3\x89T\xC3\x89", "\xFF"}) {
+        for (int n : {1, 7, 201, 1000}) {
+            EXPECT_EQ(HashFunc(key.data(), n, static_cast<int>(key.size())), reference(key, n)) << key << " " << n;
+        }
+    }
+    EXPECT_EQ(HashFunc("", 1000, 0), 0x9E3779B9u % 1000);
+}
+
+TEST(StopwordHash, GrowsBy200EntriesAndKeepsEveryWord) {
+    _Hash* table = strHashNew(3);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->capacity, 203);
+    EXPECT_EQ(table->nextFree, 3);
+    std::vector<std::string> words;
+    for (int i = 0; i < 700; ++i) words.push_back("W" + std::to_string(i));
+    for (size_t i = 0; i < words.size(); ++i) {
+        ASSERT_EQ(strHashInsert(table, words[i].c_str(), static_cast<int>(words[i].size()), static_cast<int>(i)), 0);
+    }
+    EXPECT_GE(table->capacity, 703);
+    EXPECT_EQ((table->capacity - 203) % 200, 0);
+    EXPECT_LT(table->capacity - table->nextFree, 200 + 1);
+    for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(Search(table, words[i].c_str()), static_cast<int>(i)) << words[i];
+    EXPECT_EQ(Search(table, "W700"), -1);
+    strHashDestroy(table);
+}
+
+TEST(StopwordHash, RejectsUnusableInput) {
+    _Hash* table = strHashNew(5);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(strHashInsert(nullptr, "A", 1, 0), -1);
+    EXPECT_EQ(strHashInsert(table, nullptr, 1, 0), -1);
+    EXPECT_EQ(strHashInsert(table, "", 0, 0), -1);
+    std::string tooLong(STOPWORD_KEY_BYTES + 1, 'K');
+    EXPECT_EQ(strHashInsert(table, tooLong.c_str(), static_cast<int>(tooLong.size()), 0), -1);
+    EXPECT_EQ(strHashSearch(table, tooLong.c_str(), static_cast<int>(tooLong.size())), -1);
+    EXPECT_EQ(strHashSearch(nullptr, "A", 1), -1);
+    EXPECT_EQ(strHashNew(0), nullptr);
+    EXPECT_EQ(strHashNew(-4), nullptr);
+    strHashDestroy(table);
+    strHashDestroy(nullptr);
+}
+
+TEST(StopwordHash, StripSpacesDropsControlsAndBlanks) {
+    unsigned char out[32];
+    EXPECT_EQ(UTF8_StripSpaces(U(" a\tb\r\nc \x01"), out), 3);
+    EXPECT_STREQ(reinterpret_cast<char*>(out), "abc");
+}
+
+}  // namespace
