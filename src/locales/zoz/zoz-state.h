@@ -66,6 +66,11 @@ struct _LocaleDriverState {
   uint8_t stemsOn;                // cleared by "-no_stems"
   uint8_t posOn;                  // cleared by "-no_pos" and "-no_stems"
   uint8_t filterPunct;            // "-filter_punct"
+  // What this locale holds of the shared objects, so that closing a locale
+  // whose opening failed part way gives back exactly its own share.
+  uint8_t diagRegistered;         // diagnostics package and dump callback
+  uint8_t platformUser;           // counted in glb_Platform_cnt
+  uint8_t stopwordUser;           // counted as a stopword-list user
 };
 
 // Process-wide objects, set while drivers and locales are set up and torn
