@@ -5,6 +5,10 @@
 
 #include "ostrale-character-utils.h"
 #include "ostrale-lock.h"
+#include "ostrale-resource-spec.h"
+#include "ostrale-byte-stream.h"
+#include "ostrale-file-access.h"
+#include "ostrale-resource-configuration.h"
 #include "ostrale-converter.h"
 
 #endif

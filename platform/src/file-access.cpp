@@ -1,0 +1,159 @@
+// File specs, the interned identifications and the file accessor over the
+// data directory.
+#include "ostrale-file-access.h"
+
+#include <string>
+#include <typeinfo>
+
+namespace ostrale {
+
+// --- file_spec ------------------------------------------------------------------
+
+file_spec::file_spec(const char* configuration, const char* resource)
+    : s_configuration(configuration), s_resource(resource), s_language_independent(false) {}
+
+file_spec::file_spec(const char* configuration, const char* resource, spec_type type)
+    : s_configuration(configuration), s_resource(resource), s_language_independent(type == language_independent) {}
+
+file_spec::file_spec(const file_spec& other)
+    : resource_spec_interface(),
+      s_configuration(other.s_configuration),
+      s_resource(other.s_resource),
+      s_language_independent(other.s_language_independent) {}
+
+resource_spec_interface::resource_type file_spec::get_type() const {
+    const char* name = s_resource.ptr();
+    size_t n = std::strlen(name);
+    if (std::strcmp(name, "config") == 0) return configuration_resource;
+    if (n > 3 && std::strcmp(name + n - 3, "-cd") == 0) return client_dictionary;
+    return ordinary_resource;
+}
+
+resource_spec_interface* file_spec::make_copy(memory_allocator_interface&) const { return new file_spec(*this); }
+
+bool file_spec::operator==(const resource_spec_interface& other) const {
+    const file_spec& o = dynamic_cast<const file_spec&>(other);
+    return std::strcmp(s_configuration, o.s_configuration) == 0 && std::strcmp(s_resource, o.s_resource) == 0 &&
+           s_language_independent == o.s_language_independent;
+}
+
+// --- string_table ---------------------------------------------------------------
+
+size_t string_table::hashstr::operator()(const char* s) const {
+    size_t h = 0;
+    for (; *s; ++s) h = 31 * h + static_cast<unsigned char>(*s);
+    return h;
+}
+
+string_table::string_table() : s_arena(1024, 2.0f) {}
+
+const char* string_table::intern(const char* s) {
+    auto found = s_strings.find(s);
+    if (found != s_strings.end()) return *found;
+    size_t n = std::strlen(s) + 1;
+    char* copy = static_cast<char*>(s_arena.allocate(static_cast<uint>(n)));
+    std::memcpy(copy, s, n);
+    s_strings.insert(copy);
+    return copy;
+}
+
+// --- file_accessor --------------------------------------------------------------
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+[[noreturn]] void refuse(const char* what, const char* value) {
+    std::string description = std::string("Resource refused: the ") + what + " \"" + value +
+                              "\" would reach outside the data directory";
+    throw resource_load_failure(description.c_str(), value);
+}
+
+// A language, configuration or resource name is one part of a file name: it
+// may hold no separator at all.
+void check_name(const char* what, const char* value) {
+    for (const char* p = value; *p; ++p)
+        if (is_separator(*p)) refuse(what, value);
+}
+
+// The identifier names a sub-directory below the data directory: it may not
+// be absolute nor climb with a ".." part.
+void check_identifier(const char* value) {
+    if (is_separator(value[0])) refuse("identifier", value);
+    const char* part = value;
+    for (const char* p = value;; ++p) {
+        if (*p == '\0' || is_separator(*p)) {
+            if (p - part == 2 && part[0] == '.' && part[1] == '.') refuse("identifier", value);
+            if (*p == '\0') break;
+            part = p + 1;
+        }
+    }
+}
+
+}  // namespace
+
+file_accessor::file_accessor(const char* directory) : s_table(), s_delim(get_delim(directory)), s_dir(get_dir(directory)) {}
+
+file_accessor::~file_accessor() { delete[] s_dir; }
+
+char file_accessor::get_delim(const char* directory) {
+    for (const char* p = directory; p && *p; ++p)
+        if (is_separator(*p)) return *p;
+    return '/';
+}
+
+char* file_accessor::get_dir(const char* directory) const {
+    if (!directory) directory = "";
+    size_t n = std::strlen(directory);
+    bool add = n == 0 || directory[n - 1] != s_delim;
+    char* dir = new char[n + (add ? 2 : 1)];
+    std::memcpy(dir, directory, n);
+    if (add) dir[n++] = s_delim;
+    dir[n] = '\0';
+    return dir;
+}
+
+const char* file_accessor::get_spec_identification(const resource_spec_interface& spec, const char* language,
+                                                   const char* identifier) {
+    const file_spec& file = dynamic_cast<const file_spec&>(spec);
+    check_name("configuration name", file.configuration_name());
+    check_name("resource name", file.resource_name());
+
+    std::string path(s_dir);
+    if (identifier && *identifier) {
+        check_identifier(identifier);
+        path += identifier;
+        if (path.back() != s_delim) path += s_delim;
+    }
+    if (!file.is_language_independent()) {
+        if (!language) {
+            std::string description = std::string("No language given for the language-dependent resource ") +
+                                      file.configuration_name() + "." + file.resource_name();
+            throw assertion_failure(description.c_str());
+        }
+        check_name("language", language);
+        path += language;
+        path += '-';
+    }
+    path += file.configuration_name();
+    path += '.';
+    path += file.resource_name();
+    return s_table.intern(path.c_str());
+}
+
+byte_stream_interface* file_accessor::get(const resource_spec_interface& spec, const char* language,
+                                          const char* identifier) {
+    const char* path = get_spec_identification(spec, language, identifier);
+    try {
+        return new file_byte_stream(path);
+    } catch (const file_not_found& missing) {
+        std::string description = std::string("Failed to load resource: ") + missing.what();
+        throw resource_load_failure(description.c_str(), missing.file());
+    }
+}
+
+void file_accessor::deallocate_byte_stream(byte_stream_interface* stream) {
+    if (dynamic_cast<file_byte_stream*>(stream)) delete stream;
+}
+
+}  // namespace ostrale
