@@ -231,7 +231,16 @@ int StrIEquivalence(const uchar* a, const uchar* b, short n) {
   const int limit = Limit(n);
   int i = 0;
   while (i < limit && *a != 0 && *b != 0) {
-    unsigned int ca = 0, cb = 0;
+    unsigned int ca = *a, cb = *b;
+    if ((ca | cb) < 0x80) {  // two ASCII characters: nothing to decode
+      ++a;
+      ++b;
+      ++i;
+      if (ca != cb && unitab[ca].upper != unitab[cb].upper &&
+          unitab[ca].lower != unitab[cb].lower)
+        return unitab[ca].sort >= unitab[cb].sort ? 1 : -1;
+      continue;
+    }
     bool broken = false;
     const int la = NextForIgnoringCase(a, ca, i, broken);
     const int lb = NextForIgnoringCase(b, cb, i, broken);

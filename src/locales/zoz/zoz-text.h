@@ -23,43 +23,60 @@ typedef unsigned char uchar;
 // character's bytes go NUL-terminated to bytes (5 bytes at least; may be null;
 // empty on failure).  Never reads past the first byte that ends the sequence.
 inline int UTF8_GetNextChar(const uchar* src, uchar* bytes, unsigned int& cp) {
-  if (src == nullptr || src[0] == 0) {
+  if (src == nullptr) {
     cp = 0;
     if (bytes) bytes[0] = 0;
     return 0;
   }
-  const unsigned int lead = src[0];
-  if (lead < 0xC0 || lead >= 0xF8) {  // ASCII or a stray byte
-    cp = lead;
-    if (bytes) {
-      bytes[0] = static_cast<uchar>(lead);
-      bytes[1] = 0;
+  // Each continuation byte is tested before the next one is read, so a
+  // sequence cut short by the NUL stops at the NUL.
+  const unsigned int b0 = src[0];
+  int n = 1;
+  unsigned int v = b0;
+  unsigned int raw = b0;  // the sequence's bytes, first byte lowest
+  if (b0 >= 0xC0 && b0 < 0xF8) {
+    const unsigned int b1 = src[1];
+    if ((b1 & 0xC0) != 0x80) {
+      n = b0 < 0xE0 ? -1 : (b0 < 0xF0 ? -2 : -3);
+    } else if (b0 < 0xE0) {
+      v = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+      raw |= b1 << 8;
+      n = 2;
+    } else {
+      const unsigned int b2 = src[2];
+      if ((b2 & 0xC0) != 0x80) {
+        n = b0 < 0xF0 ? -2 : -3;
+      } else if (b0 < 0xF0) {
+        v = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+        raw |= (b1 << 8) | (b2 << 16);
+        n = 3;
+      } else {
+        const unsigned int b3 = src[3];
+        if ((b3 & 0xC0) != 0x80) {
+          n = -3;
+        } else {
+          v = ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) |
+              (b3 & 0x3F);
+          raw |= (b1 << 8) | (b2 << 16) | (b3 << 24);
+          n = 4;
+        }
+      }
     }
-    return 1;
+  } else if (b0 == 0) {
+    n = 0;  // empty text: code point 0
   }
-  int n;
-  unsigned int v;
-  if (lead < 0xE0) {
-    n = 2;
-    v = lead & 0x1F;
-  } else if (lead < 0xF0) {
-    n = 3;
-    v = lead & 0x0F;
-  } else {
-    n = 4;
-    v = lead & 0x07;
-  }
-  for (int k = 1; k < n; ++k) {
-    const unsigned int c = src[k];
-    if ((c & 0xC0) != 0x80) {  // also stops at the terminating NUL
-      if (bytes) bytes[0] = 0;
-      return 1 - n;
-    }
-    v = (v << 6) | (c & 0x3F);
+  // Below: ASCII or a stray byte (0x80-0xBF, 0xF8-0xFF) is itself, n = 1.
+  if (n < 0) {
+    if (bytes) bytes[0] = 0;
+    return n;  // no code point for a broken sequence
   }
   cp = v;
   if (bytes) {
-    for (int k = 0; k < n; ++k) bytes[k] = src[k];
+    // bytes holds 5 at least: store all four, then end the text after n.
+    bytes[0] = static_cast<uchar>(raw);
+    bytes[1] = static_cast<uchar>(raw >> 8);
+    bytes[2] = static_cast<uchar>(raw >> 16);
+    bytes[3] = static_cast<uchar>(raw >> 24);
     bytes[n] = 0;
   }
   return n;
