@@ -10,7 +10,7 @@
 // character properties and canonical decompositions come from the installed
 // ICU; the layout of the collation order follows the rules written out below.
 // The collation order was laid out over the Unicode 3.0 repertoire: characters
-// added later are "outside the repertoire" and only fill slots (see FILLERS).
+// added later are "outside the repertoire" and only fill slots (see Order).
 // The output is a pure function of the ICU data, so runs are reproducible.
 
 #include <unicode/uchar.h>
@@ -98,19 +98,17 @@ const std::map<UChar32, UChar32> kStrokeLetters = {
     {0x0166, 'T'}, {0x0167, 't'},  // Ŧ ŧ
 };
 
-// Base letter used for the upper and lower fields: canonical base (repeated,
-// so that Ǿ reaches its base through Ø), then the stroke letters.  Only
-// letters with case fold; caseless characters keep themselves.
+UChar32 mapped(const std::map<UChar32, UChar32>& m, UChar32 c) {
+  auto it = m.find(c);
+  return it == m.end() ? c : it->second;
+}
+
+// Base letter used for the upper and lower fields: the canonical base, or the
+// letter of a stroke letter.  Only letters with case fold; caseless
+// characters (compatibility ideographs, marks, symbols) keep themselves.
 UChar32 fold(UChar32 c) {
   if (!is_cased_letter(c)) return c;
-  for (int i = 0; i < 3; ++i) {
-    UChar32 b = canonical_base(c);
-    auto it = kStrokeLetters.find(b);
-    if (it != kStrokeLetters.end()) b = it->second;
-    if (b == c) break;
-    c = b;
-  }
-  return is_cased_letter(c) ? c : c;
+  return mapped(kStrokeLetters, canonical_base(c));
 }
 
 // ---------------------------------------------------------------------------
@@ -155,7 +153,7 @@ uint8_t class_of(UChar32 c) {
 // Collation order.
 //
 // The order is built section by section.  A section that starts at a fixed
-// position is reached by padding with FILLERS (code points below U+3042 that
+// position is reached by padding with fillers (code points below U+3042 that
 // are outside the repertoire, in code order).  A few characters have fixed
 // positions inside their section (ANCHORS); the others flow around them.
 struct Anchor { int pos; UChar32 cp; };
@@ -211,13 +209,16 @@ struct Order {
   void pad_to(int start, const char* section) {
     flush_anchors();
     if (next > start) die(section, next, start);
+    int padded = 0;
     while (next < start) {
       while (filler_next < fillers.size() && placed(fillers[filler_next]))
         ++filler_next;
       if (filler_next == fillers.size()) die("out of fillers", next);
       add(fillers[filler_next++]);
+      ++padded;
     }
-    std::fprintf(stderr, "section %-12s starts at %d\n", section, start);
+    std::fprintf(stderr, "section %-12s starts at %5d after %3d fillers\n",
+                 section, start, padded);
   }
 };
 
@@ -251,20 +252,11 @@ void add_with_forms(Order& o, UChar32 c,
 // whose upper form is S.
 void add_letter_groups(Order& o, UChar32 first, UChar32 last, int delta,
                        const std::vector<UChar32>& skip) {
-  static const std::map<UChar32, UChar32> kGroupOnly = {{0x017F, 's'}};
+  static const std::map<UChar32, UChar32> kLongS = {{0x017F, 's'}};
   std::map<UChar32, std::vector<UChar32>> members;
   for (UChar32 c = 0x80; c < kSize; ++c) {
     if (!in_repertoire(c) || (c >= 0xFF00 && c <= 0xFFEF)) continue;
-    UChar32 b = c;
-    for (int i = 0; i < 3; ++i) {
-      UChar32 n = canonical_base(b);
-      auto s = kStrokeLetters.find(n);
-      if (s != kStrokeLetters.end()) n = s->second;
-      auto g = kGroupOnly.find(n);
-      if (g != kGroupOnly.end()) n = g->second;
-      if (n == b) break;
-      b = n;
-    }
+    const UChar32 b = mapped(kLongS, mapped(kStrokeLetters, canonical_base(c)));
     if (b == c) continue;
     UChar32 cap = (b >= first + delta && b <= last + delta) ? b - delta : b;
     if (cap >= first && cap <= last) members[cap].push_back(c);
@@ -453,9 +445,9 @@ int main() {
   std::printf("#include \"zoz-unitab.h\"\n\n");
   std::printf("UnitabEntry unitab[UNITAB_SIZE] = {\n");
   for (UChar32 c = 0; c < kSize; ++c) {
-    UChar32 up = (c >= 0xD800 && c <= 0xDFFF) ? c : fold(u_toupper(c));
-    UChar32 lo = (c >= 0xD800 && c <= 0xDFFF) ? c : fold(u_tolower(c));
-    if (up >= kSize) up = c;
+    UChar32 up = fold(u_toupper(c));
+    UChar32 lo = fold(u_tolower(c));
+    if (up >= kSize) up = c;  // a form outside the plane cannot be stored
     if (lo >= kSize) lo = c;
     std::printf("{0x%02X,0,0x%04X,0x%04X,%d,0x%04X},%s", class_of(c), up, lo,
                 o.pos[c], ordinal[c], (c % 4 == 3) ? "\n" : "");
