@@ -19,6 +19,11 @@ enum {
 extern uint32_t UTF8_noleading[NOLEADING_MAX];
 extern int UTF8_noleading_count;
 
+// Whether cp is in the no-leading list.  Answers from a bitmap kept beside
+// the list while the list grows only through SetUpNoLeading, and from the
+// list itself otherwise; never writes, so tokenizing threads may ask.
+bool UTF8_IsNoLeading(uint32_t cp);
+
 struct _LangNameRow {
     char code[LANGMAP_CODE_BYTES];
     char names[LANGMAP_NAME_BYTES];

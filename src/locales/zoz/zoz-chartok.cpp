@@ -1,0 +1,247 @@
+// The generic character tokenizer.
+#include "zoz-chartok.h"
+
+#include <cstring>
+
+#include "pel-records.h"
+#include "zoz-config.h"
+#include "zoz-text.h"
+#include "zoz-unitab.h"
+
+namespace {
+
+inline unsigned ClassOf(unsigned c) { return c < UNITAB_SIZE ? unitab[c].ctype : ZOZ_CTYPE_ABOVE_BMP; }
+inline bool In(unsigned c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; }
+inline bool IsThai(unsigned c) { return In(c, 0x0E01, 0x0E7F); }
+// Ideographs, kana, Hangul, general punctuation and the other characters
+// from U+2000 on, but not the fullwidth forms of ASCII.
+inline bool IsWide(unsigned c) { return c >= 0x2000 && !In(c, 0xFF01, 0xFF57); }
+inline bool IsLetterOrDigit(unsigned cls) { return (cls & UNITAB_ALPHA) != 0 || cls == UNITAB_DIGIT; }
+
+// One decoded character; n is 0 at the end of the text and negative for a
+// byte that does not decode.
+struct Char {
+    int n;
+    unsigned cp;
+};
+
+inline Char Decode(const uchar* p) {
+    Char ch{0, 0};
+    ch.n = UTF8_GetNextChar(p, nullptr, ch.cp);
+    if (ch.n <= 0) ch.cp = 0;
+    return ch;
+}
+
+// Ranges in which a character leads a token only when it is a letter or a
+// digit: accented Latin, Greek, Cyrillic, Hebrew, Arabic, the Indic scripts
+// and Vietnamese.
+bool InCheckedLeadRange(LangCode lang, unsigned c) {
+    if (lang == LANG_OTHER_SCRIPT) return true;
+    if (In(c, 0x00C1, 0x00FF) || In(c, 0x0101, 0x017F) || In(c, 0x0371, 0x03FF) || In(c, 0x0401, 0x04FF) ||
+        In(c, 0x0591, 0x05FF) || In(c, 0x0601, 0x06FF) || In(c, 0x0901, 0x0DFF) || In(c, 0x1EA1, 0x1EF9)) {
+        return true;
+    }
+    if (lang == LANG_LATIN_EXT_A) return In(c, 0x0180, 0x024F);
+    if (lang == LANG_LATIN_EXT_B) return c == 0x0100 || In(c, 0x0180, 0x024F);
+    return false;
+}
+
+// A scan in progress: the token is src[0..used).
+class Scan {
+public:
+    explicit Scan(const uchar* src, int first) : src_(src), used_(first) {}
+    int used() const { return used_; }
+    Char Next() const { return Decode(src_ + used_); }
+    Char After(const Char& ch) const { return Decode(src_ + used_ + ch.n); }
+    // Whether ch is a character that still fits the token buffer.
+    bool Fits(const Char& ch) const { return ch.n > 0 && used_ + ch.n < GENERIC_TOKEN_BUFFER; }
+    void Take(const Char& ch) { used_ += ch.n; }
+    void GiveBack(int n) { used_ -= n; }
+    uchar Last() const { return src_[used_ - 1]; }
+
+private:
+    const uchar* src_;
+    int used_;
+};
+
+int ScanNewLines(Scan& scan, unsigned first) {
+    int lineFeeds = first == 0x0A;
+    for (Char d = scan.Next(); scan.Fits(d) && IsNewLine(d.cp); d = scan.Next()) {
+        lineFeeds += d.cp == 0x0A;
+        scan.Take(d);
+    }
+    return lineFeeds >= 2 ? PEL_TOK_PARAGRAPH : PEL_TOK_LINE_BREAK;
+}
+
+void ScanSpaces(Scan& scan) {
+    // A line break ends a run of blanks, so that it becomes a break token.
+    for (Char d = scan.Next(); scan.Fits(d) && IsSpace(d.cp) && !IsNewLine(d.cp); d = scan.Next()) scan.Take(d);
+}
+
+void ScanWord(LangCode lang, Scan& scan) {
+    for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
+        if (IsSpace(d.cp) || IsQdDues(d.cp)) return;
+        if (IsPossibleEOSen(d.cp)) {
+            Char e = scan.After(d);
+            if (e.n <= 0 || !IsLeadAlnum(lang, e.cp)) return;
+        }
+        scan.Take(d);
+    }
+}
+
+void ScanNumber(LangCode lang, Scan& scan) {
+    bool afterPoint = false;
+    for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
+        if (IsDecimalPoint(d.cp)) {
+            afterPoint = true;
+        } else if (afterPoint ? !IsDigit(d.cp) : !IsLeadAlnum(lang, d.cp)) {
+            return;
+        }
+        scan.Take(d);
+    }
+}
+
+void ScanAlnum(LangCode lang, Scan& scan) {
+    for (Char d = scan.Next(); scan.Fits(d) && IsAlnum(lang, d.cp); d = scan.Next()) scan.Take(d);
+}
+
+void ScanPunct(LangCode lang, Scan& scan) {
+    for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
+        if (IsSymbol(d.cp) || IsAlnum(lang, d.cp) || IsSpace(d.cp) || IsEOSen(d.cp)) return;
+        scan.Take(d);
+    }
+}
+
+}  // namespace
+
+int IsNewLine(unsigned c) { return c == 0x0D || c == 0x0A || c == 0x85 || c == 0x2028; }
+
+int IsSpace(unsigned c) { return c < UNITAB_SIZE && unitab[c].ctype == UNITAB_SPACE; }
+
+int IsSymbol(unsigned c) {
+    if (c >= UNITAB_SIZE) return 1;
+    unsigned cls = unitab[c].ctype;
+    // White space from U+2000 on (the wide spaces, the line separator,
+    // U+3000, U+FEFF) stays white space rather than becoming a word.
+    if (cls == UNITAB_PUNCT || cls == UNITAB_SPACE) return 0;
+    if (cls == UNITAB_SYMBOL) return 1;
+    return IsWide(c) || IsThai(c);
+}
+
+int IsDecimalPoint(unsigned c) { return c == '.' || c == ','; }
+
+int IsDigit(unsigned c) { return ClassOf(c) == UNITAB_DIGIT; }
+
+int IsQdDues(unsigned c) {
+    return c == '?' || c == 0x00A1 || c == 0x00BF || c == 0x061F || c == 0xFE56 || c == 0xFF1F;
+}
+
+int IsEOSen(unsigned c) {
+    switch (c) {
+    case 0x201A: case 0x060C: case 0x061F: case 0x2024: case 0x3002:
+    case 0xFE52: case 0xFE56: case 0xFE57: case 0xFF01: case 0xFF0C:
+    case 0xFF0E: case 0xFF1F: case 0xFF61: case 0xFF64: case 0xFF65:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int IsPossibleEOSen(unsigned c) { return c == '?' || c == '!' || c == '.' || IsEOSen(c); }
+
+int IsAlnum(LangCode, unsigned c) {
+    return (c < 0x2000 || In(c, 0xFF01, 0xFF57)) && !IsThai(c) && IsLetterOrDigit(ClassOf(c));
+}
+
+int UTF8_IsLeadAlnum(unsigned c) {
+    if (c >= UNITAB_SIZE) return 0;
+    unsigned cls = unitab[c].ctype;
+    return cls != UNITAB_PUNCT && cls != UNITAB_SPACE && !UTF8_IsNoLeading(c);
+}
+
+int IsLeadAlnum(LangCode lang, unsigned c) {
+    if (!UTF8_IsLeadAlnum(c) || IsSymbol(c)) return 0;
+    if (InCheckedLeadRange(lang, c)) return IsLetterOrDigit(ClassOf(c));
+    return 1;
+}
+
+int UTF8_IsForeignChar(LangCode lang, unsigned c) {
+    if (c == 0 || c >= UNITAB_SIZE) return 1;
+    switch (lang) {
+    case LANG_KOREAN: case LANG_JAPANESE: case LANG_SIMPLIFIED_CHINESE:
+    case LANG_TRADITIONAL_CHINESE: case LANG_THAI:
+        return !(IsWide(c) || IsThai(c));
+    case LANG_GREEK:
+        return !(In(c, 0x0370, 0x03FF) || In(c, 0x1F00, 0x1FFF));
+    case LANG_RUSSIAN: case LANG_CYRILLIC:
+        return !In(c, 0x0400, 0x052F);
+    case LANG_ARABIC:
+        return !In(c, 0x0600, 0x06FF);
+    case LANG_HEBREW:
+        return !In(c, 0x0590, 0x05FF);
+    default:
+        return In(c, 0x0370, 0x03FF) || In(c, 0x0400, 0x052F) || In(c, 0x0590, 0x05FF) ||
+               In(c, 0x0600, 0x06FF) || IsThai(c) || In(c, 0x1F00, 0x1FFF) || IsWide(c);
+    }
+}
+
+int UTF8_IsForeignWord(LangCode lang, const uchar* text) {
+    Char first = Decode(text);
+    return first.n < 0 || UTF8_IsForeignChar(lang, first.cp);
+}
+
+int IsDictionaryBased(LangCode lang) { return lang == LANG_THAI; }
+
+int GetTokenFromDictionary(LangCode, const uchar* text, uchar* out) {
+    unsigned cp = 0;
+    out[0] = '\0';
+    return UTF8_GetNextChar(text, out, cp);
+}
+
+uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kind, uchar* out, uchar mode) {
+    out[0] = '\0';
+    Char c = Decode(src);
+    if (c.n <= 0) {
+        kind = GENERIC_TOKEN_NONE;
+        len = c.n;
+        return out;
+    }
+    Scan scan(src, c.n);
+    if (IsSymbol(c.cp)) {
+        kind = PEL_TOK_WORD;  // ideographs, kana, Hangul, Thai, symbols: one character each
+    } else if (IsNewLine(c.cp)) {
+        kind = ScanNewLines(scan, c.cp);
+    } else if (IsSpace(c.cp)) {
+        ScanSpaces(scan);
+        kind = PEL_TOK_SPACE;
+    } else {
+        Char d = scan.Next();
+        if (IsQdDues(c.cp) && d.n > 0 && IsLeadAlnum(lang, d.cp)) {
+            kind = PEL_TOK_PUNCT;
+            len = c.n;
+            return out;
+        }
+        if (IsPossibleEOSen(c.cp) && (d.n == 0 || (d.n > 0 && (IsSpace(d.cp) || IsNewLine(d.cp))))) {
+            kind = PEL_TOK_SENTENCE_END;
+            len = c.n;
+            return out;
+        }
+        kind = PEL_TOK_WORD;
+        if (mode == 0) {
+            ScanWord(lang, scan);
+        } else if (IsDigit(c.cp)) {
+            ScanNumber(lang, scan);
+            // Decimal points at the end of a number are not part of it.
+            while (scan.used() > c.n && IsDecimalPoint(scan.Last())) scan.GiveBack(1);
+        } else if (IsLeadAlnum(lang, c.cp)) {
+            ScanAlnum(lang, scan);
+        } else {
+            ScanPunct(lang, scan);
+            kind = PEL_TOK_PUNCT;
+        }
+    }
+    len = scan.used();
+    std::memcpy(out, src, len);
+    out[len] = '\0';
+    return out;
+}

@@ -1,0 +1,44 @@
+// The driver's rule-based character tokenizer and the character predicates
+// the token builders and stem functions share.
+#ifndef ZOZ_CHARTOK_H
+#define ZOZ_CHARTOK_H
+
+#include "zoz-lang.h"
+
+typedef unsigned char uchar;
+
+// Kind returned when nothing can be scanned (end of text, undecodable byte).
+enum { GENERIC_TOKEN_NONE = -1 };
+
+// Bytes of the caller's token buffer; a token holds at most 249 bytes.
+enum { GENERIC_TOKEN_BUFFER = 250 };
+
+// Character predicates over code points: 1 or 0.
+int IsNewLine(unsigned c);
+int IsSpace(unsigned c);
+int IsSymbol(unsigned c);
+int IsDecimalPoint(unsigned c);
+int IsDigit(unsigned c);
+int IsQdDues(unsigned c);  // '?' and the other question and exclamation openers
+int IsEOSen(unsigned c);
+int IsPossibleEOSen(unsigned c);
+int IsAlnum(LangCode lang, unsigned c);
+int UTF8_IsLeadAlnum(unsigned c);
+int IsLeadAlnum(LangCode lang, unsigned c);
+int UTF8_IsForeignChar(LangCode lang, unsigned c);
+// By the first character of text (NUL-terminated): undecodable or foreign.
+int UTF8_IsForeignWord(LangCode lang, const uchar* text);
+int IsDictionaryBased(LangCode lang);
+
+// Byte length of the first character of text, its bytes copied to out
+// (NUL-terminated, 5 bytes at least); 0 or negative when it does not decode.
+int GetTokenFromDictionary(LangCode lang, const uchar* text, uchar* out);
+
+// Scans one token at src (NUL-terminated UTF-8): len = bytes consumed (<= 0
+// with kind -1 when the first byte is the end or does not decode), kind one
+// of 301 paragraph break, 302 sentence end, 303 word, 304 punctuation, 305
+// line break, 306 white space; the token's text goes NUL-terminated to out
+// (GENERIC_TOKEN_BUFFER bytes).  mode 1 is "-simple_tokens".  Returns out.
+uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kind, uchar* out, uchar mode);
+
+#endif
