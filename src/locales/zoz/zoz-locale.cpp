@@ -1,12 +1,42 @@
 // Driver entry, locale set-up and tear-down, and the small services every
 // driver part uses (log file, ASCII-case comparison).
+#include "zoz-locale.h"
+
 #include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <exception>
+#include <new>
+#include <string>
 
-#include "zoz-state.h"
+#include "kose.h"
+#include "ostrale-byte-stream.h"
+#include "ostrale-converter.h"
+#include "ostrale-failure.h"
+#include "ostrale-file-access.h"
+#include "ostrale-resource-configuration.h"
+#include "zoz-config.h"
+#include "zoz-diag.h"
+#include "zoz-heap.h"
+#include "zoz-lang.h"
+#include "zoz-stopword.h"
+#include "zoz-text.h"
+#include "zoz-token.h"
+#include "zoz-tokenize.h"
+
+// The stem functions come with the kit's word stemmer; until they are linked
+// in, their table values are 0.
+short UTF8_StemCopy(_Locale*, uchar* dst, uchar* src, unsigned int size)
+    __attribute__((weak));
+short UTF8_Root(_Locale*, const uchar* word, _PelWordListOut** out)
+    __attribute__((weak));
+short UTF8_CharsetAutoRec(_Locale*, const uchar*, unsigned int, ...)
+    __attribute__((weak));
 
 PelErrorFunc glb_msgFnc = nullptr;
 void* glb_msgArg = nullptr;
@@ -52,4 +82,320 @@ int StrSame(const uchar* a, const uchar* b) {
     return 0;
   }
   return *a == *b;
+}
+
+namespace {
+
+template <typename F>
+PelAttrWord fn(F* f) {
+  return reinterpret_cast<PelAttrWord>(f);
+}
+
+PelAttrWord text(const char* t) { return reinterpret_cast<PelAttrWord>(t); }
+
+}  // namespace
+
+PelAttrWord UTF8_LocAttributes[] = {
+    text("Locale"),
+    text("Multithreading"), 2,
+    text("DriverNew"), fn(UTF8_DrvNew),
+    text("DriverFree"), fn(UTF8_DrvFree),
+    text("MajorVersion"), 5,
+    text("MinorVersion"), 0,
+    text("Name"), text(ZOZ_DRIVER_NAME),
+    text("APIVersion"), 17,
+    text("TokenizeCap"), 0x22ae,
+    text("LocaleInit"), fn(UTF8_LocaleInit),
+    text("LocaleDestroy"), fn(UTF8_LocaleDestroy),
+    text("Ctype"), fn(UTF8_Ctype),
+    text("Uppercpy"), fn(UTF8_UpperCopy),
+    text("Lowercpy"), fn(UTF8_LowerCopy),
+    text("ToUpper"), fn(UTF8_ToUpper),
+    text("ToLower"), fn(UTF8_ToLower),
+    text("TokInit"), fn(UTF8_TokInit),
+    text("TokTokenize"), fn(UTF8_TokTokenize),
+    text("TokTokenFree"), fn(UTF8_TokTokenizeOutFree),
+    text("TokFree"), fn(UTF8_TokFree),
+    text("strcmp"), fn(UTF8_StrCmp),
+    text("strncmp"), fn(UTF8_StrNCmp),
+    text("stricmp"), fn(UTF8_StrICmp),
+    text("strnicmp"), fn(UTF8_StrNICmp),
+    text("Root"), fn(UTF8_Root),
+    text("Stemcpy"), fn(UTF8_StemCopy),
+    text("SortValue"), fn(UTF8_SortValue),
+    text("OrdinalChar"), fn(UTF8_OrdinalChar),
+    text("CharsetAutoRec"), fn(UTF8_CharsetAutoRec),
+    0,
+};
+
+short UTF8_DrvNew(void**, short, const char**, const char** pairs) {
+  if (!pairs) return 0;
+  for (; pairs[0]; pairs += 2) {
+    if (strcmp(pairs[0], "ERRFUNC") == 0)
+      glb_msgFnc = reinterpret_cast<PelErrorFunc>(
+          reinterpret_cast<uintptr_t>(pairs[1]));
+    else if (strcmp(pairs[0], "ERRARG") == 0)
+      glb_msgArg = const_cast<char*>(pairs[1]);
+  }
+  return 0;
+}
+
+short UTF8_DrvFree(void*) { return 0; }
+
+namespace {
+
+const char* record_text(const _PelTextRec* rec) {
+  return rec && rec->text ? rec->text : "";
+}
+
+const char* locale_dir(const _Locale* locale) {
+  return locale ? record_text(locale->directoryRec) : "";
+}
+
+const char* locale_language(const _Locale* locale) {
+  if (!locale || !locale->languageRec || !locale->languageRec->language)
+    return "";
+  return locale->languageRec->language;
+}
+
+void copy_field(char* dst, size_t size, const char* src) {
+  snprintf(dst, size, "%s", src ? src : "");
+}
+
+void log_both(_LocaleDriverState* state, int sourceLine, const char* line) {
+  LogMsg(state->logFile, line);
+  UTF8_LogLine(sourceLine, line);
+}
+
+void read_options(_LocaleDriverState* state, const char* options,
+                  const std::string& driverDir) {
+  auto has = [options](const char* o) { return strstr(options, o) != nullptr; };
+  if (has("-no_index")) __zoz_debug = 1;
+  state->simpleTokens = has("-simple_tokens");
+  LocPostTokInit(driverDir.c_str());
+  state->checkUtf8 = has("-no_badfiles");
+  state->stems501 = has("-501");
+  state->singleCharacter = has("-single_character");
+  state->pelFeatures = !has("-no_pelfeatures");
+  state->posOn = !has("-no_pos");
+  state->stemsOn = 1;
+  if (has("-no_stems")) state->stemsOn = state->posOn = 0;
+  state->multiStems = !has("-no_multistems");
+  state->nounPhrases = !has("-no_nps");
+  if (has("-log")) {
+    state->logFileName = kos_tempnam(nullptr, "Morvl", nullptr);
+    if (state->logFileName) state->logFile = fopen(state->logFileName, "wb");
+  }
+  state->filterPunct = has("-filter_punct");
+}
+
+// A language whose frequency file is missing is tokenized without the kit.
+void check_frequency_files(const char* dir) {
+  for (int row = 1; row < LANG_END_ROW && ostraleLang[row].code[0]; ++row) {
+    if (ostraleLang[row].langCode >= LANG_NO_KIT_DATA) continue;
+    std::string path = std::string(dir) + "/ostdata/" + ostraleLang[row].name +
+                       "-std.frequency-file";
+    struct stat st;
+    if (kos_stat(path.c_str(), &st) == 0) continue;
+    char line[1200];
+    snprintf(line, sizeof line, "couldn't find required files at %s%c%s for %s.",
+             dir, '/', "ostdata", ostraleLang[row].name);
+    UTF8_LogLine(__LINE__, line);
+  }
+}
+
+void choose_default_language(const char* language) {
+  for (int row = 0; row < LANG_END_ROW && ostraleLang[row].code[0]; ++row) {
+    if (strcasecmp(ostraleLang[row].suffix, language) != 0) continue;
+    ostraleLang[0].langCode = ostraleLang[row].langCode;
+    ostraleLang[0].name = ostraleLang[row].name;
+    ostraleLang[0].suffix = ostraleLang[row].suffix;
+    return;
+  }
+}
+
+// The platform's file accessor over the kit data directory, shared by every
+// locale and counted by its users.
+void acquire_shared_platform(_LocaleDriverState* state, const char* dir) {
+  if (!glb_Resources) {
+    std::string data = std::string(dir) + "/ostdata";
+    glb_Resources = new ostrale::file_accessor(data.c_str());
+    glb_Platform_cnt = 0;
+  }
+  ++glb_Platform_cnt;
+  state->platformUser = 1;
+}
+
+void release_shared_platform(_LocaleDriverState* state) {
+  if (!state->platformUser) return;
+  state->platformUser = 0;
+  if (--glb_Platform_cnt > 0) return;
+  glb_Platform_cnt = 0;
+  delete glb_Resources;
+  glb_Resources = nullptr;
+  glb_Platform = nullptr;
+}
+
+void make_locale_objects(_LocaleDriverState* state) {
+  state->ccjStdConfig = new ostrale::cd_enabled_ccj_file_configuration("std");
+  state->stdConfig = new ostrale::file_configuration("std");
+  state->expandedConfig = new ostrale::file_configuration("expanded");
+  state->derivConfig = new ostrale::file_configuration("deriv");
+  state->decoder = new ostrale::x_to_unicode_converter("utf_8");
+  state->encoder = new ostrale::unicode_to_x_converter("utf_8");
+  state->byteStream = new ostrale::byte_array_byte_stream();
+  // The plain-text generator over byteStream joins here with the platform.
+}
+
+// The kit's part of the opening: 0, -22 or -199.
+short open_kit(_LocaleDriverState* state, const char* dir) {
+  try {
+    acquire_shared_platform(state, dir);
+    make_locale_objects(state);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    ReportInternalError(state, "Ostrale code: insufficient memory.");
+    return ZOZ_NO_MEMORY;
+  } catch (const ostrale::failure& f) {
+    LogMsgf(state->logFile, "Ostrale code %s\n", f.what());
+    return ZOZ_KIT_FAILURE;
+  } catch (...) {
+    ReportInternalError(state, "Language data init failed. ");
+    return ZOZ_KIT_FAILURE;
+  }
+}
+
+short locale_init(_Locale* locale, void** context) {
+  infheap* heap = INF_HEAP_get("morvel", 0, 0);
+  if (!heap) return ZOZ_NO_MEMORY;
+  auto* state = static_cast<_LocaleDriverState*>(
+      INF_HEAP_alloc(heap, sizeof(_LocaleDriverState)));
+  if (!state) {
+    ReportInternalError(nullptr, "UTF8_LocaleInit ");
+    INF_HEAP_destroy(heap);  // no state holds it
+    return ZOZ_NO_MEMORY;
+  }
+  memset(state, 0, sizeof *state);
+  if (context) *context = state;
+  state->heap = heap;
+  state->outOfMemory = 0;
+
+  auto* diag = static_cast<_LocaleDiagStruct*>(kos_malloc(sizeof(_LocaleDiagStruct)));
+  if (!diag) {
+    ReportInternalError(nullptr, "UTF8_LocaleInit ");
+    return ZOZ_NO_MEMORY;
+  }
+  memset(diag, 0, sizeof *diag);
+  char options[ZOZ_OPTION_TEXT_MAX + 1];
+  copy_field(options, sizeof options,
+             locale ? record_text(locale->optionRec) : "");
+  ZDiagPkgInit(0, "UTF8_LocaleInit ");
+  ZDiagInitSignalHandler();
+  ZDiagRegisterCallback(ZOZ_DIAG_PACKAGE, UTF8_DiagDumpStatus, diag);
+  state->diag = diag;
+  state->diagRegistered = 1;
+  UTF8_DiagEnter(diag, "UTF8_LocaleInit",
+                 reinterpret_cast<const uchar*>(locale ? record_text(locale->optionRec) : ""),
+                 nullptr);
+
+  copy_field(state->encodingName, sizeof state->encodingName, "utf_8");
+  const char* dir = locale_dir(locale);
+  read_options(state, options, std::string(dir) + "/zoz/");
+  check_frequency_files(dir);
+  choose_default_language(locale_language(locale));
+  copy_field(state->defaultSuffix, sizeof state->defaultSuffix,
+             ostraleLang[0].suffix);
+  copy_field(state->langId, sizeof state->langId, state->defaultSuffix);
+  copy_field(state->langName, sizeof state->langName, ostraleLang[0].name);
+  copy_field(state->langSuffix, sizeof state->langSuffix,
+             ostraleLang[0].suffix);
+  state->langCode = ostraleLang[0].langCode;
+  state->langIndex = 0;
+  UTF8_LogLine(__LINE__, "Initializing Ostrale code...\n");
+
+  short status = open_kit(state, dir);
+  if (status != 0) return status;
+
+  char line[256];
+  snprintf(line, sizeof line,
+           "Zoz locale uses <%s>, which is <%s>, as the default language.\n",
+           state->defaultSuffix, state->langName);
+  log_both(state, __LINE__, line);
+  UTF8_StopWordsNew();
+  state->stopwordUser = 1;
+  UTF8_DiagExit(diag);
+  return 0;
+}
+
+template <typename T>
+void delete_kit_object(T*& object) {
+  delete object;
+  object = nullptr;
+}
+
+}  // namespace
+
+short UTF8_LocaleInit(_Locale* locale, void** context) {
+  try {
+    return locale_init(locale, context);
+  } catch (...) {
+    ReportInternalError(nullptr, "Language data init failed. ");
+    return ZOZ_KIT_FAILURE;
+  }
+}
+
+short UTF8_LocaleDestroy(_Locale*, void* context) {
+  UTF8_LogLine(__LINE__, "UTF8_LocaleDestroy, closing locale session...\n");
+  auto* state = static_cast<_LocaleDriverState*>(context);
+  if (!state) {
+    // Without a state this locale took no share of anything.
+    return 0;
+  }
+  bool stopwordUser = state->stopwordUser;
+  bool diagRegistered = state->diagRegistered;
+  try {
+    UTF8_DiagEnter(state->diag, "UTF8_LocaleDestroy",
+                   reinterpret_cast<const uchar*>(""), state->langName);
+    LogMsg(state->logFile, "UTF8_LocaleDestroy closes locale session.\n");
+    if (state->logFile) {
+      fclose(state->logFile);
+      state->logFile = nullptr;
+    }
+    if (state->logFileName) {
+      remove(state->logFileName);
+      kos_free(state->logFileName);
+      state->logFileName = nullptr;
+    }
+    if (state->tokenOut) {
+      kos_free(state->tokenOut->tokens);
+      kos_free(state->tokenOut);
+      state->tokenOut = nullptr;
+    }
+    if (state->stemmer) {
+      kos_free(state->stemmer);
+      state->stemmer = nullptr;
+    }
+    delete_kit_object(state->byteStream);
+    release_shared_platform(state);
+    delete_kit_object(state->ccjStdConfig);
+    delete_kit_object(state->stdConfig);
+    delete_kit_object(state->expandedConfig);
+    delete_kit_object(state->derivConfig);
+    delete_kit_object(state->decoder);
+    delete_kit_object(state->encoder);
+  } catch (...) {
+    ReportInternalError(nullptr, "UTF8_LocaleDestroy");
+  }
+  _LocaleDiagStruct* diag = state->diag;
+  state->diag = nullptr;
+  if (diagRegistered) ZDiagUnRegisterCallback(ZOZ_DIAG_PACKAGE, diag);
+  kos_free(diag);
+  infheap* heap = state->heap;
+  if (heap && heap->magic == INF_HEAP_MAGIC) {
+    INF_HEAP_free(heap, state);
+    INF_HEAP_destroy(heap);
+  }
+  if (stopwordUser) UTF8_StopWordsFree();
+  if (diagRegistered) ZDiagPkgTerm();
+  return 0;
 }

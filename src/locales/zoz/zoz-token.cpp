@@ -1,0 +1,614 @@
+#include "zoz-token.h"
+
+#include <string.h>
+
+#include <new>
+
+#include "kose.h"
+#include "zoz-chartok.h"
+#include "zoz-cjknorm.h"
+#include "zoz-diag.h"
+#include "zoz-stopword.h"
+#include "zoz-text.h"
+#include "zoz-tokenize.h"
+#include "zoz-unitab.h"
+
+// The word-stem service comes with the kit's stemmer; until it is linked in,
+// words simply get no stem records.
+short GetAStem(_LocaleDriverState* state, const uchar* word, uchar** stems,
+               uchar skip_compounds) __attribute__((weak));
+
+namespace {
+
+enum { STEMS_MAX = 80, WORD_BUFFER = 256 };
+
+bool in_cjk_range(int32_t code) {
+  return code >= LANG_KOREAN && code <= LANG_TRADITIONAL_CHINESE;
+}
+
+// Decodes the first character of the n bytes at text without reading past
+// them; the result of UTF8_GetNextChar (0 for an empty text).
+int first_char(const uchar* text, int n, unsigned& cp) {
+  uchar head[5] = {0, 0, 0, 0, 0};
+  if (n > 4) n = 4;
+  if (n > 0) memcpy(head, text, static_cast<size_t>(n));
+  uchar bytes[8];
+  cp = 0;
+  return UTF8_GetNextChar(head, bytes, cp);
+}
+
+// A lone byte from 0x80 up (a stray continuation or 0xF8-0xFF byte).
+bool is_stray_byte(const uchar* text, int n) {
+  unsigned cp;
+  return first_char(text, n, cp) == 1 && text[0] > 0x7F;
+}
+
+unsigned char char_class(unsigned cp) {
+  return cp < 0x10000 ? unitab[cp].ctype : 0;
+}
+
+uchar* copy_text(const uchar* text, int n, int spare = 0) {
+  if (n < 0) n = 0;
+  uchar* copy = new (std::nothrow) uchar[static_cast<size_t>(n) + 1 + spare];
+  if (!copy) return nullptr;
+  if (n > 0) memcpy(copy, text, static_cast<size_t>(n));
+  copy[n] = '\0';
+  return copy;
+}
+
+// Makes room and hands out the zeroed record at count, or null when there is
+// no array (or no room left after a failed growth).
+ZozToken* next_record(_LocaleDriverState* state, int& count) {
+  MayExpandTokenArray(state, count);
+  _PelTokenizeOut* out = state->tokenOut;
+  if (!out || !out->tokens || count < 0 || count >= state->tokenCapacity)
+    return nullptr;
+  ZozToken* rec = &out->tokens[count];
+  memset(rec, 0, sizeof *rec);
+  return rec;
+}
+
+void release_record_texts(ZozToken* rec) {
+  switch (rec->kind) {
+    case TOK_WORD:
+    case TOK_NOUN_PHRASE:
+    case TOK_FEATURE:
+      delete[] rec->text;
+      break;
+    case TOK_PARAGRAPH:
+    case TOK_SENTENCE_END:
+    case TOK_PUNCT:
+    case TOK_LINE_BREAK:
+    case TOK_SPACE:
+      delete[] rec->indexText;
+      break;
+    default:
+      return;
+  }
+  rec->text = nullptr;
+  rec->indexText = nullptr;
+}
+
+bool is_cjk_numeral(unsigned cp) {
+  static const unsigned kNumerals[] = {
+      0x3007, 0x4E00, 0x4E8C, 0x4E09, 0x56DB, 0x4E94, 0x516D,
+      0x4E03, 0x516B, 0x4E5D, 0x5341, 0x767E, 0x5343, 0x4E07,
+      0x842C, 0x5104, 0x4EBF, 0x5146, 0x4EAC};
+  for (unsigned n : kNumerals)
+    if (n == cp) return true;
+  return false;
+}
+
+// Writes code points as UTF-8 into out (capacity bytes, NUL included);
+// the byte length, or -1 when they do not fit or do not encode.
+int encode_utf8(const unsigned* cps, unsigned n, uchar* out, int capacity) {
+  int len = 0;
+  for (unsigned i = 0; i < n && cps[i]; ++i) {
+    uchar bytes[8];
+    int k = UTF8_ToInternal(cps[i], bytes);
+    if (k <= 0 || len + k >= capacity) return -1;
+    memcpy(out + len, bytes, static_cast<size_t>(k));
+    len += k;
+  }
+  out[len] = '\0';
+  return len;
+}
+
+// Appends a converted form as a word (mode 2) or as a sub-word.
+void append_form(_LocaleDriverState* state, const unsigned* cps, unsigned n,
+                 int wordLength, unsigned short attribute, int& count,
+                 bool asWord) {
+  uchar text[4 * 1024 + 1];
+  int len = encode_utf8(cps, n, text, sizeof text);
+  if (len <= 0) return;
+  if (asWord)
+    CreateAWordToken(state, text, len, attribute, count);
+  else
+    CreateASubWordToken(state, text, len, wordLength, count);
+}
+
+// Every non-ASCII character of cps as a sub-word of its own.
+void append_characters(_LocaleDriverState* state, const unsigned* cps,
+                       unsigned n, int wordLength, int& count) {
+  for (unsigned i = 0; i < n && cps[i]; ++i)
+    if (cps[i] >= 0x80) append_form(state, &cps[i], 1, wordLength, 0, count,
+                                    false);
+}
+
+}  // namespace
+
+void MayExpandTokenArray(_LocaleDriverState* state, int& count) {
+  if (!state || !state->tokenOut) return;
+  if (count < state->tokenCapacity - TOKEN_ARRAY_SPARE) return;
+  int capacity = state->tokenCapacity + TOKEN_ARRAY_STEP;
+  UTF8_DiagEnter(state->diag, "ExpandTokenArray",
+                 reinterpret_cast<const uchar*>(""), state->langName);
+  ZOZ_LOG("Need to expand tokenArray from %d to %d.\n", count, capacity);
+  void* grown = kos_realloc(state->tokenOut->tokens,
+                            static_cast<size_t>(capacity) * sizeof(ZozToken));
+  if (grown) {
+    state->tokenOut->tokens = static_cast<ZozToken*>(grown);
+    state->tokenCapacity = capacity;
+  } else {
+    state->outOfMemory = 1;
+    ReportToEngine(PEL_LEVEL_ERROR,
+                   "Could not allocate more memory to generate tokens.");
+    // The last two records give way; their texts go with them.
+    for (int i = 0; i < 2 && count > 0; ++i)
+      release_record_texts(&state->tokenOut->tokens[--count]);
+  }
+  UTF8_DiagExit(state->diag);
+}
+
+void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
+                       int& count) {
+  ZozToken* rec = next_record(state, count);
+  if (!rec) return;
+  int len = n < TOKEN_TEXT_MAX ? n : TOKEN_TEXT_MAX;
+  uchar* copy = copy_text(text, len);
+  if (!copy) return;
+  rec->kind = TOK_PUNCT;
+  rec->position = static_cast<uint32_t>(state->position++);
+  rec->length = static_cast<uint32_t>(len);
+  rec->indexText = rec->text = copy;
+  ++count;
+}
+
+void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
+                      unsigned short attribute, int& count) {
+  if (is_stray_byte(text, n)) {
+    CreateAPunctToken(state, text, n, count);
+    return;
+  }
+  ZozToken* feature = next_record(state, count);
+  if (!feature || count + 1 >= state->tokenCapacity) return;
+  int len = n < TOKEN_TEXT_MAX ? n : TOKEN_TEXT_MAX;
+  uchar* a = copy_text(text, len);
+  if (!a) return;
+  uchar* b = copy_text(a, len);
+
+  feature->kind = TOK_FEATURE;
+  feature->position = static_cast<uint32_t>(state->position);
+  feature->text = b;
+  feature->mark = 1;
+  bool plain = state->pelFeatures &&
+               (state->langCode >= 18 ||
+                (state->langCode < 17 && !state->posOn));
+  feature->attribute = plain ? 1 : attribute;
+
+  bool noIndex = false;
+  if (UTF8_IsStopWord(state->langIndex, a)) {
+    LogMsgf(state->logFile, "stopword: %s (%s)\n",
+            reinterpret_cast<const char*>(a), state->langName);
+    noIndex = true;
+  }
+  if (state->posOn && in_cjk_range(state->langCode)) {
+    if (len < 4) noIndex = true;
+  } else if (len < 3 || IsStringAsciiNumber(a)) {
+    noIndex = true;
+  }
+  if (attribute != 1 && attribute != 2 && attribute != 4 && attribute != 8)
+    noIndex = true;
+  if (noIndex) feature->noIndex = TOK_NOT_INDEXED;
+
+  ZozToken* word = &state->tokenOut->tokens[count + 1];
+  memset(word, 0, sizeof *word);
+  word->kind = TOK_WORD;
+  word->position = static_cast<uint32_t>(state->position++);
+  word->length = static_cast<uint32_t>(len);
+  word->indexText = word->text = a;
+  count += 2;
+}
+
+void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
+                    const char* text, int& count) {
+  uchar* copy = nullptr;
+  if (text) {
+    copy = copy_text(reinterpret_cast<const uchar*>(text),
+                     static_cast<int>(strlen(text)));
+    if (!copy) return;
+  }
+  ZozToken* rec = next_record(state, count);
+  if (!rec) {
+    delete[] copy;
+    return;
+  }
+  rec->kind = TOK_NOUN_PHRASE;
+  rec->position = static_cast<uint32_t>(state->position + 1);
+  rec->mark = mark;
+  rec->text = copy;
+  ++count;
+}
+
+void CreateASubWordToken(_LocaleDriverState* state, const uchar* text, int n,
+                         int wordLength, int& count) {
+  if (is_stray_byte(text, n)) return;
+  uchar* copy = copy_text(text, n);
+  if (!copy) {
+    ReportInternalError(state, "CreateASubWordToken() failed");
+    return;
+  }
+  ZozToken* rec = next_record(state, count);
+  if (!rec) {
+    delete[] copy;
+    return;
+  }
+  rec->kind = TOK_FEATURE;
+  rec->length = static_cast<uint32_t>(wordLength);
+  rec->text = copy;
+  rec->mark = 16;
+  ++count;
+}
+
+void MakeStemUnique(_LocaleDriverState* state, uchar* stem, int stemLength,
+                    int wordLength, uchar asWord, unsigned short /*attribute*/,
+                    int& count) {
+  if (!stem) return;
+  if (!state->stemsOn) {
+    delete[] stem;
+    return;
+  }
+  UTF8_DiagEnter(state->diag, "MakeStemUnique", stem, state->langName);
+  unsigned cp;
+  bool refused = first_char(stem, stemLength, cp) <= 0 ||
+                 !(char_class(cp) & 0x20) ||
+                 strcmp(state->langSuffix, "un") == 0 ||
+                 state->langCode == LANG_THAI ||
+                 UTF8_IsForeignChar(state->langCode, cp);
+  ZozToken* rec = refused ? nullptr : next_record(state, count);
+  if (!rec) {
+    delete[] stem;
+    return;
+  }
+  // The stem buffer has 5 spare bytes: marker, suffix and NUL.
+  size_t suffix = strnlen(state->langSuffix, 2);
+  memcpy(stem + stemLength, V_STEM_SUFFIX, 2);
+  memcpy(stem + stemLength + 2, state->langSuffix, suffix);
+  stem[stemLength + 2 + suffix] = '\0';
+  if (asWord) {
+    rec->kind = TOK_WORD;
+    rec->position = static_cast<uint32_t>(state->position++);
+    rec->length = static_cast<uint32_t>(stemLength + 4);
+    rec->indexText = rec->text = stem;
+  } else {
+    rec->kind = TOK_FEATURE;
+    rec->length = static_cast<uint32_t>(wordLength);
+    rec->text = stem;
+    rec->mark = 16;
+  }
+  ++count;
+}
+
+bool makeCompounds(_LocaleDriverState* state, const uchar* stem,
+                   int stemLength, int wordLength, unsigned short attribute,
+                   int& count) {
+  const uchar* end = stem + stemLength;
+  const uchar* hash = static_cast<const uchar*>(
+      memchr(stem, '#', static_cast<size_t>(stemLength)));
+  if (!hash) return false;
+  bool handed = false;
+  for (const uchar* piece = stem; piece < end;) {
+    const uchar* stop = static_cast<const uchar*>(
+        memchr(piece, '#', static_cast<size_t>(end - piece)));
+    if (!stop) stop = end;
+    int len = static_cast<int>(stop - piece);
+    uchar* copy = copy_text(piece, len, 5);
+    if (copy) {
+      MakeStemUnique(state, copy, len, wordLength, 0, attribute, count);
+      handed = true;
+    }
+    if (stop == end) break;
+    piece = stop + 1;
+  }
+  return handed;
+}
+
+void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
+                                      const uchar* word, int wordLength,
+                                      int& count, unsigned short attribute,
+                                      uchar asWord) {
+  if (state->tokenizeMode == 1 || !word) return;
+  if (memchr(word, '\n', static_cast<size_t>(wordLength))) return;
+  uchar* stems[STEMS_MAX];
+  int n = 0;
+  if (GetAStem && (state->tokenizeMode != 2 || state->stems501)) {
+    uchar term[WORD_BUFFER];
+    int len = wordLength < WORD_BUFFER - 1 ? wordLength : WORD_BUFFER - 1;
+    memcpy(term, word, static_cast<size_t>(len));
+    term[len] = '\0';
+    n = GetAStem(state, term, stems, asWord);
+  }
+  if (n < 1) {
+    if (asWord == 1) CreateAWordToken(state, word, wordLength, attribute, count);
+    return;
+  }
+  if (in_cjk_range(state->langCode)) {
+    for (int i = 0; i < n; ++i) {
+      int len = static_cast<int>(strlen(reinterpret_cast<char*>(stems[i])));
+      if (asWord) {
+        if (i == 0) MakeNormalizedCJKWordToken(state, stems[i], len, attribute,
+                                               count);
+      } else if (!makeCompounds(state, stems[i], len, wordLength, attribute,
+                                count) &&
+                 (len != wordLength ||
+                  memcmp(stems[i], word, static_cast<size_t>(len)) != 0)) {
+        CreateASubWordToken(state, stems[i], len, wordLength, count);
+      }
+      delete[] stems[i];
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    int len = static_cast<int>(strlen(reinterpret_cast<char*>(stems[i])));
+    if (asWord) {
+      if (i == 0)
+        MakeStemUnique(state, stems[i], len, wordLength, 1, attribute, count);
+      else
+        delete[] stems[i];
+    } else if (makeCompounds(state, stems[i], len, wordLength, attribute,
+                             count)) {
+      delete[] stems[i];
+    } else {
+      MakeStemUnique(state, stems[i], len, wordLength, 0, attribute, count);
+    }
+  }
+}
+
+namespace {
+
+enum RunType { RUN_PUNCT, RUN_SYMBOL, RUN_LETTER };
+
+// Builds the records of one run of a split term.
+void build_run(_LocaleDriverState* state, uchar* run, int len, RunType type,
+               bool foreign, bool wide, bool last, unsigned short attribute,
+               int& count) {
+  run[len] = '\0';
+  switch (type) {
+    case RUN_PUNCT:
+      CreateAPunctToken(state, run, len, count);
+      return;
+    case RUN_SYMBOL:
+      CreateAWordToken(state, run, len, 16, count);
+      if (last && count > 0) state->tokenOut->tokens[count - 1].kind = TOK_WORD;
+      return;
+    case RUN_LETTER:
+      break;
+  }
+  if (foreign) {
+    int pos = 0;
+    CharBasedTokenize(state, run, len, pos, count);
+  } else if (state->tokenizeMode == 2) {
+    CreateStemForPostProcessedTokens(state, run, len, count, attribute, 1);
+  } else {
+    CreateStemForPostProcessedTokens(state, run, len, count, attribute, 0);
+    if (in_cjk_range(state->langCode) && wide)
+      MakeNormalizedCJKWordToken(state, run, len, attribute, count);
+    else
+      CreateAWordToken(state, run, len, attribute, count);
+  }
+}
+
+}  // namespace
+
+void PostProcessToken(_LocaleDriverState* state, const uchar* word, int n,
+                      unsigned short attribute, int& count) {
+  uchar text[WORD_BUFFER];
+  if (n < 0) n = 0;
+  if (n > WORD_BUFFER - 1) n = WORD_BUFFER - 1;
+  memcpy(text, word, static_cast<size_t>(n));
+  text[n] = '\0';
+  if (!state->simpleTokens || IsStringAsciiNumber(text)) {
+    if (state->tokenizeMode == 2) {
+      CreateStemForPostProcessedTokens(state, text, n, count, attribute, 1);
+    } else {
+      CreateStemForPostProcessedTokens(state, text, n, count, attribute, 0);
+      CreateAWordToken(state, text, n, attribute, count);
+    }
+    return;
+  }
+  if (is_stray_byte(text, n)) {
+    CreateAPunctToken(state, text, n, count);
+    return;
+  }
+  int start = 0, at = 0;
+  RunType type = RUN_LETTER;
+  bool wide = false, foreign = false;
+  while (at < n && !state->outOfMemory) {
+    uchar bytes[8];
+    unsigned cp = 0;
+    int k = UTF8_GetNextChar(text + at, bytes, cp);
+    if (k <= 0) break;
+    unsigned char cls = char_class(cp);
+    RunType t = (cls == 0x10 || cls == 0x08) ? RUN_PUNCT
+                : cls == 0x40                ? RUN_SYMBOL
+                                             : RUN_LETTER;
+    bool w = cp >= 0x2000 || (cp >= 0x0E01 && cp <= 0x0E7F);
+    bool begins = at == start || t != type || w != wide;
+    if (begins && at != start) {
+      uchar run[WORD_BUFFER];
+      int len = at - start;
+      memcpy(run, text + start, static_cast<size_t>(len));
+      build_run(state, run, len, type, foreign, wide, false, attribute, count);
+      start = at;
+    }
+    if (begins) {
+      if (t == RUN_LETTER && !UTF8_IsLeadAlnum(cp)) t = RUN_PUNCT;
+      foreign = t == RUN_LETTER && UTF8_IsForeignChar(state->langCode, cp);
+      type = t;
+      wide = w;
+    }
+    at += k;
+  }
+  if (state->outOfMemory || start >= n) return;
+  // The rest of the word: a broken sequence makes it punctuation.
+  uchar run[WORD_BUFFER];
+  int len = n - start;
+  memcpy(run, text + start, static_cast<size_t>(len));
+  run[len] = '\0';
+  if (at < n) type = RUN_PUNCT;
+  if (type == RUN_LETTER)
+    foreign = UTF8_IsForeignWord(state->langCode, run) != 0;
+  build_run(state, run, len, type, foreign, wide, true, attribute, count);
+}
+
+uchar* CJKNormlization(_LocaleDriverState* state, unsigned short attribute,
+                       const uchar* word, int n, int& count) {
+  enum { MAX_CHARS = 1023 };
+  static thread_local unsigned kept[MAX_CHARS + 1];
+  uchar text[WORD_BUFFER];
+  int len = n < WORD_BUFFER - 1 ? (n < 0 ? 0 : n) : WORD_BUFFER - 1;
+  memcpy(text, word, static_cast<size_t>(len));
+  text[len] = '\0';
+
+  unsigned k = 0;
+  bool dropped = false, numeral = true;
+  for (int at = 0; at < len && k < MAX_CHARS;) {
+    uchar bytes[8];
+    unsigned cp = 0;
+    int step = UTF8_GetNextChar(text + at, bytes, cp);
+    if (step <= 0) break;
+    at += step;
+    if (char_class(cp) == 0x08) {
+      dropped = true;
+      continue;
+    }
+    if (!is_cjk_numeral(cp)) numeral = false;
+    kept[k++] = cp;
+  }
+  kept[k] = 0;
+  if (k == 0) return nullptr;
+
+  uchar* result = nullptr;
+  if (dropped) {
+    result = new (std::nothrow) uchar[static_cast<size_t>(n) + 1];
+    if (!result) {
+      ReportInternalError(state, "Creating no-WhiteSpace token failed");
+    } else if (encode_utf8(kept, k, result, n + 1) < 0) {
+      delete[] result;
+      result = nullptr;
+    }
+  }
+  bool mode2 = state->tokenizeMode == 2;
+  static thread_local unsigned form[CJK_NUMBER_MAX + 1];
+  if (numeral) {
+    unsigned digits = 0;
+    getLatinNumberEquiv(kept, k, form, digits);
+    if (digits > MAX_CHARS) digits = MAX_CHARS;
+    form[digits] = 0;
+    if (mode2) {
+      if (digits > 0) append_form(state, form, digits, n, attribute, count, true);
+      return result;
+    }
+    append_form(state, form, digits, n, attribute, count, false);
+  }
+  switch (state->langCode) {
+    case LANG_JAPANESE: {
+      if (numeral) break;
+      unsigned m = 0;
+      bool got = getKanjiOkuriganaEquiv(kept, k, form, m) ||
+                 getProlongedSoundKanaEquiv(kept, k, form, m);
+      if (got && m > 0) append_form(state, form, m, n, attribute, count, mode2);
+      break;
+    }
+    case LANG_SIMPLIFIED_CHINESE:
+    case LANG_TRADITIONAL_CHINESE: {
+      if (!state->singleCharacter || mode2) break;
+      bool converted = getSimplifiedHanziEquiv(kept, k, form) ||
+                       getTraditionalHanziEquiv(kept, k, form);
+      if (converted) {
+        form[k] = 0;
+        append_form(state, form, k, n, attribute, count, false);
+      }
+      if (state->simpleTokens) {
+        append_characters(state, kept, k, n, count);
+        if (converted) append_characters(state, form, k, n, count);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return result;
+}
+
+void MakeNormalizedCJKWordToken(_LocaleDriverState* state, const uchar* word,
+                                int n, unsigned short attribute, int& count) {
+  uchar* bare = nullptr;
+  if (state->tokenizeMode != 1) {
+    int before = count;
+    bare = CJKNormlization(state, attribute, word, n, count);
+    if (state->tokenizeMode == 2 && count != before) {
+      delete[] bare;
+      return;
+    }
+  }
+  if (bare && *bare)
+    CreateAWordToken(state, bare,
+                     static_cast<int>(strlen(reinterpret_cast<char*>(bare))),
+                     attribute, count);
+  else
+    CreateAWordToken(state, word, n, attribute, count);
+  delete[] bare;
+}
+
+uchar IsAStem(const uchar* src, uchar* dst, int n) {
+  if (n < 6 || src[n - 4] != 0xC2 || src[n - 3] != 0x80) return 0;
+  memcpy(dst, src, static_cast<size_t>(n - 4));
+  dst[n - 4] = '\0';
+  return 1;
+}
+
+uchar IsStringAsciiNumber(const uchar* s) {
+  for (; *s; ++s) {
+    if (*s >= '0' && *s <= '9') continue;
+    if ((*s == '.' || *s == ',') && s[1] != '\0') continue;
+    return 0;
+  }
+  return 1;
+}
+
+uchar IsStringAscii(const uchar* s) {
+  for (; *s; ++s)
+    if (*s >= 0x80) return 0;
+  return 1;
+}
+
+uchar IsStringAllKanji(const uchar* s) {
+  while (*s) {
+    uchar bytes[8];
+    unsigned cp = 0;
+    int k = UTF8_GetNextChar(const_cast<uchar*>(s), bytes, cp);
+    if (k <= 0) return 1;
+    bool kanji = (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF);
+    if (!kanji) return 0;
+    s += k;
+  }
+  return 1;
+}
+
+short UTF8_TokTokenizeOutFree(_Locale*, void*, void*, _PelTokenizeOut* out) {
+  ZOZ_LOG("UTF8_TokTokenizeOutFree is called.");
+  if (!out || !out->tokens) return 0;
+  for (int i = 0; i < out->count; ++i) release_record_texts(&out->tokens[i]);
+  return 0;
+}

@@ -1,0 +1,408 @@
+#include "zoz-tokenize.h"
+
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "kose.h"
+#include "ostrale-byte-stream.h"
+#include "ostrale-failure.h"
+#include "zoz-chartok.h"
+#include "zoz-config.h"
+#include "zoz-diag.h"
+#include "zoz-lang.h"
+#include "zoz-stopword.h"
+#include "zoz-text.h"
+#include "zoz-token.h"
+
+namespace {
+
+// The engine's count field is 16 bits: one call hands back at most this many
+// records, leaving room for the records one token makes; the bytes covered
+// tell the engine where to go on.
+constexpr int kRecordLimit = 0xFFFF - TOKEN_ARRAY_SPARE;
+
+const char* locale_text(const _PelTextRec* rec) {
+  return rec && rec->text ? rec->text : "";
+}
+
+const char* locale_dir(const _Locale* locale) {
+  return locale ? locale_text(locale->directoryRec) : "";
+}
+
+const char* locale_language(const _Locale* locale, bool second) {
+  if (!locale || !locale->languageRec) return "";
+  const char* text = second ? locale->languageRec->secondLanguage
+                            : locale->languageRec->language;
+  return text ? text : "";
+}
+
+void copy_field(char* dst, size_t size, const char* src) {
+  snprintf(dst, size, "%s", src ? src : "");
+}
+
+// Writes a line to the locale's log file and through the diagnostics library.
+void log_both(_LocaleDriverState* state, int sourceLine, const char* line) {
+  LogMsg(state->logFile, line);
+  UTF8_LogLine(sourceLine, line);
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return kos_stat(path.c_str(), &st) == 0;
+}
+
+// Frees the record array's texts from index `from` up.
+void drop_records(_PelTokenizeOut* out, int from, int count) {
+  _PelTokenizeOut tail = {out->tokens + from,
+                          static_cast<uint16_t>(count - from), 0};
+  UTF8_TokTokenizeOutFree(nullptr, nullptr, nullptr, &tail);
+}
+
+// The first use makes the output record and its array; later calls cut an
+// array that grew back to its first size.
+short prepare_output(_LocaleDriverState* state) {
+  if (!state->tokenOut) {
+    auto* out = static_cast<_PelTokenizeOut*>(kos_malloc(sizeof(_PelTokenizeOut)));
+    auto* tokens = static_cast<ZozToken*>(
+        kos_malloc(TOKEN_ARRAY_INITIAL * sizeof(ZozToken)));
+    if (!out || !tokens) {
+      kos_free(out);
+      kos_free(tokens);
+      ReportToEngine(PEL_LEVEL_ERROR,
+                     "Could not allocate more memory to generate tokens.");
+      return ZOZ_NO_MEMORY;
+    }
+    memset(out, 0, sizeof *out);
+    out->tokens = tokens;
+    state->tokenOut = out;
+    state->tokenCapacity = TOKEN_ARRAY_INITIAL;
+  } else if (state->tokenCapacity > TOKEN_ARRAY_INITIAL) {
+    void* cut = kos_realloc(state->tokenOut->tokens,
+                            TOKEN_ARRAY_INITIAL * sizeof(ZozToken));
+    if (!cut) {
+      ReportInternalError(state, "UTF8_TokTokenize Reallocate");
+      return ZOZ_NO_MEMORY;
+    }
+    state->tokenOut->tokens = static_cast<ZozToken*>(cut);
+    state->tokenCapacity = TOKEN_ARRAY_INITIAL;
+  }
+  state->tokenOut->count = 0;
+  state->tokenOut->bytes = 0;
+  return ZOZ_OK;
+}
+
+bool is_blank(const uchar* buffer, int n) {
+  for (int i = 0; i < n; ++i)
+    if (buffer[i] < 1 || buffer[i] > 32) return false;
+  return true;
+}
+
+// Picks the buffer's language; true when it differs from the last one.
+bool choose_language(_LocaleDriverState* state, _Locale* locale) {
+  if (state->tokenizeMode == 2) {
+    const char* second = locale_language(locale, true);
+    copy_field(state->langId, sizeof state->langId,
+               *second ? second : state->defaultSuffix);
+  } else if (state->tokenizeMode != 6) {
+    copy_field(state->langId, sizeof state->langId,
+               locale_language(locale, false));
+  }
+  NormalizeLangName(state->langId);
+  const char* name = GetLangName(state->langId);
+  bool changed = strcasecmp(state->langName, name) != 0;
+  copy_field(state->langName, sizeof state->langName, name);
+  copy_field(state->langSuffix, sizeof state->langSuffix,
+             GetLangSuffix(state->langId));
+  state->langCode = GetLangID(state);
+  return changed;
+}
+
+void load_stopwords(_LocaleDriverState* state, _Locale* locale) {
+  // The lists live in the driver's directory "zoz" of the locale directory.
+  std::string zoz = std::string(locale_dir(locale)) + "/zoz/";
+  UTF8_LoadStopWords((zoz + "pel30.stp").c_str(), -1);
+  if (state->langIndex > 0) {
+    std::string path = zoz + "stopword." + ostraleLang[state->langIndex].code;
+    if (UTF8_LoadStopWords(path.c_str(), state->langIndex)) {
+      char line[1200];
+      snprintf(line, sizeof line, "Use stopword file: %s.\n", path.c_str());
+      log_both(state, __LINE__, line);
+    }
+  }
+}
+
+// The language's code for this call: a language whose frequency file is
+// missing from the kit data directory takes the character tokenizer.
+int32_t effective_language(_LocaleDriverState* state, _Locale* locale) {
+  int32_t e = state->langCode;
+  if (!state->stemmer) {
+    std::string freq = std::string(locale_dir(locale)) + "/ostdata/" +
+                       state->langName + "-std.frequency-file";
+    if (!file_exists(freq)) e = LANG_OTHER_SCRIPT;
+    // The word stemmer of the language is made here once the kit's word
+    // stemmer is linked in; until then every word goes without stems.
+  }
+  return e;
+}
+
+bool uses_analysis_path(int32_t e, bool posOn) {
+  return (e >= LANG_KOREAN && e <= LANG_TRADITIONAL_CHINESE) ||
+         e == LANG_THAI || (e <= LANG_LAST_WESTERN && posOn);
+}
+
+// The kit's analysis of a buffer.  Its term walk is not linked in yet, so
+// the character tokenizer covers these buffers too.
+short analysis_tokenize(_LocaleDriverState* state, uchar* buffer, int length,
+                        int& pos, int& count) {
+  return CharBasedTokenize(state, buffer, length, pos, count);
+}
+
+short tokenize_buffer(_LocaleDriverState* state, uchar* buffer, int length,
+                      int32_t e, int& pos, int& count) {
+  if (!uses_analysis_path(e, state->posOn))
+    return CharBasedTokenize(state, buffer, length, pos, count);
+  try {
+    short status = analysis_tokenize(state, buffer, length, pos, count);
+    UTF8_DiagExit(state->diag);
+    return status;
+  } catch (const std::bad_alloc&) {
+    ReportInternalError(state, "in ostrale code: insufficient memory.");
+    return ZOZ_NO_MEMORY;
+  } catch (const ostrale::failure& f) {
+    LogMsgf(state->logFile, "ostrale tokenization failed: %s\n.", f.what());
+  } catch (...) {
+    ReportInternalError(state,
+                        "Catched an exception from Ostrale code with input:");
+    ReportToEngine(PEL_LEVEL_ERROR, reinterpret_cast<const char*>(buffer));
+  }
+  return CharBasedTokenize(state, buffer, length, pos, count);
+}
+
+// A word cut by the end of a buffer that continues is left for the next
+// buffer, with the feature and stem records before it.
+void hold_back_last_word(_PelTokenizeOut* out, int& count, int& pos) {
+  if (count <= 0 || out->tokens[count - 1].kind != TOK_WORD) return;
+  int wordLength = static_cast<int>(out->tokens[count - 1].length);
+  int from = count - 1;
+  while (from > 0 && out->tokens[from - 1].kind == TOK_FEATURE) --from;
+  drop_records(out, from, count);
+  count = from;
+  pos -= wordLength;
+  if (pos < 0) pos = 0;
+}
+
+void log_records(_LocaleDriverState* state, const _PelTokenizeOut* out) {
+  if (!state->logFile) return;
+  char line[512];
+  snprintf(line, sizeof line, "THE FOLLOWING %d TOKENS WERE SENT BACK TO PEL:\n",
+           out->count);
+  log_both(state, __LINE__, line);
+  for (int i = 0; i < out->count; ++i) {
+    if (!out->tokens[i].indexText) continue;
+    snprintf(line, sizeof line, "%d<%s> ", i,
+             reinterpret_cast<const char*>(out->tokens[i].indexText));
+    LogMsg(state->logFile, line);
+  }
+}
+
+short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
+               int length, uint32_t flags, _PelTokenizeOut** out) {
+  int pos = 0, count = 0;
+  if (state->logFile) {
+    LogMsg(state->logFile, "STRING TO TokTokenize API:\n");
+    LogMsg(state->logFile, reinterpret_cast<const char*>(buffer));
+    LogMsg(state->logFile, "\nEND OF INPUT BUFFER.\n");
+  }
+  if (state->checkUtf8 && !IsUTF8(buffer, length)) {
+    ReportToEngine(PEL_LEVEL_BAD_INPUT, "locale received a non-UTF8 buffer.\n");
+    return ZOZ_NOT_UTF8;
+  }
+  short status = prepare_output(state);
+  if (status != ZOZ_OK) return status;
+  _PelTokenizeOut* result = state->tokenOut;
+  *out = result;
+  state->position = 0;
+  // A failed growth belongs to the call it happened in.
+  state->outOfMemory = 0;
+
+  if (is_blank(buffer, length)) {
+    uchar* copy = new (std::nothrow) uchar[static_cast<size_t>(length) + 1];
+    if (!copy) return ZOZ_NO_MEMORY;
+    memcpy(copy, buffer, static_cast<size_t>(length) + 1);
+    ZozToken* rec = &result->tokens[0];
+    memset(rec, 0, sizeof *rec);
+    rec->kind = TOK_LINE_BREAK;
+    rec->indexText = rec->text = copy;
+    rec->length = static_cast<uint32_t>(length);
+    result->count = 1;
+    result->bytes = static_cast<uint32_t>(length);
+    LogMsg(state->logFile, "One NewLine token was sent back to PEL.\n");
+    return ZOZ_OK;
+  }
+
+  bool changed = choose_language(state, locale);
+  char line[256];
+  snprintf(line, sizeof line, "Tokenizer uses <%s>(%d) for %d bytes.\n",
+           state->langName, state->langCode, length);
+  log_both(state, __LINE__, line);
+  load_stopwords(state, locale);
+  if (changed && state->stemmer) {
+    // The holder's resource goes with the kit's word stemmer.
+    kos_free(state->stemmer);
+    state->stemmer = nullptr;
+  }
+  int32_t e = effective_language(state, locale);
+  if (e < LANG_NO_KIT_DATA && state->byteStream) {
+    state->byteStream->s_data = buffer;
+    state->byteStream->s_size = static_cast<unsigned>(length);
+    state->byteStream->s_position = 0;
+  }
+  status = tokenize_buffer(state, buffer, length, e, pos, count);
+
+  result->count = static_cast<uint16_t>(count);
+  result->bytes = static_cast<uint32_t>(pos);
+  if (status != ZOZ_OK) {
+    ReportToEngine(PEL_LEVEL_ERROR, "Tokenization failed.");
+    return status;
+  }
+  if (pos == length && (flags & PEL_TOK_MORE_TEXT)) {
+    hold_back_last_word(result, count, pos);
+    result->count = static_cast<uint16_t>(count);
+    result->bytes = static_cast<uint32_t>(pos);
+  }
+  log_records(state, result);
+  if (__zoz_debug) {
+    UTF8_TokTokenizeOutFree(locale, state, nullptr, result);
+    result->count = 0;
+  }
+  return ZOZ_OK;
+}
+
+}  // namespace
+
+short UTF8_TokInit(_Locale*, _PelTokInitArg* arg, void** context) {
+  if (!arg || !arg->state) return ZOZ_NO_STATE;
+  auto* state = static_cast<_LocaleDriverState*>(arg->state);
+  if (context) *context = state;
+  state->tokenizeMode = static_cast<int32_t>(arg->mode);
+  if (state->logFile) {
+    char line[256];
+    snprintf(line, sizeof line,
+             "\nPer document buffer (or zone, or query term) tokenize init: "
+             "mode=%d lang=%s(%s)\n",
+             state->tokenizeMode, state->langId, state->langName);
+    log_both(state, __LINE__, line);
+  }
+  return ZOZ_OK;
+}
+
+short UTF8_TokTokenize(_Locale* locale, _PelTokenizeArg* arg,
+                       _PelTokenizeOut** out) {
+  if (out) *out = nullptr;
+  if (!arg || !arg->state || !out) return ZOZ_NO_STATE;
+  if (!arg->buffer || arg->length == 0 || arg->buffer[0] == 0)
+    return ZOZ_NO_STATE;
+  auto* state = static_cast<_LocaleDriverState*>(arg->state);
+  // Work on a private copy that ends at the buffer's first NUL or at its
+  // length, so that no scan reads past what the engine handed over.
+  size_t n = strnlen(reinterpret_cast<const char*>(arg->buffer), arg->length);
+  if (n > 0x7FFFFFF0u) n = 0x7FFFFFF0u;
+  uchar* buffer = new (std::nothrow) uchar[n + 1];
+  if (!buffer) return ZOZ_NO_MEMORY;
+  memcpy(buffer, arg->buffer, n);
+  buffer[n] = '\0';
+  short status;
+  try {
+    status = tokenize(locale, state, buffer, static_cast<int>(n), arg->flags,
+                      out);
+  } catch (const std::bad_alloc&) {
+    ReportInternalError(state, "in ostrale code: insufficient memory.");
+    status = ZOZ_NO_MEMORY;
+  } catch (...) {
+    ReportInternalError(state, "UTF8_TokTokenize");
+    status = ZOZ_NO_MEMORY;
+  }
+  // The byte stream never outlives the call's copy.
+  if (state->byteStream) {
+    state->byteStream->s_data = nullptr;
+    state->byteStream->s_size = 0;
+    state->byteStream->s_position = 0;
+  }
+  delete[] buffer;
+  UTF8_DiagExit(state->diag);
+  return status;
+}
+
+short UTF8_TokFree(_Locale*, void*, void*) { return ZOZ_OK; }
+
+int IsUTF8(const uchar* buffer, int length) {
+  if (!buffer) return 0;
+  for (int at = 0; at < length && buffer[at];) {
+    uchar bytes[8];
+    unsigned cp = 0;
+    // A character cut by the end of the range is as broken as a bad one.
+    uchar tail[5] = {0, 0, 0, 0, 0};
+    int left = length - at < 4 ? length - at : 4;
+    memcpy(tail, buffer + at, static_cast<size_t>(left));
+    int k = UTF8_GetNextChar(tail, bytes, cp);
+    if (k < 0) {
+      ReportToEngine(PEL_LEVEL_ERROR, "Tokenizer received a buffer not in UTF-8:");
+      std::string text(reinterpret_cast<const char*>(buffer),
+                       strnlen(reinterpret_cast<const char*>(buffer),
+                               static_cast<size_t>(length)));
+      ReportToEngine(PEL_LEVEL_ERROR, text.c_str());
+      return 0;
+    }
+    at += k;
+  }
+  return 1;
+}
+
+short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
+                        int& pos, int& count) {
+  UTF8_DiagEnter(state->diag, "CharBasedTokenize", buffer, state->langName);
+  if (pos < 0 || pos >= length || buffer[pos] == 0) return ZOZ_OK;
+  uchar text[256];
+  while (pos < length && count < kRecordLimit) {
+    int tokenLength = 0, kind = 0;
+    UTF8_GetAGenericToken(state->langCode, buffer + pos, tokenLength, kind,
+                          text, state->simpleTokens);
+    if (tokenLength == 0) break;
+    if (tokenLength < 0) {
+      if (pos + 3 >= length) break;  // a character cut by the buffer's end
+      char line[128];
+      snprintf(line, sizeof line, "Skip 1 bad byte at %d of %d the input buffer.",
+               pos, length);
+      ReportToEngine(PEL_LEVEL_BAD_INPUT, line);
+      ++pos;
+      continue;
+    }
+    pos += tokenLength;
+    int len = tokenLength < 255 ? tokenLength : 255;
+    text[len] = '\0';
+    if (kind == TOK_PUNCT) {
+      CreateAPunctToken(state, text, len, count);
+    } else {
+      CreateStemForPostProcessedTokens(state, text, len, count, 0, 0);
+      if (state->outOfMemory) return ZOZ_NO_MEMORY;
+      bool plain = state->pelFeatures && kind == TOK_WORD &&
+                   !UTF8_IsForeignWord(state->langCode, text) && len >= 2 &&
+                   !IsStringAsciiNumber(text);
+      int before = count;
+      CreateAWordToken(state, text, len, plain ? 1 : 16, count);
+      if (count > before) state->tokenOut->tokens[count - 1].kind =
+          static_cast<int16_t>(kind);
+    }
+    if (state->outOfMemory) return ZOZ_NO_MEMORY;
+  }
+  return ZOZ_OK;
+}
+
+short DorneTokenize(_LocaleDriverState*, uchar*, int, int&, int&) {
+  return ZOZ_OK;
+}
