@@ -3,6 +3,7 @@
 #ifndef OSTRALE_PLATFORM_H
 #define OSTRALE_PLATFORM_H
 
+#include "ostrale-failure.h"
 #include "ostrale-character-utils.h"
 #include "ostrale-lock.h"
 #include "ostrale-resource-spec.h"

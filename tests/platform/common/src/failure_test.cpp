@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../allocation-failure.h"
+#include "ostrale-suballocator.h"
+
 namespace ostrale {
 namespace {
 
@@ -132,6 +135,30 @@ TEST(Failure, SymbolCopyIsDeep) {
     ASSERT_EQ(2u, copy.symbol().length());
     EXPECT_EQ(static_cast<uint>('b'), copy.symbol()[1].code());
     EXPECT_NE(original.symbol().characters(), copy.symbol().characters());
+}
+
+TEST(Failure, AllocatorFormsUseTheHeap) {
+    new_delete_memory_allocator heap;
+    EXPECT_STREQ("ostrale::failure exception: no description of the error was given", failure(heap).what());
+    EXPECT_STREQ("x", failure(heap, "x").what());
+    EXPECT_EQ(2, assertion_failure(heap, "x").error_number());
+    EXPECT_EQ(7, resource_mangled(heap, "x").error_number());
+    EXPECT_EQ(11, language_not_supported(heap, "x").error_number());
+    character c('s');
+    EXPECT_EQ(1u, symbol_outside_alphabet(heap, "x", c).symbol().length());
+    EXPECT_EQ(0u, symbol_outside_alphabet(heap, "x", text(&c, 1)).symbol().length());
+    EXPECT_STREQ("f", file_not_found(heap, "x", "f").file());
+}
+
+// When a description or name cannot be copied, the memory failure comes out
+// instead and the part already built is released.
+TEST(Failure, AllocationFailureWhileBuilding) {
+    const long before = ostrale_test::live_array_blocks();
+    for (long successes = 0; successes < 2; ++successes) {
+        ostrale_test::array_new_failure armed(successes);
+        EXPECT_THROW(file_not_found("description", "name"), std::bad_alloc);
+    }
+    EXPECT_EQ(before, ostrale_test::live_array_blocks());
 }
 
 TEST(InternalAssertionFailure, IsNotAFailure) {
