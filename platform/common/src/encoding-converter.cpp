@@ -206,6 +206,34 @@ uint utf8_to_unicode::convert(const uchar* bytes, uint length,
             ++i;
             continue;
         }
+        if (i >= 0 && n - i >= 3) {
+            // Well-formed two- and three-byte sequences whose value the
+            // normal form leaves alone, decoded in line.
+            uchar b1 = bytes[i + 1];
+            if (b0 >= 0xC2 && b0 < 0xE0 && is_continuation(b1)) {
+                uint value = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+                if (value - 0xC0 >= 0x40) {
+                    out[written] = character(value);
+                    if (with_offsets)
+                        offsets[written] = byte_count + i;
+                    ++written;
+                    i += 2;
+                    continue;
+                }
+            } else if (b0 >= 0xE0 && b0 < 0xF0 && is_continuation(b1) &&
+                       is_continuation(bytes[i + 2])) {
+                uint value = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) |
+                             (bytes[i + 2] & 0x3F);
+                if (value < 0xAC00) {
+                    out[written] = character(value);
+                    if (with_offsets)
+                        offsets[written] = byte_count + i;
+                    ++written;
+                    i += 3;
+                    continue;
+                }
+            }
+        }
         index_pair next = convert_character(bytes, out, i, written, n);
         if (next.written == written) {
             cut = true;

@@ -1,5 +1,6 @@
 #include "unicode-converter.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -63,16 +64,43 @@ inline bool may_be_mark(uint c) { return c - 0x300 < 0x28; }
     throw encoding_conversion_failure(description.c_str(), c, name);
 }
 
-// The composed copy of a text that every encoder writes from.
-struct composed_text {
-    composed_text(const unicode_normalization& composer, const text& t)
-        : characters(new character[t.length()]),
-          length(composer.normalize(t, characters.get()))
-    {
+// Whether c can never join the character before it: not a mark of the
+// map, not a Hangul vowel or trailing consonant.
+inline bool starts_afresh(uint c)
+{
+    return !may_be_mark(c) && c - VBase >= VCount && c - (TBase + 1) >= 27;
+}
+
+// Composes t and hands the result to write(const character*, uint) piece by
+// piece. Pieces end before a character that starts afresh, so they compose
+// exactly as the whole text would, through a small bounded buffer.
+template <class writer>
+void for_each_composed(const unicode_normalization& composer, const text& t,
+                       writer write)
+{
+    const uint piece = 1024;
+    character buffer[piece];
+    const character* s = t.characters();
+    const uint n = t.length();
+    uint at = 0;
+    while (at < n) {
+        uint end = n;
+        if (n - at > piece) {
+            end = at + piece;
+            while (end > at && !starts_afresh(s[end].code()))
+                --end;
+            if (end == at) {
+                // A piece-long run that joins throughout: take the rest whole.
+                std::unique_ptr<character[]> rest(new character[n - at]);
+                write(rest.get(),
+                      composer.normalize(text(s + at, n - at), rest.get()));
+                return;
+            }
+        }
+        write(buffer, composer.normalize(text(s + at, end - at), buffer));
+        at = end;
     }
-    std::unique_ptr<character[]> characters;
-    uint length;
-};
+}
 
 inline void put16(uchar* out, uint unit, bool little_endian)
 {
@@ -138,7 +166,13 @@ uint unicode_to_x_converter::convert_unicode_string(const text& t,
 
 // --- composition --------------------------------------------------------------
 
-unicode_normalization::unicode_normalization() { initialize_map(); }
+unicode_normalization::unicode_normalization() : joined()
+{
+    initialize_map();
+    for (const auto& entry : composition)
+        joined[entry.first.second - 0x300][entry.first.first - 64] =
+            static_cast<unsigned short>(entry.second);
+}
 
 void unicode_normalization::initialize_map()
 {
@@ -153,14 +187,6 @@ void unicode_normalization::initialize_map()
     }
 }
 
-uint unicode_normalization::compose(uint base, uint mark) const
-{
-    if (!may_be_mark(mark))
-        return 0;
-    auto found = composition.find(u_pair(base, mark));
-    return found == composition.end() ? 0 : found->second;
-}
-
 uint unicode_normalization::normalize(const text& source,
                                       character* target) const
 {
@@ -170,7 +196,7 @@ uint unicode_normalization::normalize(const text& source,
     const character* s = source.characters();
     uint i = 1;
     uint last = s[0].code();
-    if (is_base_letter(last) && n >= 2) {
+    if (n >= 2 && may_be_mark(s[1].code()) && is_base_letter(last)) {
         if (uint composed = compose(last, s[1].code())) {
             last = composed;
             i = 2;
@@ -179,6 +205,26 @@ uint unicode_normalization::normalize(const text& source,
     target[0] = character(last);
     uint j = 0;
     while (i < n) {
+        // Most characters join nothing: copy such runs whole. The last of
+        // a run may still take the mark right behind it.
+        uint k = i;
+        while (k < n && starts_afresh(s[k].code()))
+            ++k;
+        if (k > i) {
+            std::copy(s + i, s + k, target + j + 1);
+            j += k - i;
+            last = s[k - 1].code();
+            i = k;
+            if (i == n)
+                break;
+            if (may_be_mark(s[i].code()) && is_base_letter(last)) {
+                if (uint composed = compose(last, s[i].code())) {
+                    target[j] = character(composed);
+                    ++i;
+                    continue;
+                }
+            }
+        }
         uint ch = s[i++].code();
         uint l_index = last - LBase, v_index = ch - VBase;
         if (l_index < LCount && v_index < VCount) {
@@ -192,17 +238,10 @@ uint unicode_normalization::normalize(const text& source,
             target[j] = character(last);
             continue;
         }
+        // A mark that joined nothing, or a jamo that starts a syllable
+        // of its own; neither is a base letter.
         last = ch;
-        ++j;
-        uint composed = 0;
-        if (is_base_letter(ch) && i < n)
-            composed = compose(ch, s[i].code());
-        if (composed) {
-            target[j] = character(composed);
-            ++i;
-        } else {
-            target[j] = character(ch);
-        }
+        target[++j] = character(ch);
     }
     return j + 1;
 }
@@ -245,15 +284,19 @@ uint unicode_to_utf8::convert_unicode_string(const text& t, uchar* out,
     uint written = 0;
     if (byte_order_mark)
         written += convert_character(character(0xFEFF), out);
-    composed_text composed(composer, t);
-    const character* c = composed.characters.get();
-    for (uint k = 0; k < composed.length; ++k) {
-        uint code = c[k].code();
-        if (code < 0x80)
-            out[written++] = static_cast<uchar>(code);
-        else
-            written += convert_character(c[k], out + written);
-    }
+    for_each_composed(composer, t, [&](const character* c, uint m) {
+        // A local cursor: stores through uchar* would otherwise make the
+        // compiler reload the captured count on every character.
+        uchar* p = out + written;
+        for (uint k = 0; k < m; ++k) {
+            uint code = c[k].code();
+            if (code < 0x80)
+                *p++ = static_cast<uchar>(code);
+            else
+                p += convert_character(c[k], p);
+        }
+        written = static_cast<uint>(p - out);
+    });
     return written;
 }
 
@@ -289,13 +332,13 @@ uint unicode_to_utf16::convert_unicode_string(const text& t, uchar* out,
                                               bool byte_order_mark,
                                               bool machine_order)
 {
-    composed_text composed(composer, t);
     uint written = 0;
     if (byte_order_mark)
         written += convert_character(character(0xFEFF), out, machine_order);
-    for (uint k = 0; k < composed.length; ++k)
-        written += convert_character(composed.characters[k], out + written,
-                                     machine_order);
+    for_each_composed(composer, t, [&](const character* c, uint m) {
+        for (uint k = 0; k < m; ++k)
+            written += convert_character(c[k], out + written, machine_order);
+    });
     return written;
 }
 
@@ -324,13 +367,13 @@ uint unicode_to_ucs2::convert_unicode_string(const text& t, uchar* out,
                                              bool byte_order_mark,
                                              bool machine_order)
 {
-    composed_text composed(composer, t);
     uint written = 0;
     if (byte_order_mark)
         written += convert_character(character(0xFEFF), out, machine_order);
-    for (uint k = 0; k < composed.length; ++k)
-        written += convert_character(composed.characters[k], out + written,
-                                     machine_order);
+    for_each_composed(composer, t, [&](const character* c, uint m) {
+        for (uint k = 0; k < m; ++k)
+            written += convert_character(c[k], out + written, machine_order);
+    });
     return written;
 }
 
@@ -350,7 +393,6 @@ uint unicode_to_ucs4::convert_unicode_string(const text& t, uchar* out,
                                              bool byte_order_mark,
                                              bool machine_order)
 {
-    composed_text composed(composer, t);
     bool little_endian = machine_order && machine_little_endian;
     uint written = 0;
     auto put = [&](uint c) {
@@ -361,8 +403,10 @@ uint unicode_to_ucs4::convert_unicode_string(const text& t, uchar* out,
     };
     if (byte_order_mark)
         put(0xFEFF);
-    for (uint k = 0; k < composed.length; ++k)
-        put(composed.characters[k].code());
+    for_each_composed(composer, t, [&](const character* c, uint m) {
+        for (uint k = 0; k < m; ++k)
+            put(c[k].code());
+    });
     return written;
 }
 
@@ -386,15 +430,24 @@ uint unicode_to_latin1::convert_to_cp1252(uint c)
 uint unicode_to_latin1::convert_unicode_string(const text& t, uchar* out,
                                                bool, bool)
 {
-    composed_text composed(composer, t);
-    uint written = 0;
-    for (uint k = 0; k < composed.length; ++k) {
-        uint v = convert_to_cp1252(composed.characters[k].code());
-        uint size = v < 0x100 ? 1 : v < 0x10000 ? 2 : v < 0x1000000 ? 3 : 4;
-        for (uint b = size; b-- > 0;)
-            out[written++] = static_cast<uchar>(v >> (8 * b));
-    }
-    return written;
+    uchar* p = out;
+    for_each_composed(composer, t, [&p](const character* c, uint m) {
+        uchar* q = p;
+        for (uint k = 0; k < m; ++k) {
+            uint v = c[k].code();
+            if (v >= 0x100)
+                v = convert_to_cp1252(v);
+            if (v < 0x100) {
+                *q++ = static_cast<uchar>(v);
+                continue;
+            }
+            uint size = v < 0x10000 ? 2 : v < 0x1000000 ? 3 : 4;
+            for (uint b = size; b-- > 0;)
+                *q++ = static_cast<uchar>(v >> (8 * b));
+        }
+        p = q;
+    });
+    return static_cast<uint>(p - out);
 }
 
 }  // namespace ostrale

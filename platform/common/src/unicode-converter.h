@@ -39,9 +39,15 @@ public:
 
 private:
     void initialize_map();
-    uint compose(uint base, uint mark) const;
+    uint compose(uint base, uint mark) const
+    {
+        return joined[mark - 0x300][base - 64];
+    }
 
     std::map<u_pair, uint, u_pair_less> composition;
+    // The map spread over (mark - U+0300, base - 64) for lookups in one
+    // read; callers test that the pair can be in the map first.
+    unsigned short joined[0x28][64];
 };
 
 class unicode_to_utf8 : public unicode_to_x_converter_interface {
