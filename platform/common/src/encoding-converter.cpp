@@ -1,9 +1,9 @@
 #include "encoding-converter.h"
 
 #include <algorithm>
-#include <string>
 
 #include "ostrale-failure.h"
+#include "ostrale-message.h"
 
 namespace ostrale {
 
@@ -37,9 +37,9 @@ const decoder_maker decoder_makers[] = {
 
 void throw_encoding_not_supported(const char* name)
 {
-    std::string description = std::string("\"") + name + "\"" +
-                              " is not supported by Platform.";
-    throw encoding_not_supported(description.c_str(), name);
+    message m(0);
+    m << "\"" << name << "\"" << " is not supported by Platform.";
+    throw encoding_not_supported(m, name);
 }
 
 const char* end_of_string::what() const noexcept

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
 
 #include "encoding-converter.h"
 #include "ostrale-failure.h"
+#include "ostrale-message.h"
 
 namespace ostrale {
 
@@ -58,10 +58,10 @@ inline bool may_be_mark(uint c) { return c - 0x300 < 0x28; }
 
 [[noreturn]] void throw_unencodable(character c, const char* form, const char* name)
 {
-    std::string description = "the Unicode scalar value " +
-                              std::to_string(c.code()) +
-                              " cannot be encoded in " + form;
-    throw encoding_conversion_failure(description.c_str(), c, name);
+    message m(0);
+    m << "the Unicode scalar value " << c.code() << " cannot be encoded in "
+      << form;
+    throw encoding_conversion_failure(m, c, name);
 }
 
 // Whether c can never join the character before it: not a mark of the
