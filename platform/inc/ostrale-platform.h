@@ -4,6 +4,10 @@
 #define OSTRALE_PLATFORM_H
 
 #include "ostrale-failure.h"
+#include "ostrale-list.h"
+#include "ostrale-hash.h"
+#include "ostrale-trie.h"
+#include "ostrale-segment.h"
 #include "ostrale-character-utils.h"
 #include "ostrale-lock.h"
 #include "ostrale-resource-spec.h"
