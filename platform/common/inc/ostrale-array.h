@@ -269,16 +269,34 @@ public:
     }
 
 private:
-    // Doubles the capacity (the first append takes room for one).
+    // Doubles the capacity (the first append takes room for one). The new
+    // element is built before the old storage goes, so value may be one of
+    // the elements.
     void push_back_growing(const T& value) {
-        if (is_within<T>(&value, _First, _Last)) {
-            const T copy(value);
-            push_back_growing(copy);
-            return;
-        }
         const uint c = capacity();
-        reserve(checked_sum(c, c));
-        insert(_Last, 1, value);
+        const uint count = size();
+        const uint n = c ? checked_sum(c, c) : 1;
+        T* p = allocate_elements<T>(n);
+        try {
+            ::new (static_cast<void*>(p + count)) T(value);
+        } catch (...) {
+            free_elements(p);
+            throw;
+        }
+        try {
+            _Copy(_First, _Last, p);
+        } catch (...) {
+            _Destroy(p + count, p + count + 1);
+            free_elements(p);
+            throw;
+        }
+        if (_Storage) {
+            _Destroy(_First, _Last);
+            free_elements(_Storage);
+        }
+        _First = _Storage = p;
+        _Last = p + count + 1;
+        _End = p + n;
     }
 
     T* _First;
