@@ -23,9 +23,10 @@ struct hash<uint> {
 };
 
 // h = 5h + c over the bytes taken as signed values, wrapping at 32 bits.
+// The key is read in place: a lookup copies no string, so it cannot fail.
 template <>
 struct hash<char_ptr> {
-    uint operator()(char_ptr key) const {
+    uint operator()(const char_ptr& key) const {
         uint h = 0;
         for (const char* s = key.ptr(); *s; ++s) h = 5 * h + static_cast<uint>(static_cast<int>(static_cast<signed char>(*s)));
         return h;

@@ -146,7 +146,12 @@ TEST(HashTableTest, NameKeysCompareByBytes) {
     m.findOrInsert(std::make_pair(char_ptr("utf_8"), resizable_array<char_ptr>())).second.push_back(char_ptr("french"));
 
     char key[] = "cp_1252";  // a different buffer with the same bytes
-    name_map::iterator it = m.find(char_ptr(key));
+    const char_ptr probe(key);
+    name_map::iterator it;
+    {
+        ostrale_test::array_new_failure armed(0);  // a lookup takes no memory
+        it = m.find(probe);
+    }
     ASSERT_TRUE(it != m.end());
     ASSERT_EQ((*it).second.size(), 2u);
     EXPECT_STREQ((*it).second[1].ptr(), "german");
