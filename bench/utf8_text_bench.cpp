@@ -56,12 +56,16 @@ const std::string& MixedText() {
   return text;
 }
 
+// Decodes the whole text; without Copy a null bytes buffer skips the copy of
+// each character.
+template <bool Copy>
 void BM_GetNextChar(benchmark::State& state) {
   const std::string& text = MixedText();
+  uchar buffer[5];
+  uchar* bytes = Copy ? buffer : nullptr;
   for (auto _ : state) {
     const uchar* p = reinterpret_cast<const uchar*>(text.c_str());
     unsigned sum = 0;
-    uchar bytes[5];
     for (;;) {
       unsigned cp = 0;
       const int n = UTF8_GetNextChar(p, bytes, cp);
@@ -73,25 +77,8 @@ void BM_GetNextChar(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
 }
-BENCHMARK(BM_GetNextChar);
-
-void BM_GetNextCharNoCopy(benchmark::State& state) {
-  const std::string& text = MixedText();
-  for (auto _ : state) {
-    const uchar* p = reinterpret_cast<const uchar*>(text.c_str());
-    unsigned sum = 0;
-    for (;;) {
-      unsigned cp = 0;
-      const int n = UTF8_GetNextChar(p, nullptr, cp);
-      if (n == 0) break;
-      sum += cp;
-      p += n > 0 ? n : 1;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
-}
-BENCHMARK(BM_GetNextCharNoCopy);
+BENCHMARK_TEMPLATE(BM_GetNextChar, true);
+BENCHMARK_TEMPLATE(BM_GetNextChar, false);
 
 void BM_IcuU8Next(benchmark::State& state) {
   const std::string& text = MixedText();

@@ -105,20 +105,17 @@ short CaseOfChar(unsigned int ch, unsigned int* out) {
   return 0;
 }
 
-// Appends at most `count` bytes of src to dst (holding len bytes) without
-// going beyond size - 1 bytes in all; returns the new length.
+// Appends src up to its NUL to dst (holding len bytes) without going beyond
+// size - 1 bytes in all; returns the new length.
 unsigned int AppendBounded(uchar* dst, unsigned int len, const uchar* src,
-                           size_t count, unsigned int size) {
-  while (count > 0 && *src != 0 && len + 1 < size) {
-    dst[len++] = *src++;
-    --count;
-  }
+                           unsigned int size) {
+  while (*src != 0 && len + 1 < size) dst[len++] = *src++;
   dst[len] = 0;
   return len;
 }
 
 template <uint16_t UnitabEntry::*Column>
-short CaseCopy(uchar* dst, const uchar* src, unsigned int size) {
+unsigned short CaseCopy(uchar* dst, const uchar* src, unsigned int size) {
   size &= 0xFFFF;
   if (dst == nullptr || size == 0) return 0;  // no room even for the NUL
   dst[0] = 0;
@@ -126,21 +123,18 @@ short CaseCopy(uchar* dst, const uchar* src, unsigned int size) {
   unsigned int len = 0;
   unsigned int cp = 0;
   int n = UTF8_GetNextChar(src, nullptr, cp);
-  if (n <= 0) return static_cast<short>(AppendBounded(dst, 0, src, strlen(reinterpret_cast<const char*>(src)), size));
-  for (;;) {
+  while (n > 0) {
     uchar mapped[5];
     MapToBytes<Column>(cp, mapped);
     const unsigned int m = static_cast<unsigned int>(strlen(reinterpret_cast<char*>(mapped)));
-    if (len + m >= size) return static_cast<short>(len);  // the rest is dropped
-    memcpy(dst + len, mapped, m);
+    if (len + m >= size) return static_cast<unsigned short>(len);  // the rest is dropped
+    memcpy(dst + len, mapped, m + 1);
     len += m;
-    dst[len] = 0;
     src += n;
     n = UTF8_GetNextChar(src, nullptr, cp);
-    if (n <= 0) break;
   }
-  // What does not decode is carried over as it stands.
-  return static_cast<short>(AppendBounded(dst, len, src, strlen(reinterpret_cast<const char*>(src)), size));
+  // From the end or from bytes that do not decode, src goes over unchanged.
+  return static_cast<unsigned short>(AppendBounded(dst, len, src, size));
 }
 
 // One character of a comparison: the code point and the bytes it spans, or a
@@ -271,11 +265,11 @@ short UTF8_Ctype(_Locale*, unsigned int ch) {
   return unitab[cp].ctype;
 }
 
-short UTF8_UpperCopy(_Locale*, uchar* dst, const uchar* src, unsigned int size) {
+unsigned short UTF8_UpperCopy(_Locale*, uchar* dst, const uchar* src, unsigned int size) {
   return CaseCopy<&UnitabEntry::upper>(dst, src, size);
 }
 
-short UTF8_LowerCopy(_Locale*, uchar* dst, const uchar* src, unsigned int size) {
+unsigned short UTF8_LowerCopy(_Locale*, uchar* dst, const uchar* src, unsigned int size) {
   return CaseCopy<&UnitabEntry::lower>(dst, src, size);
 }
 

@@ -117,8 +117,10 @@ int StrIEquivalence(const uchar* a, const uchar* b, short n);
 // "SortValue", "OrdinalChar", "strcmp", "strncmp", "stricmp", "strnicmp").
 // The locale argument is not used.
 short UTF8_Ctype(_Locale* locale, unsigned int ch);
-short UTF8_UpperCopy(_Locale* locale, uchar* dst, const uchar* src, unsigned int size);
-short UTF8_LowerCopy(_Locale* locale, uchar* dst, const uchar* src, unsigned int size);
+// The copies return the length of dst; size is taken as 16 bits, so the
+// length (up to 65534) is returned unsigned.
+unsigned short UTF8_UpperCopy(_Locale* locale, uchar* dst, const uchar* src, unsigned int size);
+unsigned short UTF8_LowerCopy(_Locale* locale, uchar* dst, const uchar* src, unsigned int size);
 short UTF8_ToUpper(_Locale* locale, unsigned int ch, unsigned int* out);
 short UTF8_ToLower(_Locale* locale, unsigned int ch, unsigned int* out);
 // Sort values span 0-65535, so the 16-bit result is unsigned.

@@ -199,13 +199,13 @@ TEST(TextCaseCopy, Rows) {
     GuardedText src(r.src);
     std::vector<uchar> dst(r.size & 0xFFFF, 0xAA);
     dst.push_back(0x55);  // sentinel: nothing is written beyond size bytes
-    short n = UTF8_UpperCopy(nullptr, dst.data(), src.get(), r.size);
+    unsigned short n = UTF8_UpperCopy(nullptr, dst.data(), src.get(), r.size);
     EXPECT_EQ(Str(dst.data()), r.upper) << r.name;
-    EXPECT_EQ(n, static_cast<short>(r.upper.size())) << r.name;
+    EXPECT_EQ(n, r.upper.size()) << r.name;
     EXPECT_EQ(dst.back(), 0x55) << r.name;
     n = UTF8_LowerCopy(nullptr, dst.data(), src.get(), r.size);
     EXPECT_EQ(Str(dst.data()), r.lower) << r.name;
-    EXPECT_EQ(n, static_cast<short>(r.lower.size())) << r.name;
+    EXPECT_EQ(n, r.lower.size()) << r.name;
   }
   uchar dst[4] = {'x', 'x', 'x', 'x'};
   EXPECT_EQ(UTF8_UpperCopy(nullptr, dst, U("abc"), 0), 0);
@@ -213,6 +213,13 @@ TEST(TextCaseCopy, Rows) {
   EXPECT_EQ(UTF8_UpperCopy(nullptr, dst, nullptr, 4), 0);
   EXPECT_EQ(dst[0], 0);
   EXPECT_EQ(UTF8_UpperCopy(nullptr, nullptr, U("abc"), 4), 0);
+
+  // Lengths above 32767 come back whole.
+  std::string longText(40000, 'a');
+  std::vector<uchar> big(65535);
+  EXPECT_EQ(UTF8_UpperCopy(nullptr, big.data(), U(longText.c_str()), 65535), 40000);
+  EXPECT_EQ(big[39999], 'A');
+  EXPECT_EQ(big[40000], 0);
 }
 
 TEST(TextSortValue, Rows) {
