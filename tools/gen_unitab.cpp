@@ -4,14 +4,41 @@
 //   g++ -std=c++17 -O2 tools/gen_unitab.cpp -o /tmp/gen_unitab -licui18n -licuuc
 //   /tmp/gen_unitab > src/locales/zoz/zoz-unitab-data.cpp
 //
-// The table holds, for each of the 65536 code points of the Basic Multilingual
-// Plane, a class byte, accent-folded upper and lower forms, a collation position
-// and the ordinal column (the code point at each collation position).  The
-// character properties and canonical decompositions come from the installed
-// ICU; the layout of the collation order follows the rules written out below.
-// The collation order was laid out over the Unicode 3.0 repertoire: characters
-// added later are "outside the repertoire" and only fill slots (see Order).
-// The output is a pure function of the ICU data, so runs are reproducible.
+// For each of the 65536 code points of the Basic Multilingual Plane the table
+// holds a class byte, accent-folded upper and lower forms, a collation
+// position and the ordinal column (the code point at each position).  The
+// character properties, case mappings and canonical decompositions come from
+// the installed ICU; the output is a pure function of its data.
+//
+// Class (class_of): letters 0x21 upper / 0x22 lower / 0x20 caseless (marks
+// too), numbers 0x04, controls, blanks and format characters 0x08,
+// punctuation 0x10, symbols, surrogates, private use and unassigned 0x40;
+// U+0080 is 0x22.
+// Upper and lower (fold): the simple case mapping, then for a letter with
+// case its canonical base letter (É -> E) or the letter of a stroke letter.
+//
+// Collation order (build_order), over the Unicode 3.0 repertoire; characters
+// added later only pad sections up to their fixed starts, in code order:
+//       0  U+0000-U+0020, '-', U+007F, U+0080, U+0081-U+00A0
+//      68  the other blanks and format characters, combining diacritics
+//     186  punctuation and symbols of ASCII, Latin-1 and Windows-1252 in
+//          ICU's root collation order (U+3000, U+FFFF, '_', ',' and '.' at
+//          fixed places, U+03CF last)
+//     269  digits, then 1/4 1/2 3/4
+//     282  Latin letter groups A..Z (capital, small, then the letters folding
+//          to them in code order; Æ æ close A, ß closes S), the other Latin
+//          letters
+//    1223  Greek letter groups (Mu, mu and final sigma close them), the rest
+//          of Greek
+//    1579  Cyrillic letter groups, the rest of Cyrillic, the letters and marks
+//          of the other alphabets, each followed by its presentation forms
+//    4917  Hangul syllables, then every other code point below U+3042
+//   23562  from U+3042 on in code order: kana, ideographs (each followed by
+//          its compatibility ideographs), Yi, surrogates, private use, the
+//          compatibility characters, fullwidth Latin letters in pairs,
+//          U+FFFE last
+// The ordinal column inverts the order but for positions 1508, 1509, 1510
+// and 268, which hold U+03BC, U+03C2, U+03CF and U+039C.
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
@@ -154,8 +181,9 @@ uint8_t class_of(UChar32 c) {
 //
 // The order is built section by section.  A section that starts at a fixed
 // position is reached by padding with fillers (code points below U+3042 that
-// are outside the repertoire, in code order).  A few characters have fixed
-// positions inside their section (ANCHORS); the others flow around them.
+// are outside the repertoire, in code order); a section that runs past the
+// next start stops the generator.  A few characters have fixed positions
+// inside their section (kAnchors); the others flow around them.
 struct Anchor { int pos; UChar32 cp; };
 const Anchor kAnchors[] = {
     {33, '-'}, {34, 0x7F}, {35, 0x80},
@@ -164,7 +192,7 @@ const Anchor kAnchors[] = {
     {1508, 0x039C}, {1509, 0x03BC}, {1510, 0x03C2},
     {65535, 0xFFFE},
 };
-// Section starts (checked, not forced).
+// Section starts.
 constexpr int kIgnorableStart = 68, kPunctStart = 186, kDigitStart = 269;
 constexpr int kLatinStart = 282, kGreekStart = 1223, kCyrillicStart = 1579;
 constexpr int kHangulStart = 4917, kKanaStart = 23562;
