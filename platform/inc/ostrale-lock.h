@@ -29,7 +29,9 @@ class condition_variable;
 class lock {
 public:
     explicit lock(bool enabled);
-    ~lock() noexcept(false);
+    // A failing destroy is not raised: locks are members of objects whose
+    // destructors must not throw.
+    ~lock();
     lock(const lock&) = delete;
     lock& operator=(const lock&) = delete;
 

@@ -14,6 +14,10 @@
 #include "ostrale-byte-stream.h"
 #include "ostrale-file-access.h"
 #include "ostrale-resource-configuration.h"
+#include "ostrale-platform-interface.h"
+#include "ostrale-language-encoding.h"
+#include "ostrale-analysis-config.h"
+#include "ostrale-platform-implementation.h"
 #include "ostrale-converter.h"
 
 #endif

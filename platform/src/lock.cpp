@@ -9,11 +9,8 @@ lock::lock(bool enabled) : s_enabled(enabled) {
     if (s_enabled && pthread_mutex_init(&s_mutex, nullptr) != 0) throw lock_creation_failure();
 }
 
-lock::~lock() noexcept(false) {
-    if (!s_enabled) return;
-    // A destructor that throws while another failure unwinds would end the
-    // process, so that case stays silent.
-    if (pthread_mutex_destroy(&s_mutex) != 0 && std::uncaught_exceptions() == 0) throw lock_destroy_failure();
+lock::~lock() {
+    if (s_enabled) pthread_mutex_destroy(&s_mutex);
 }
 
 lock_acquisition::lock_acquisition(lock& l) : s_lock(l), s_held(false) {
@@ -29,6 +26,8 @@ void lock_acquisition::release() {
 
 lock_acquisition::~lock_acquisition() noexcept(false) {
     if (!s_held) return;
+    // Raising while another failure unwinds would end the process, so that
+    // case stays silent.
     s_held = false;
     if (s_lock.s_enabled && pthread_mutex_unlock(&s_lock.s_mutex) != 0 && std::uncaught_exceptions() == 0)
         throw lock_release_failure();
