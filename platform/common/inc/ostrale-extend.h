@@ -98,7 +98,7 @@ public:
     text get_text() const { return s_text; }
 
 private:
-    suballocator* s_arena;
+    [[maybe_unused]] suballocator* s_arena;  // where the characters live
     uint s_length;
     character* s_storage;
     text s_text;

@@ -161,7 +161,8 @@ TEST(ResizableArray, AssignmentKeepsOrReplacesStorage) {
         EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), contents(*target));
         EXPECT_NE(source[0].ptr(), (*target)[0].ptr());
     }
-    narrow = narrow;
+    const resizable_array<char_ptr>& itself = narrow;
+    narrow = itself;
     EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), contents(narrow));
     resizable_array<char_ptr> empty;
     narrow = empty;
@@ -308,7 +309,8 @@ TEST(ResizableString, CopiesAreDeep) {
     EXPECT_EQ(4u, b.capacity());
     resizable_string<char> c;
     c = a;
-    c = c;
+    const resizable_string<char>& itself = c;
+    c = itself;
     EXPECT_EQ("name", std::string(c.begin(), c.end()));
     EXPECT_NE(a.ptr(), c.ptr());
     a += "";

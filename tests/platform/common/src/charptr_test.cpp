@@ -29,7 +29,8 @@ TEST(CharPtr, DeepCopyAndAssignment) {
     EXPECT_NE(a.ptr(), c.ptr());
     EXPECT_EQ(8u, c.size());
     const char* before = c.ptr();
-    c = c;
+    const char_ptr& itself = c;
+    c = itself;
     EXPECT_EQ(before, c.ptr());
     EXPECT_STREQ("english", c);
 }

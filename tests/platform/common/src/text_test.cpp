@@ -81,7 +81,8 @@ TEST(TextAllocation, OwnsACopy) {
     text_allocation b(a);
     EXPECT_NE(a.get_text().characters(), b.get_text().characters());
     EXPECT_TRUE(a.get_text() == b.get_text());
-    b = b;
+    const text_allocation& itself = b;
+    b = itself;
     text_allocation c("x");
     c = a;
     EXPECT_TRUE(c.get_text() == a.get_text());
