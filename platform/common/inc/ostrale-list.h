@@ -16,8 +16,34 @@ template <class T>
 struct sequence_node {
     sequence_node* next;
     sequence_node* prev;
-    T* value;  // a block of its own in the arena; null in the sentinel
+    T* value;  // a block of its own (arena or heap); null in the sentinel
 };
+
+// Link surgery shared by both lists.
+template <class T>
+inline sequence_node<T>* new_sentinel_node() {
+    sequence_node<T>* s = new sequence_node<T>;
+    s->next = s->prev = s;
+    s->value = nullptr;
+    return s;
+}
+
+template <class T>
+inline void link_node_before(sequence_node<T>* position, sequence_node<T>* n) {
+    n->next = position;
+    n->prev = position->prev;
+    position->prev->next = n;
+    position->prev = n;
+}
+
+// Returns the node that followed n.
+template <class T>
+inline sequence_node<T>* unlink_node(sequence_node<T>* n) {
+    sequence_node<T>* following = n->next;
+    n->prev->next = following;
+    following->prev = n->prev;
+    return following;
+}
 
 // Adds to n the number of steps from first to last.
 template <class Iterator>
@@ -50,7 +76,7 @@ public:
 
         // Links a copy of value before this node; the iterator stays where it
         // is, so repeated calls leave the values in call order before it.
-        void insert_before(const T& value) { link_before(position, make_node(*arena, value)); }
+        void insert_before(const T& value) { link_node_before(position, make_node(*arena, value)); }
 
     private:
         friend class sequence;
@@ -81,9 +107,9 @@ public:
         const sequence* owner;
     };
 
-    explicit sequence(suballocator& arena) : s_sentinel(new_sentinel()), s_arena(&arena) {}
+    explicit sequence(suballocator& arena) : s_sentinel(new_sentinel_node<T>()), s_arena(&arena) {}
 
-    sequence(const sequence& other) : s_sentinel(new_sentinel()), s_arena(other.s_arena) {
+    sequence(const sequence& other) : s_sentinel(new_sentinel_node<T>()), s_arena(other.s_arena) {
         try {
             range_initialize(other.begin(), other.end());
         } catch (...) {
@@ -125,7 +151,7 @@ public:
 
     iterator insert(iterator position, const T& value) {
         node* n = make_node(*s_arena, value);
-        link_before(position.position, n);
+        link_node_before(position.position, n);
         return iterator(n, *s_arena, *this);
     }
 
@@ -138,9 +164,7 @@ public:
     iterator erase(iterator position) {
         node* n = position.position;
         OSTRALE_CHECK(n != s_sentinel, "../common/inc/ostrale-list");
-        node* following = n->next;
-        n->prev->next = following;
-        following->prev = n->prev;
+        node* following = unlink_node(n);
         s_arena->destroy(n->value);
         return iterator(following, *s_arena, *this);
     }
@@ -198,13 +222,6 @@ public:
     }
 
 private:
-    static node* new_sentinel() {
-        node* s = new node;
-        s->next = s->prev = s;
-        s->value = nullptr;
-        return s;
-    }
-
     // Node first, then the value block; a throwing copy leaves both blocks
     // abandoned in the arena and links nothing.
     static node* make_node(suballocator& arena, const T& value) {
@@ -213,13 +230,6 @@ private:
         arena.construct(v, value);
         n->value = v;
         return n;
-    }
-
-    static void link_before(node* position, node* n) {
-        n->next = position;
-        n->prev = position->prev;
-        position->prev->next = n;
-        position->prev = n;
     }
 
     void range_initialize(const_iterator first, const_iterator last) {
@@ -242,11 +252,7 @@ bool operator==(const sequence<T>& a, const sequence<T>& b) {
 // heap objects, freed as their elements are erased.
 template <class T>
 class list {
-    struct node {
-        node* next;
-        node* prev;
-        T* value;
-    };
+    typedef sequence_node<T> node;
 
 public:
     class iterator {
@@ -266,10 +272,7 @@ public:
         list* owner;
     };
 
-    list() : s_sentinel(new node) {
-        s_sentinel->next = s_sentinel->prev = s_sentinel;
-        s_sentinel->value = nullptr;
-    }
+    list() : s_sentinel(new_sentinel_node<T>()) {}
     list(const list&) = delete;
     list& operator=(const list&) = delete;
     ~list() {
@@ -289,11 +292,7 @@ public:
             delete n;
             throw;
         }
-        node* p = position.position;
-        n->next = p;
-        n->prev = p->prev;
-        p->prev->next = n;
-        p->prev = n;
+        link_node_before(position.position, n);
         return iterator(n, this);
     }
 
@@ -307,9 +306,7 @@ public:
     iterator erase(iterator position) {
         node* n = position.position;
         OSTRALE_CHECK(n != s_sentinel, "../common/inc/ostrale-list");
-        node* following = n->next;
-        n->prev->next = following;
-        following->prev = n->prev;
+        node* following = unlink_node(n);
         delete n->value;
         delete n;
         return iterator(following, this);

@@ -94,26 +94,34 @@ public:
 
     // The number of exactly that key, 0 when it is not stored.
     uint regNumber(const Byte* key, uint length) const {
-        if (!key || length == 0) return 0;
-        const Node_t* node = s_root;
-        uint i = 0;
-        while (node) {
-            Byte c = key[i];
-            if (c < node->byte) {
-                node = node->lo;
-            } else if (c > node->byte) {
-                node = node->hi;
-            } else {
-                if (++i == length) return node->key_number;
-                node = node->eq;
-            }
-        }
-        return 0;
+        uint found = 0;
+        walk(key, length, [&](uint consumed, const Node_t* node) {
+            if (consumed == length) found = node->key_number;
+        });
+        return found;
     }
 
     // Appends (prefix length, key number) for every stored key that is a
     // prefix of the given bytes, shortest first; out is never cleared.
     void regNumber(const Byte* key, uint length, resizable_array<uint>& out) const {
+        walk(key, length, [&](uint consumed, const Node_t* node) {
+            if (node->key_number != 0) {
+                out.push_back(consumed);
+                out.push_back(node->key_number);
+            }
+        });
+    }
+
+    void number(const Byte* key, uint length, resizable_array<uint>& out) const { regNumber(key, length, out); }
+
+    uint node_count() const { return s_node_count; }
+    uint key_count() const { return s_next_key - 1; }
+
+private:
+    // Follows key down the stored nodes; matched(consumed, node) runs at
+    // each node where a byte is consumed, consumed counting that byte.
+    template <class Matched>
+    void walk(const Byte* key, uint length, Matched matched) const {
         if (!key) return;
         const Node_t* node = s_root;
         uint i = 0;
@@ -124,22 +132,12 @@ public:
             } else if (c > node->byte) {
                 node = node->hi;
             } else {
-                ++i;
-                if (node->key_number != 0) {
-                    out.push_back(i);
-                    out.push_back(node->key_number);
-                }
+                matched(++i, node);
                 node = node->eq;
             }
         }
     }
 
-    void number(const Byte* key, uint length, resizable_array<uint>& out) const { regNumber(key, length, out); }
-
-    uint node_count() const { return s_node_count; }
-    uint key_count() const { return s_next_key - 1; }
-
-private:
     uint s_node_count;
     uint s_next_key;
     Node_t* s_root;
