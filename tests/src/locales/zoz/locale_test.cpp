@@ -1,0 +1,264 @@
+#include "zoz-locale.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "kose.h"
+#include "pel_locale.h"
+#include "zoz-diag.h"
+#include "zoz-lang.h"
+#include "zoz-text.h"
+#include "zoz-token.h"
+#include "zoz-tokenize.h"
+
+namespace {
+
+_LocaleDriverState* as_state(void* context) {
+  return static_cast<_LocaleDriverState*>(context);
+}
+
+// Keeps the process-wide objects the driver rewrites as they were.
+class Locale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    row0_ = ostraleLang[0];
+    PelReports().clear();
+    glb_msgFnc = PelRecordReport;
+  }
+  void TearDown() override {
+    ostraleLang[0] = row0_;
+    glb_msgFnc = nullptr;
+    glb_msgArg = nullptr;
+    __zoz_debug = 0;
+    kos_fail_allocations_after(0);
+  }
+  _OstraleLang row0_;
+};
+
+std::string attribute_name(int pair) {
+  return reinterpret_cast<const char*>(UTF8_LocAttributes[1 + 2 * pair]);
+}
+
+TEST(AttributeTable, NamesValuesAndEnd) {
+  EXPECT_STREQ("Locale", reinterpret_cast<const char*>(UTF8_LocAttributes[0]));
+  const char* names[] = {
+      "Multithreading", "DriverNew", "DriverFree", "MajorVersion",
+      "MinorVersion", "Name", "APIVersion", "TokenizeCap", "LocaleInit",
+      "LocaleDestroy", "Ctype", "Uppercpy", "Lowercpy", "ToUpper", "ToLower",
+      "TokInit", "TokTokenize", "TokTokenFree", "TokFree", "strcmp",
+      "strncmp", "stricmp", "strnicmp", "Root", "Stemcpy", "SortValue",
+      "OrdinalChar", "CharsetAutoRec"};
+  int pairs = sizeof names / sizeof names[0];
+  for (int i = 0; i < pairs; ++i) EXPECT_EQ(names[i], attribute_name(i));
+  EXPECT_EQ(0u, UTF8_LocAttributes[1 + 2 * pairs]);
+
+  auto value = [](int pair) { return UTF8_LocAttributes[2 + 2 * pair]; };
+  EXPECT_EQ(2u, value(0));
+  EXPECT_EQ(5u, value(3));
+  EXPECT_EQ(0u, value(4));
+  EXPECT_STREQ("Ostrale_Locale_Zoz", reinterpret_cast<const char*>(value(5)));
+  EXPECT_EQ(17u, value(6));
+  EXPECT_EQ(0x22aeu, value(7));
+  EXPECT_EQ(reinterpret_cast<PelAttrWord>(UTF8_LocaleInit), value(8));
+  EXPECT_EQ(reinterpret_cast<PelAttrWord>(UTF8_Ctype), value(10));
+  EXPECT_EQ(reinterpret_cast<PelAttrWord>(UTF8_TokTokenize), value(16));
+  EXPECT_EQ(reinterpret_cast<PelAttrWord>(UTF8_TokTokenizeOutFree), value(17));
+  EXPECT_EQ(reinterpret_cast<PelAttrWord>(UTF8_OrdinalChar), value(26));
+}
+
+TEST_F(Locale, DriverNewTakesTheCallbackAndItsArgument) {
+  glb_msgFnc = nullptr;
+  const char* empty[] = {nullptr, nullptr};
+  EXPECT_EQ(0, UTF8_DrvNew(nullptr, 0, nullptr, empty));
+  EXPECT_EQ(nullptr, glb_msgFnc);
+  static char arg[] = "arg";
+  const char* pairs[] = {"OTHER", "x",
+                         "ERRFUNC", reinterpret_cast<const char*>(PelRecordReport),
+                         "ERRARG", arg,
+                         nullptr, nullptr};
+  EXPECT_EQ(0, UTF8_DrvNew(nullptr, 0, nullptr, pairs));
+  EXPECT_EQ(PelRecordReport, glb_msgFnc);
+  EXPECT_EQ(arg, glb_msgArg);
+  EXPECT_EQ(0, UTF8_DrvFree(nullptr));
+}
+
+TEST_F(Locale, OptionsSetTheirFlags) {
+  struct Case {
+    const char* options;
+    uint8_t simple, check, single, s501, nps, pel, multi, stems, pos, filter;
+  };
+  const Case cases[] = {
+      {"", 0, 0, 0, 0, 1, 1, 1, 1, 1, 0},
+      {"-no_pos,-log", 0, 0, 0, 0, 1, 1, 1, 1, 0, 0},
+      {"-no_stems", 0, 0, 0, 0, 1, 1, 1, 0, 0, 0},
+      {"-simple_tokens -no_badfiles -single_character -501", 1, 1, 1, 1, 1, 1,
+       1, 1, 1, 0},
+      {"x-no_npsx-no_pelfeatures-no_multistems-filter_punct", 0, 0, 0, 0, 0, 0,
+       0, 1, 1, 1},
+      {"-unknown", 0, 0, 0, 0, 1, 1, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    PelLocale loc(ShippedLocaleDir(), "en", c.options);
+    void* ctx = nullptr;
+    ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx)) << c.options;
+    const _LocaleDriverState* s = as_state(ctx);
+    EXPECT_EQ(c.simple, s->simpleTokens) << c.options;
+    EXPECT_EQ(c.check, s->checkUtf8) << c.options;
+    EXPECT_EQ(c.single, s->singleCharacter) << c.options;
+    EXPECT_EQ(c.s501, s->stems501) << c.options;
+    EXPECT_EQ(c.nps, s->nounPhrases) << c.options;
+    EXPECT_EQ(c.pel, s->pelFeatures) << c.options;
+    EXPECT_EQ(c.multi, s->multiStems) << c.options;
+    EXPECT_EQ(c.stems, s->stemsOn) << c.options;
+    EXPECT_EQ(c.pos, s->posOn) << c.options;
+    EXPECT_EQ(c.filter, s->filterPunct) << c.options;
+    EXPECT_EQ(strstr(c.options, "-log") != nullptr, s->logFile != nullptr);
+    EXPECT_STREQ("utf_8", s->encodingName);
+    EXPECT_EQ(0, __zoz_debug);
+    EXPECT_EQ(0, UTF8_LocaleDestroy(loc.get(), ctx));
+  }
+}
+
+TEST_F(Locale, NoIndexIsProcessWide) {
+  PelLocale loc(ShippedLocaleDir(), "en", "-no_index");
+  void* ctx = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+  EXPECT_EQ(1, __zoz_debug);
+  UTF8_LocaleDestroy(loc.get(), ctx);
+  EXPECT_EQ(1, __zoz_debug);  // never cleared
+}
+
+TEST_F(Locale, DefaultLanguageRewritesTheSharedRow) {
+  struct Case {
+    const char* language;
+    int32_t code;
+    const char* name;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {"xx", 36, "ascii-based", "un"},  // no row: row 0 as it is
+      {"EN", 1, "english", "en"},
+      {"de", 7, "german", "de"},
+      {"zz", 7, "german", "de"},  // the previous locale's rewrite stays
+  };
+  for (const Case& c : cases) {
+    PelLocale loc(ShippedLocaleDir(), c.language, "");
+    void* ctx = nullptr;
+    ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+    const _LocaleDriverState* s = as_state(ctx);
+    EXPECT_EQ(c.code, s->langCode) << c.language;
+    EXPECT_STREQ(c.name, s->langName);
+    EXPECT_STREQ(c.suffix, s->langSuffix);
+    EXPECT_STREQ(c.suffix, s->defaultSuffix);
+    EXPECT_STREQ(c.suffix, s->langId);
+    EXPECT_EQ(0, s->langIndex);
+    EXPECT_EQ(c.code, ostraleLang[0].langCode);
+    UTF8_LocaleDestroy(loc.get(), ctx);
+  }
+}
+
+TEST_F(Locale, SharedObjectsAreCountedAndFreedOnce) {
+  PelLocale a(ShippedLocaleDir(), "en", ""), b(ShippedLocaleDir(), "de", "");
+  void* ca = nullptr;
+  void* cb = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(a.get(), &ca));
+  ostrale::file_accessor* shared = glb_Resources;
+  ASSERT_NE(nullptr, shared);
+  ASSERT_EQ(0, UTF8_LocaleInit(b.get(), &cb));
+  EXPECT_EQ(shared, glb_Resources);
+  EXPECT_EQ(2, glb_Platform_cnt);
+  UTF8_LocaleDestroy(a.get(), ca);
+  EXPECT_EQ(1, glb_Platform_cnt);
+  EXPECT_EQ(shared, glb_Resources);
+  UTF8_LocaleDestroy(b.get(), cb);
+  EXPECT_EQ(0, glb_Platform_cnt);
+  EXPECT_EQ(nullptr, glb_Resources);
+  ASSERT_EQ(0, UTF8_LocaleInit(a.get(), &ca));
+  EXPECT_NE(nullptr, glb_Resources);
+  EXPECT_EQ(1, glb_Platform_cnt);
+  UTF8_LocaleDestroy(a.get(), ca);
+}
+
+TEST_F(Locale, MemoryExhaustedWhileOpening) {
+  // 1: the heap record, 2: its first segment, 3: the diagnostics record.
+  for (int failing = 1; failing <= 3; ++failing) {
+    PelLocale loc(ShippedLocaleDir(), "en", "");
+    void* ctx = nullptr;
+    kos_fail_allocations_after(failing);
+    EXPECT_EQ(ZOZ_NO_MEMORY, UTF8_LocaleInit(loc.get(), &ctx)) << failing;
+    kos_fail_allocations_after(0);
+    EXPECT_EQ(failing == 3, ctx != nullptr) << failing;
+    EXPECT_EQ(0, UTF8_LocaleDestroy(loc.get(), ctx));
+    EXPECT_EQ(0, glb_Platform_cnt);
+  }
+  ASSERT_FALSE(PelReports().empty());
+  EXPECT_EQ("Locale zoz internal message:  UTF8_LocaleInit .\n",
+            PelReports().back().text);
+  EXPECT_EQ(2, PelReports().back().level);
+}
+
+TEST_F(Locale, LogFileIsRemovedOnClose) {
+  PelLocale loc(ShippedLocaleDir(), "en", "-log");
+  void* ctx = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+  std::string name = as_state(ctx)->logFileName;
+  EXPECT_NE(std::string::npos, name.find("Morvl"));
+  fflush(as_state(ctx)->logFile);
+  EXPECT_EQ(0, access(name.c_str(), F_OK));
+  UTF8_LocaleDestroy(loc.get(), ctx);
+  EXPECT_NE(0, access(name.c_str(), F_OK));
+}
+
+TEST_F(Locale, DestroyWithoutStateIsHarmless) {
+  EXPECT_EQ(0, UTF8_LocaleDestroy(nullptr, nullptr));
+  // A locale record with no texts at all still opens.
+  _Locale empty = {};
+  void* ctx = nullptr;
+  EXPECT_EQ(0, UTF8_LocaleInit(&empty, &ctx));
+  EXPECT_EQ(0, UTF8_LocaleDestroy(&empty, ctx));
+}
+
+TEST(LogMsg, WrapsAfter1001Writes) {
+  FILE* f = tmpfile();
+  ASSERT_NE(nullptr, f);
+  const char* line = "0123456789\n";
+  // The write counter is shared: write until the file wraps once.
+  long last = 0;
+  for (int i = 0; i < 1100; ++i) {
+    LogMsg(f, line);
+    long at = ftell(f);
+    if (at < last) break;
+    last = at;
+  }
+  ASSERT_EQ(11, ftell(f));  // the wrap wrote from the start
+  for (int i = 1; i < 1001; ++i) LogMsg(f, line);
+  EXPECT_EQ(1001 * 11, ftell(f));
+  LogMsg(f, line);
+  EXPECT_EQ(11, ftell(f));
+  LogMsg(nullptr, line);
+  LogMsg(f, "");
+  LogMsg(f, nullptr);
+  EXPECT_EQ(11, ftell(f));
+  fclose(f);
+}
+
+TEST(StrSame, FoldsOnlyAsciiLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int same;
+  };
+  const Case cases[] = {
+      {"Abc", "aBC", 1}, {"\xC3\xA9", "\xC3\x89", 0}, {"ab", "abc", 0},
+      {"", "", 1},       {"a1-", "A1-", 1},           {"abc", "ab", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.same, StrSame(reinterpret_cast<const uchar*>(c.a),
+                              reinterpret_cast<const uchar*>(c.b)))
+        << c.a << " / " << c.b;
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+#include "zoz-tokenize.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kose.h"
+#include "pel_locale.h"
+#include "zoz-lang.h"
+#include "zoz-locale.h"
+#include "zoz-token.h"
+
+namespace {
+
+// One open locale on the shipped locale directory, tokenizing as the engine
+// does: TokInit, TokTokenize, TokTokenFree.
+class Tokenize : public ::testing::Test {
+ protected:
+  void Open(const std::string& language, const std::string& options,
+            const std::string& second = "") {
+    loc_.reset(new PelLocale(ShippedLocaleDir(), language, options, second));
+    ASSERT_EQ(0, UTF8_LocaleInit(loc_->get(), &ctx_));
+  }
+  void SetUp() override {
+    row0_ = ostraleLang[0];
+    PelReports().clear();
+    glb_msgFnc = PelRecordReport;
+  }
+  void Close() {
+    Free();
+    if (loc_) UTF8_LocaleDestroy(loc_->get(), ctx_);
+    loc_.reset();
+    ctx_ = nullptr;
+  }
+  void TearDown() override {
+    Close();
+    ostraleLang[0] = row0_;
+    glb_msgFnc = nullptr;
+    __zoz_debug = 0;
+    kos_fail_allocations_after(0);
+  }
+  _LocaleDriverState* state() { return static_cast<_LocaleDriverState*>(ctx_); }
+  short Init(uint32_t mode) {
+    _PelTokInitArg arg = {mode, 0, 0, ctx_};
+    void* back = nullptr;
+    short s = UTF8_TokInit(loc_->get(), &arg, &back);
+    if (s == 0) {
+      EXPECT_EQ(ctx_, back);
+    }
+    return s;
+  }
+  short Run(const std::string& text, uint32_t flags = 0, int length = -1) {
+    Free();
+    _PelTokenizeArg arg = {reinterpret_cast<const uchar*>(text.c_str()),
+                           static_cast<uint32_t>(length < 0 ? text.size() : length),
+                           flags, 0, ctx_};
+    return UTF8_TokTokenize(loc_->get(), &arg, &out_);
+  }
+  void Free() {
+    if (out_) UTF8_TokTokenizeOutFree(loc_->get(), ctx_, nullptr, out_);
+    out_ = nullptr;
+  }
+  int count() const { return out_ ? out_->count : 0; }
+  const ZozToken& rec(int i) const { return out_->tokens[i]; }
+  std::vector<std::string> Texts(int kind) const {
+    std::vector<std::string> t;
+    for (int i = 0; i < count(); ++i)
+      if (rec(i).kind == kind && rec(i).indexText)
+        t.push_back(reinterpret_cast<const char*>(rec(i).indexText));
+    return t;
+  }
+
+  std::unique_ptr<PelLocale> loc_;
+  void* ctx_ = nullptr;
+  _PelTokenizeOut* out_ = nullptr;
+  _OstraleLang row0_;
+};
+
+TEST_F(Tokenize, StatusesWithoutStateOrText) {
+  Open("en", "");
+  _PelTokInitArg noState = {0, 0, 0, nullptr};
+  void* back = nullptr;
+  EXPECT_EQ(ZOZ_NO_STATE, UTF8_TokInit(loc_->get(), &noState, &back));
+  EXPECT_EQ(ZOZ_NO_STATE, UTF8_TokInit(loc_->get(), nullptr, &back));
+  _PelTokenizeArg arg = {reinterpret_cast<const uchar*>("abc"), 3, 0, 0, nullptr};
+  _PelTokenizeOut* out = reinterpret_cast<_PelTokenizeOut*>(&arg);
+  EXPECT_EQ(ZOZ_NO_STATE, UTF8_TokTokenize(loc_->get(), &arg, &out));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ(ZOZ_NO_STATE, UTF8_TokTokenize(loc_->get(), nullptr, &out));
+  EXPECT_EQ(ZOZ_NO_STATE, Run("", 0));
+  EXPECT_EQ(nullptr, out_);
+  EXPECT_EQ(ZOZ_NO_STATE, Run("abc", 0, 0));
+  EXPECT_EQ(ZOZ_NO_STATE, Run(std::string("\0abc", 4)));
+  EXPECT_EQ(0, UTF8_TokFree(loc_->get(), ctx_, nullptr));
+}
+
+TEST_F(Tokenize, ModeIsKept) {
+  Open("en", "");
+  for (uint32_t mode : {0u, 1u, 2u, 6u}) {
+    EXPECT_EQ(0, Init(mode));
+    EXPECT_EQ(static_cast<int32_t>(mode), state()->tokenizeMode);
+  }
+}
+
+TEST_F(Tokenize, WordsPunctuationAndBreaks) {
+  Open("en", "");
+  Init(0);
+  ASSERT_EQ(0, Run("The cat sat.\n\nNew line"));
+  EXPECT_EQ((std::vector<std::string>{"The", "cat", "sat", "New", "line"}),
+            Texts(TOK_WORD));
+  EXPECT_EQ(1u, Texts(TOK_PARAGRAPH).size());
+  EXPECT_EQ(22u, out_->bytes);
+  // Positions advance by one per word, punctuation and break record.
+  int expected = 0;
+  for (int i = 0; i < count(); ++i) {
+    if (rec(i).kind == TOK_FEATURE) {
+      EXPECT_EQ(static_cast<uint32_t>(expected), rec(i).position);
+      continue;
+    }
+    EXPECT_EQ(static_cast<uint32_t>(expected++), rec(i).position) << i;
+  }
+  // "The" is on the shipped English stopword list.
+  EXPECT_EQ(TOK_NOT_INDEXED, rec(0).noIndex);
+  EXPECT_EQ(0, rec(4).noIndex);  // cat
+}
+
+TEST_F(Tokenize, BlankBufferIsOneLineBreak) {
+  Open("en", "-log");
+  ASSERT_EQ(0, Run("   \n"));
+  ASSERT_EQ(1, count());
+  EXPECT_EQ(TOK_LINE_BREAK, rec(0).kind);
+  EXPECT_EQ(4u, rec(0).length);
+  EXPECT_EQ("   \n", std::string(reinterpret_cast<const char*>(rec(0).text)));
+  EXPECT_EQ(rec(0).text, rec(0).indexText);
+  EXPECT_EQ(4u, out_->bytes);
+}
+
+TEST_F(Tokenize, BadUtf8WithAndWithoutTheCheck) {
+  Open("en", "-no_badfiles");
+  EXPECT_EQ(ZOZ_NOT_UTF8, Run("ab\xC3z"));
+  EXPECT_EQ(0, count());
+  ASSERT_GE(PelReports().size(), 3u);
+  EXPECT_EQ("Tokenizer received a buffer not in UTF-8:", PelReports()[0].text);
+  EXPECT_EQ(2, PelReports()[0].level);
+  EXPECT_EQ(32, PelReports().back().level);
+  EXPECT_EQ("locale received a non-UTF8 buffer.\n", PelReports().back().text);
+  EXPECT_EQ(0, Run("ab \xFF cd"));  // a stray byte passes the check
+  EXPECT_EQ(ZOZ_NOT_UTF8, Run("abcd\xE2\x82"));  // cut at the end
+
+  Close();
+  Open("en", "");
+  PelReports().clear();
+  ASSERT_EQ(0, Run("ab \xC3z cdefgh"));
+  ASSERT_EQ(1u, PelReports().size());
+  EXPECT_EQ(32, PelReports()[0].level);
+  EXPECT_EQ("Skip 1 bad byte at 3 of 12 the input buffer.", PelReports()[0].text);
+  EXPECT_EQ((std::vector<std::string>{"ab", "z", "cdefgh"}), Texts(TOK_WORD));
+  PelReports().clear();
+  ASSERT_EQ(0, Run("abc \xE2\x82"));  // broken among the last three bytes
+  EXPECT_TRUE(PelReports().empty());
+  EXPECT_EQ((std::vector<std::string>{"abc"}), Texts(TOK_WORD));
+}
+
+TEST_F(Tokenize, WordCutByTheBufferEndWaitsForMoreText) {
+  Open("en", "");
+  ASSERT_EQ(0, Run("hello wor", PEL_TOK_MORE_TEXT));
+  EXPECT_EQ((std::vector<std::string>{"hello"}), Texts(TOK_WORD));
+  EXPECT_EQ(6u, out_->bytes);
+  EXPECT_NE(TOK_FEATURE, rec(count() - 1).kind);
+  ASSERT_EQ(0, Run("hello wor"));
+  EXPECT_EQ((std::vector<std::string>{"hello", "wor"}), Texts(TOK_WORD));
+  EXPECT_EQ(9u, out_->bytes);
+}
+
+// Feeds text the way the engine does: each buffer starts where the records
+// of the last one stopped, and all but the last say more text follows.
+TEST_F(Tokenize, DocumentSplitOverBuffersGivesTheSameWords) {
+  Open("en", "");
+  std::string text =
+      "Alpha beta, gamma delta.\nEpsilon zeta eta theta iota kappa lambda; "
+      "mu nu xi omicron pi rho sigma tau upsilon phi chi psi omega.\n";
+  ASSERT_EQ(0, Run(text));
+  std::vector<std::string> whole = Texts(TOK_WORD);
+  for (size_t size : {10u, 16u, 33u}) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (at < text.size()) {
+      std::string buffer = text.substr(at, size);
+      bool more = at + buffer.size() < text.size();
+      ASSERT_EQ(0, Run(buffer, more ? PEL_TOK_MORE_TEXT : 0));
+      for (const std::string& w : Texts(TOK_WORD)) pieces.push_back(w);
+      ASSERT_GT(out_->bytes, 0u) << "no progress at " << at;
+      at += out_->bytes;
+    }
+    EXPECT_EQ(whole, pieces) << size;
+  }
+}
+
+TEST_F(Tokenize, LanguageByMode) {
+  Open("de", "", "fr");
+  Init(0);
+  ASSERT_EQ(0, Run("Haus"));
+  EXPECT_EQ(7, state()->langCode);
+  EXPECT_STREQ("german", state()->langName);
+  Init(2);  // the second language
+  ASSERT_EQ(0, Run("maison"));
+  EXPECT_EQ(6, state()->langCode);
+  EXPECT_EQ(6, state()->langIndex);
+  Init(6);  // keeps the last buffer's language
+  ASSERT_EQ(0, Run("encore"));
+  EXPECT_EQ(6, state()->langCode);
+  Close();
+  Open("de", "", "");
+  Init(2);  // no second language: the default
+  ASSERT_EQ(0, Run("Haus"));
+  EXPECT_EQ(7, state()->langCode);
+}
+
+TEST_F(Tokenize, ArrayIsCutBackAfterABigBuffer) {
+  Open("en", "");
+  std::string many;
+  for (int i = 0; i < 1300; ++i) many += "ab ";  // 4 records a word
+  ASSERT_EQ(0, Run(many));
+  EXPECT_GT(state()->tokenCapacity, TOKEN_ARRAY_INITIAL);
+  EXPECT_EQ(5200, count());
+  ASSERT_EQ(0, Run("small"));
+  EXPECT_EQ(TOKEN_ARRAY_INITIAL, state()->tokenCapacity);
+  EXPECT_EQ(2, count());
+}
+
+TEST_F(Tokenize, RecordsNeverOverflowTheCountField) {
+  Open("en", "");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "a b ";  // 160000 records
+  ASSERT_EQ(0, Run(text));
+  ASSERT_GT(count(), 60000);
+  EXPECT_LT(out_->bytes, text.size());
+  // Every record handed out is counted: the last one is complete.
+  EXPECT_NE(nullptr, rec(count() - 1).text);
+  size_t covered = out_->bytes;
+  ASSERT_EQ(0, Run(text.substr(covered)));
+  EXPECT_GT(out_->bytes, 0u);
+}
+
+TEST_F(Tokenize, NoIndexBuildsButHandsBackNothing) {
+  Open("en", "-no_index -log");
+  ASSERT_EQ(0, Run("some words here"));
+  EXPECT_EQ(0, count());
+  EXPECT_EQ(15u, out_->bytes);
+}
+
+TEST_F(Tokenize, MemoryExhausted) {
+  Open("en", "");
+  kos_fail_allocations_after(1);  // the output record on first use
+  EXPECT_EQ(ZOZ_NO_MEMORY, Run("words"));
+  kos_fail_allocations_after(0);
+  ASSERT_FALSE(PelReports().empty());
+  EXPECT_EQ("Could not allocate more memory to generate tokens.",
+            PelReports().back().text);
+
+  std::string many;
+  for (int i = 0; i < 1100; ++i) many += "ab ";
+  ASSERT_EQ(0, Run(many));
+  ASSERT_EQ(0, Run("x"));  // the array must be cut back now
+  ASSERT_EQ(0, Run(many));
+  kos_fail_allocations_after(1);
+  EXPECT_EQ(ZOZ_NO_MEMORY, Run("x"));
+  kos_fail_allocations_after(0);
+  EXPECT_EQ("Locale zoz internal message:  UTF8_TokTokenize Reallocate.\n",
+            PelReports().back().text);
+
+  // Growth failing in the middle of a buffer ends the call with -22; the
+  // next call starts afresh.
+  ASSERT_EQ(0, Run("x"));
+  kos_fail_allocations_after(1);
+  EXPECT_EQ(ZOZ_NO_MEMORY, Run(many));
+  kos_fail_allocations_after(0);
+  EXPECT_EQ("Tokenization failed.", PelReports().back().text);
+  EXPECT_EQ(0, Run("fine again"));
+  EXPECT_EQ((std::vector<std::string>{"fine", "again"}), Texts(TOK_WORD));
+}
+
+TEST_F(Tokenize, LengthBoundsEveryRead) {
+  Open("en", "-no_badfiles");
+  // The engine's length ends the text although no NUL follows it.
+  std::string text = "alpha beta";
+  ASSERT_EQ(0, Run(text, 0, 5));
+  EXPECT_EQ((std::vector<std::string>{"alpha"}), Texts(TOK_WORD));
+  // A NUL inside the buffer ends it; a huge length stops there too.
+  std::string nul("one two\0three", 13);
+  ASSERT_EQ(0, Run(nul));
+  EXPECT_EQ((std::vector<std::string>{"one", "two"}), Texts(TOK_WORD));
+  ASSERT_EQ(0, Run(std::string("abc", 3) + '\0', 0, 0x7FFFFFFF));
+  EXPECT_EQ((std::vector<std::string>{"abc"}), Texts(TOK_WORD));
+}
+
+TEST_F(Tokenize, RandomBytesNeverBreakIt) {
+  for (const char* options : {"", "-simple_tokens", "-no_badfiles"}) {
+    Open("en", options);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+      std::string buffer(rng() % 64 + 1, '\0');
+      for (char& c : buffer) c = static_cast<char>(rng() % 256);
+      short s = Run(buffer, rng() % 2);
+      EXPECT_TRUE(s == 0 || s == ZOZ_NOT_UTF8 || s == ZOZ_NO_STATE) << s;
+      if (s == 0) {
+        EXPECT_LE(out_->bytes, buffer.size());
+      }
+    }
+    Close();
+  }
+}
+
+TEST_F(Tokenize, LogFileShowsTheRecords) {
+  Open("en", "-log");
+  Init(0);
+  ASSERT_EQ(0, Run("Hello"));
+  FILE* log = state()->logFile;
+  fflush(log);
+  std::string content;
+  FILE* in = fopen(state()->logFileName, "rb");
+  ASSERT_NE(nullptr, in);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, in)) > 0) content.append(buf, n);
+  fclose(in);
+  EXPECT_NE(std::string::npos,
+            content.find("tokenize init: mode=0 lang=en(english)"));
+  EXPECT_NE(std::string::npos,
+            content.find("STRING TO TokTokenize API:\nHello\nEND OF INPUT BUFFER.\n"));
+  EXPECT_NE(std::string::npos, content.find("Tokenizer uses <english>(1) for 5 bytes."));
+  EXPECT_NE(std::string::npos,
+            content.find("THE FOLLOWING 2 TOKENS WERE SENT BACK TO PEL:\n1<Hello> "));
+}
+
+}  // namespace
