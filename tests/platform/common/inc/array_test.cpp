@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../allocation-failure.h"
+#include "../assertion-text.h"
 #include "ostrale-charptr.h"
 #include "ostrale-text.h"
 
@@ -16,15 +17,7 @@ namespace {
 using ostrale_test::array_new_failure;
 using ostrale_test::live_array_blocks;
 
-template <class F>
-std::string assertion_text(F f) {
-    try {
-        f();
-    } catch (const internal_assertion_failure& a) {
-        return a.what();
-    }
-    return "nothing thrown";
-}
+using ostrale_test::assertion_text;
 
 std::vector<uint> contents(const resizable_array<uint>& a) { return std::vector<uint>(a.begin(), a.end()); }
 

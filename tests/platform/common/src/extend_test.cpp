@@ -4,18 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../assertion-text.h"
+
 namespace ostrale {
 namespace {
 
-template <class F>
-std::string assertion_text(F f) {
-    try {
-        f();
-    } catch (const internal_assertion_failure& a) {
-        return a.what();
-    }
-    return "nothing thrown";
-}
+using ostrale_test::assertion_text;
 
 TEST(ExtensibleArray, GrowsInPlaceWhileLatest) {
     suballocator arena(1024, 2.0f);
