@@ -11,6 +11,7 @@
 #include "../common/allocation-failure.h"
 #include "ostrale-extend.h"
 #include "ostrale-failure.h"
+#include "platform_markup.h"
 
 namespace ostrale {
 namespace {
@@ -23,8 +24,7 @@ std::string str(const text& t) {
 
 class SegmentTest : public ::testing::Test {
 protected:
-    // The segment only keeps the platform's address; these tests never use it.
-    SegmentTest() : seg(make_segment(*reinterpret_cast<platform_interface*>(&platform_stand_in))) {}
+    SegmentTest() : seg(make_segment(platform)) {}
     ~SegmentTest() override { delete_segment(seg); }
 
     text t(const char* s) { return text_suballocation(seg->get_suballocator(), s).get_text(); }
@@ -36,7 +36,7 @@ protected:
         return out;
     }
 
-    alignas(16) char platform_stand_in[64] = {};
+    ostrale_test::bare_platform platform;
     fillable_segment_with_offset_interface* seg;
 };
 
@@ -50,7 +50,7 @@ TEST_F(SegmentTest, NewSegmentIsEmpty) {
     EXPECT_EQ(r.get_offset_list().size(), 0u);
     EXPECT_EQ(r.get_character_encoding(), nullptr);
     EXPECT_EQ(r.get_document_format(), nullptr);
-    EXPECT_EQ(static_cast<const void*>(&r.get_platform()), static_cast<const void*>(platform_stand_in));
+    EXPECT_EQ(&r.get_platform(), &platform);
     EXPECT_EQ(seg->get_suballocator().total_allocated(), 1024u);
 }
 
@@ -189,8 +189,7 @@ TEST_F(SegmentTest, EncodingAndFormatNamesAreKeptAsGiven) {
 }
 
 TEST(SegmentLifetimeTest, FailedConstructionFreesEverything) {
-    alignas(16) char stand_in[64] = {};
-    platform_interface& platform = *reinterpret_cast<platform_interface*>(stand_in);
+    ostrale_test::bare_platform platform;
     const long before = ostrale_test::live_array_blocks();
     fillable_segment_with_offset_interface* made = nullptr;
     for (long successes = 0; !made; ++successes) {
