@@ -264,7 +264,7 @@ public:
                              instance.get_identifier());
         give_back(c_lexicon_pool, key, &instance, hold,
                   "lexicon is already closed: assertion failed (!((*i).second.second)) in platform",
-                  [&] { return quoted("Unable to release lexicon ", address_of(&instance.get_lexicon_spec())); });
+                  [&] { return quoted("Unable to release lexicon ", address_of(&instance.get_lexicon_spec()).c_str()); });
     }
 
     template <class Lexicon = cha_lexicon>
@@ -283,7 +283,7 @@ public:
                              instance.get_identifier());
         give_back(c_cha_lexicon_pool, key, &instance, hold,
                   "lexicon is already closed: assertion failed (!((*i).second.second)) in platform",
-                  [&] { return quoted("Unable to release chasen lexicon ", address_of(&instance.get_lexicon_spec())); });
+                  [&] { return quoted("Unable to release chasen lexicon ", address_of(&instance.get_lexicon_spec()).c_str()); });
     }
 
     // Deletes every lent and free instance and every cached resource, users
