@@ -1,0 +1,497 @@
+// zoztok: loads a locale module the way the search engine does and prints
+// the token records it hands back for the given texts.
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pel-records.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zoztok [options] [FILE...]\n"
+    "Tokenizes each FILE (standard input when none is given) with a locale\n"
+    "module and prints one line per token record.\n"
+    "\n"
+    "  --module PATH    the locale module (default: libzoz.so beside zoztok)\n"
+    "  --locale DIR     the locale directory (default: the shipped one)\n"
+    "  --lang CODE      the locale's language (default: en)\n"
+    "  --second CODE    the language of mode-2 buffers\n"
+    "  --options TEXT   the locale's option text, e.g. \"-no_pos -log\"\n"
+    "  --mode N         the tokenize mode handed to TokInit (default: 0)\n"
+    "  --buffer BYTES   the size of the buffers handed over (default: 65536)\n"
+    "  --threads N      tokenize the files on N threads, one locale each\n"
+    "  --json           print JSON lines instead of text columns\n"
+    "  --quiet          tokenize, but print only the totals\n"
+    "  --help           show this text\n";
+
+struct Options {
+  std::string module;
+  std::string locale = ZOZTOK_DEFAULT_LOCALE;
+  std::string lang = "en";
+  std::string second;
+  std::string options;
+  uint32_t mode = 0;
+  size_t buffer = 65536;
+  int threads = 1;
+  bool json = false;
+  bool quiet = false;
+  std::vector<std::string> files;
+};
+
+// The driver functions zoztok calls, found by name in the attribute table.
+typedef short (*DrvNewFn)(void**, short, const char**, const char**);
+typedef short (*DrvFreeFn)(void*);
+typedef short (*LocaleInitFn)(_Locale*, void**);
+typedef short (*LocaleDestroyFn)(_Locale*, void*);
+typedef short (*TokInitFn)(_Locale*, _PelTokInitArg*, void**);
+typedef short (*TokTokenizeFn)(_Locale*, _PelTokenizeArg*, _PelTokenizeOut**);
+typedef short (*TokTokenFreeFn)(_Locale*, void*, void*, _PelTokenizeOut*);
+typedef short (*TokFreeFn)(_Locale*, void*, void*);
+
+struct Driver {
+  DrvNewFn drvNew;
+  DrvFreeFn drvFree;
+  LocaleInitFn localeInit;
+  LocaleDestroyFn localeDestroy;
+  TokInitFn tokInit;
+  TokTokenizeFn tokTokenize;
+  TokTokenFreeFn tokTokenFree;
+  TokFreeFn tokFree;
+};
+
+std::mutex g_stderr;
+
+void report(void*, int level, const char* text) {
+  if (level != PEL_LEVEL_ERROR && level != PEL_LEVEL_BAD_INPUT) return;
+  std::lock_guard<std::mutex> hold(g_stderr);
+  std::string t = text ? text : "";
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  fprintf(stderr, "zoztok: locale report (level %d): %s\n", level, t.c_str());
+}
+
+bool find_attribute(const PelAttrWord* table, const char* name,
+                    PelAttrWord& value) {
+  for (const PelAttrWord* p = table + 1; *p; p += 2) {
+    if (strcmp(reinterpret_cast<const char*>(p[0]), name) == 0) {
+      value = p[1];
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename F>
+bool find_function(const PelAttrWord* table, const char* name, F& fn) {
+  PelAttrWord v = 0;
+  if (!find_attribute(table, name, v) || v == 0) {
+    fprintf(stderr, "zoztok: the module's table has no function \"%s\"\n", name);
+    return false;
+  }
+  fn = reinterpret_cast<F>(v);
+  return true;
+}
+
+std::string exe_dir() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = '\0';
+  char* slash = strrchr(path, '/');
+  if (!slash) return ".";
+  *slash = '\0';
+  return path;
+}
+
+bool parse_number(const char* text, long min, long max, long& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 10);
+  if (errno || *end || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+// 0 to go on, 1 to stop with success (--help), 2 for a usage error.
+int parse_args(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char*& v) {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "zoztok: %s needs a value\n%s", a.c_str(), kUsage);
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    long n = 0;
+    if (a == "--help" || a == "-h") {
+      fputs(kUsage, stdout);
+      return 1;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--module") {
+      if (!value(v)) return 2;
+      o.module = v;
+    } else if (a == "--locale") {
+      if (!value(v)) return 2;
+      o.locale = v;
+    } else if (a == "--lang") {
+      if (!value(v)) return 2;
+      o.lang = v;
+    } else if (a == "--second") {
+      if (!value(v)) return 2;
+      o.second = v;
+    } else if (a == "--options") {
+      if (!value(v)) return 2;
+      o.options = v;
+    } else if (a == "--mode" || a == "--buffer" || a == "--threads") {
+      if (!value(v)) return 2;
+      long max = a == "--mode" ? 0x7FFFFFFF : a == "--buffer" ? (1L << 30) : 256;
+      if (!parse_number(v, a == "--mode" ? 0 : 1, max, n)) {
+        fprintf(stderr, "zoztok: bad value for %s: %s\n", a.c_str(), v);
+        return 2;
+      }
+      if (a == "--mode") o.mode = static_cast<uint32_t>(n);
+      if (a == "--buffer") o.buffer = static_cast<size_t>(n);
+      if (a == "--threads") o.threads = static_cast<int>(n);
+    } else if (a == "-") {
+      o.files.push_back(a);
+    } else if (a.size() > 1 && a[0] == '-') {
+      fprintf(stderr, "zoztok: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    } else {
+      o.files.push_back(a);
+    }
+  }
+  return 0;
+}
+
+bool read_input(const std::string& name, std::string& data, std::string& error) {
+  FILE* f = name == "-" ? stdin : fopen(name.c_str(), "rb");
+  if (!f) {
+    error = strerror(errno);
+    return false;
+  }
+  char chunk[65536];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
+  bool ok = !ferror(f);
+  if (!ok) error = strerror(errno);
+  if (f != stdin) fclose(f);
+  return ok;
+}
+
+const char* kind_name(const _PelToken& t) {
+  switch (t.kind) {
+    case PEL_TOK_PARAGRAPH: return "paragraph";
+    case PEL_TOK_SENTENCE_END: return "sentence-end";
+    case PEL_TOK_WORD: return "word";
+    case PEL_TOK_PUNCT: return "punct";
+    case PEL_TOK_LINE_BREAK: return "line-break";
+    case PEL_TOK_SPACE: return "space";
+    case PEL_TOK_NOUN_PHRASE: return t.mark ? "phrase-end" : "phrase";
+    case PEL_TOK_FEATURE:
+      if (t.mark == 1) return "feature";
+      if (t.text && strstr(reinterpret_cast<const char*>(t.text), "\xC2\x80"))
+        return "stem";
+      return "sub-word";
+    default: return "unknown";
+  }
+}
+
+// Text columns: control bytes, tabs and backslashes escaped.
+void escape_text(std::string& out, const unsigned char* s) {
+  for (; s && *s; ++s) {
+    unsigned char c = *s;
+    if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\\') out += "\\\\";
+    else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else out += static_cast<char>(c);
+  }
+}
+
+// JSON strings: valid UTF-8 passes, any other byte becomes the code point of
+// the same value so that every line stays valid JSON.
+void escape_json(std::string& out, const unsigned char* s) {
+  out += '"';
+  while (s && *s) {
+    unsigned char c = *s;
+    int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3
+            : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valid = n > 0;
+    for (int k = 1; valid && k < n; ++k) valid = (s[k] & 0xC0) == 0x80;
+    if (valid && n > 1) {
+      out.append(reinterpret_cast<const char*>(s), static_cast<size_t>(n));
+      s += n;
+      continue;
+    }
+    char esc[8];
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c >= 0x7F) {
+      snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else out += static_cast<char>(c);
+    ++s;
+  }
+  out += '"';
+}
+
+// Offsets are not in the records: each text-bearing record is found in the
+// buffer from where the one before it ended.
+struct OffsetTracker {
+  const std::string& data;
+  size_t cursor;
+  size_t locate(const _PelToken& t) {
+    if (!t.indexText) return cursor;
+    size_t len = strlen(reinterpret_cast<const char*>(t.indexText));
+    if (len > 0 && cursor < data.size()) {
+      // Only a short way ahead: skipped bytes are few.
+      size_t end = std::min(data.size(), cursor + 1024 + len);
+      auto from = data.begin() + static_cast<std::ptrdiff_t>(cursor);
+      auto hit = std::search(from, data.begin() + static_cast<std::ptrdiff_t>(end),
+                             t.indexText, t.indexText + len);
+      if (hit != data.begin() + static_cast<std::ptrdiff_t>(end)) {
+        size_t at = static_cast<size_t>(hit - data.begin());
+        cursor = at + t.length;
+        return at;
+      }
+    }
+    size_t at = cursor;
+    cursor += t.length;
+    return at;
+  }
+};
+
+void print_record(std::string& out, const _PelToken& t, size_t offset,
+                  bool stop, bool json) {
+  char num[160];
+  if (json) {
+    snprintf(num, sizeof num,
+             "{\"kind\":%d,\"name\":\"%s\",\"offset\":%zu,\"length\":%u,"
+             "\"position\":%u,\"mark\":%u,\"notIndexed\":%s,\"attribute\":%u,"
+             "\"text\":",
+             t.kind, kind_name(t), offset, t.length, t.position, t.mark,
+             (t.noIndex || stop) ? "true" : "false", t.attribute);
+    out += num;
+    escape_json(out, t.text);
+    out += "}\n";
+    return;
+  }
+  if (t.kind == PEL_TOK_FEATURE) {
+    // A sub-record of the word that follows it.
+    snprintf(num, sizeof num, "  %s\t%u\tattr=%u\t", kind_name(t), t.length,
+             t.attribute);
+    stop = t.noIndex != 0;
+  } else {
+    snprintf(num, sizeof num, "%s\t%zu\t%u\t", kind_name(t), offset, t.length);
+  }
+  out += num;
+  escape_text(out, t.text);
+  if (stop) out += "\tnoindex";
+  out += '\n';
+}
+
+struct Job {
+  std::string name;
+  std::string output;
+  std::string error;
+  size_t records = 0;
+  size_t bytes = 0;
+  int status = 0;
+};
+
+// One open locale and the engine's records that describe it.
+struct Session {
+  _PelTextRec dirRec{};
+  _PelTextRec optRec{};
+  _PelLanguageRec langRec{};
+  _Locale locale{};
+  void* state = nullptr;
+};
+
+// Locales are opened and closed from one thread, before and after the
+// threads that tokenize, as the engine does.
+short open_session(const Driver& d, const Options& o, Session& s) {
+  s.dirRec.text = o.locale.c_str();
+  s.optRec.text = o.options.c_str();
+  s.langRec.language = o.lang.c_str();
+  s.langRec.secondLanguage = o.second.c_str();
+  s.locale.languageRec = &s.langRec;
+  s.locale.optionRec = &s.optRec;
+  s.locale.directoryRec = &s.dirRec;
+  return d.localeInit(&s.locale, &s.state);
+}
+
+void tokenize_file(const Driver& d, const Options& o, Session& session,
+                   Job& job) {
+  std::string data;
+  if (!read_input(job.name, data, job.error)) {
+    job.error = "cannot read " + job.name + ": " + job.error;
+    job.status = 1;
+    return;
+  }
+  _Locale& locale = session.locale;
+  void* state = session.state;
+  short s;
+  size_t at = 0, size = o.buffer;
+  while (at < data.size()) {
+    if (data[at] == '\0') {  // the engine's buffers end at a NUL
+      ++at;
+      continue;
+    }
+    size_t len = std::min(size, data.size() - at);
+    bool more = at + len < data.size();
+    std::string buffer = data.substr(at, len);
+    _PelTokInitArg init = {o.mode, 0, 0, state};
+    void* back = nullptr;
+    d.tokInit(&locale, &init, &back);
+    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(buffer.c_str()),
+                           static_cast<uint32_t>(len), more ? PEL_TOK_MORE_TEXT : 0u,
+                           0, state};
+    _PelTokenizeOut* out = nullptr;
+    s = d.tokTokenize(&locale, &arg, &out);
+    if (s != 0) {
+      job.error = "TokTokenize failed with status " + std::to_string(s) +
+                  " at byte " + std::to_string(at) + " of " + job.name;
+      job.status = 1;
+      if (out) d.tokTokenFree(&locale, state, nullptr, out);
+      break;
+    }
+    if (!o.quiet) {
+      OffsetTracker where{data, at};
+      for (int i = 0; i < out->count; ++i) {
+        const _PelToken& t = out->tokens[i];
+        size_t offset = where.locate(t);
+        // The stopword mark sits in the feature record before the word.
+        bool stop = t.kind == PEL_TOK_WORD && i > 0 &&
+                    out->tokens[i - 1].kind == PEL_TOK_FEATURE &&
+                    out->tokens[i - 1].mark == 1 &&
+                    out->tokens[i - 1].noIndex != 0;
+        print_record(job.output, t, offset, stop, o.json);
+      }
+    }
+    job.records += out->count;
+    size_t covered = out->bytes;
+    d.tokTokenFree(&locale, state, nullptr, out);
+    d.tokFree(&locale, state, nullptr);
+    if (covered == 0) {
+      if (!more) break;  // nothing more it can take
+      size = size * 2;    // one word longer than a buffer: hand over more
+      continue;
+    }
+    at += covered;
+    size = o.buffer;
+  }
+  job.bytes = data.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  int parsed = parse_args(argc, argv, o);
+  if (parsed == 1) return 0;
+  if (parsed == 2) return 2;
+  if (o.files.empty()) o.files.push_back("-");
+  if (o.module.empty()) o.module = exe_dir() + "/libzoz.so";
+
+  struct stat st;
+  if (stat(o.locale.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    fprintf(stderr, "zoztok: locale directory not found: %s\n", o.locale.c_str());
+    return 2;
+  }
+  void* module = dlopen(o.module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    fprintf(stderr, "zoztok: cannot load module %s: %s\n", o.module.c_str(),
+            dlerror());
+    return 2;
+  }
+  auto entry = reinterpret_cast<PelEntryFunc>(dlsym(module, "morvel"));
+  void* tableAddress = nullptr;
+  if (!entry || entry(&tableAddress) != 0 || !tableAddress) {
+    fprintf(stderr, "zoztok: %s has no usable entry \"morvel\"\n",
+            o.module.c_str());
+    return 2;
+  }
+  const auto* table = static_cast<const PelAttrWord*>(tableAddress);
+  Driver d = {};
+  if (!find_function(table, "DriverNew", d.drvNew) ||
+      !find_function(table, "DriverFree", d.drvFree) ||
+      !find_function(table, "LocaleInit", d.localeInit) ||
+      !find_function(table, "LocaleDestroy", d.localeDestroy) ||
+      !find_function(table, "TokInit", d.tokInit) ||
+      !find_function(table, "TokTokenize", d.tokTokenize) ||
+      !find_function(table, "TokTokenFree", d.tokTokenFree) ||
+      !find_function(table, "TokFree", d.tokFree))
+    return 2;
+
+  const char* pairs[] = {"ERRFUNC", reinterpret_cast<const char*>(report),
+                         "ERRARG", nullptr, nullptr, nullptr};
+  void* driver = nullptr;
+  d.drvNew(&driver, 0, nullptr, pairs);
+
+  std::vector<Job> jobs(o.files.size());
+  for (size_t i = 0; i < jobs.size(); ++i) jobs[i].name = o.files[i];
+  int threads = std::min<int>(o.threads, static_cast<int>(jobs.size()));
+  std::vector<Session> sessions(static_cast<size_t>(threads));
+  for (Session& session : sessions) {
+    short s = open_session(d, o, session);
+    if (s != 0) {
+      fprintf(stderr, "zoztok: LocaleInit failed with status %d on %s\n", s,
+              o.locale.c_str());
+      for (Session& open : sessions) d.localeDestroy(&open.locale, open.state);
+      return 1;
+    }
+  }
+  std::atomic<size_t> next{0};
+  auto work = [&](Session* session) {
+    for (size_t i; (i = next++) < jobs.size();)
+      tokenize_file(d, o, *session, jobs[i]);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, &sessions[t]);
+  work(&sessions[0]);
+  for (auto& t : pool) t.join();
+  for (Session& session : sessions) d.localeDestroy(&session.locale, session.state);
+
+  int status = 0;
+  size_t records = 0, bytes = 0;
+  for (const Job& job : jobs) {
+    fwrite(job.output.data(), 1, job.output.size(), stdout);
+    if (!job.error.empty()) fprintf(stderr, "zoztok: %s\n", job.error.c_str());
+    if (job.status) status = 1;
+    records += job.records;
+    bytes += job.bytes;
+  }
+  if (o.quiet)
+    printf("%zu files, %zu bytes, %zu records\n", jobs.size(), bytes, records);
+  d.drvFree(driver);
+  // The module stays loaded: its static objects may still run at exit.
+  return status;
+}
