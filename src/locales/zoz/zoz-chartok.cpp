@@ -35,8 +35,9 @@ inline Char Decode(const uchar* p) {
 // Ranges in which a character leads a token only when it is a letter or a
 // digit: accented Latin, Greek, Cyrillic, Hebrew, Arabic, the Indic scripts
 // and Vietnamese.
-bool InCheckedLeadRange(LangCode lang, unsigned c) {
+inline bool InCheckedLeadRange(LangCode lang, unsigned c) {
     if (lang == LANG_OTHER_SCRIPT) return true;
+    if (c < 0x00C1) return false;
     if (In(c, 0x00C1, 0x00FF) || In(c, 0x0101, 0x017F) || In(c, 0x0371, 0x03FF) || In(c, 0x0401, 0x04FF) ||
         In(c, 0x0591, 0x05FF) || In(c, 0x0601, 0x06FF) || In(c, 0x0901, 0x0DFF) || In(c, 0x1EA1, 0x1EF9)) {
         return true;
@@ -44,6 +45,91 @@ bool InCheckedLeadRange(LangCode lang, unsigned c) {
     if (lang == LANG_LATIN_EXT_A) return In(c, 0x0180, 0x024F);
     if (lang == LANG_LATIN_EXT_B) return c == 0x0100 || In(c, 0x0180, 0x024F);
     return false;
+}
+
+// The predicates, inlined into the scanner; the exported functions below
+// forward to them.
+inline int kIsNewLine(unsigned c) { return c == 0x0D || c == 0x0A || c == 0x85 || c == 0x2028; }
+
+inline int kIsSpace(unsigned c) { return c < UNITAB_SIZE && unitab[c].ctype == UNITAB_SPACE; }
+
+inline int kIsSymbol(unsigned c) {
+    if (c >= UNITAB_SIZE) return 1;
+    unsigned cls = unitab[c].ctype;
+    // White space from U+2000 on (the wide spaces, the line separator,
+    // U+3000, U+FEFF) stays white space rather than becoming a word.
+    if (cls == UNITAB_PUNCT || cls == UNITAB_SPACE) return 0;
+    if (cls == UNITAB_SYMBOL) return 1;
+    return IsWide(c) || IsThai(c);
+}
+
+inline int kIsDecimalPoint(unsigned c) { return c == '.' || c == ','; }
+
+inline int kIsDigit(unsigned c) { return ClassOf(c) == UNITAB_DIGIT; }
+
+inline int kIsQdDues(unsigned c) {
+    return c == '?' || c == 0x00A1 || c == 0x00BF || c == 0x061F || c == 0xFE56 || c == 0xFF1F;
+}
+
+inline int kIsEOSen(unsigned c) {
+    switch (c) {
+    case 0x201A: case 0x060C: case 0x061F: case 0x2024: case 0x3002:
+    case 0xFE52: case 0xFE56: case 0xFE57: case 0xFF01: case 0xFF0C:
+    case 0xFF0E: case 0xFF1F: case 0xFF61: case 0xFF64: case 0xFF65:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+inline int kIsPossibleEOSen(unsigned c) { return c == '?' || c == '!' || c == '.' || kIsEOSen(c); }
+
+inline int kIsAlnum(LangCode, unsigned c) {
+    return (c < 0x2000 || In(c, 0xFF01, 0xFF57)) && !IsThai(c) && IsLetterOrDigit(ClassOf(c));
+}
+
+inline int kUtf8IsLeadAlnum(unsigned c) {
+    if (c >= UNITAB_SIZE) return 0;
+    unsigned cls = unitab[c].ctype;
+    return cls != UNITAB_PUNCT && cls != UNITAB_SPACE && !UTF8_IsNoLeading(c);
+}
+
+inline int kIsLeadAlnum(LangCode lang, unsigned c) {
+    if (!kUtf8IsLeadAlnum(c) || kIsSymbol(c)) return 0;
+    if (InCheckedLeadRange(lang, c)) return IsLetterOrDigit(ClassOf(c));
+    return 1;
+}
+
+// What the scanner asks first about a token's first character.
+struct Traits {
+    bool symbol, newLine, space, qdDues, possibleEnd;
+};
+
+inline Traits TraitsOf(unsigned c) {
+    if (c < 0x80) {
+        unsigned cls = unitab[c].ctype;
+        return Traits{cls == UNITAB_SYMBOL, c == '\n' || c == '\r', cls == UNITAB_SPACE, c == '?',
+                      c == '?' || c == '!' || c == '.'};
+    }
+    return Traits{kIsSymbol(c) != 0, kIsNewLine(c) != 0, kIsSpace(c) != 0, kIsQdDues(c) != 0,
+                  kIsPossibleEOSen(c) != 0};
+}
+
+// Copies a token of len bytes and terminates it; src holds at least len + 1
+// bytes (the token and the byte after it), so no read goes past them.
+inline void CopyToken(uchar* out, const uchar* src, int len) {
+    if (len >= 8 && len <= 16) {
+        std::memcpy(out, src, 8);
+        std::memcpy(out + len - 8, src + len - 8, 8);
+    } else if (len >= 4 && len < 8) {
+        std::memcpy(out, src, 4);
+        std::memcpy(out + len - 4, src + len - 4, 4);
+    } else if (len < 4) {
+        for (int i = 0; i < len; ++i) out[i] = src[i];
+    } else {
+        std::memcpy(out, src, len);
+    }
+    out[len] = '\0';
 }
 
 // A scan in progress: the token is src[0..used).
@@ -58,6 +144,19 @@ public:
     void Take(const Char& ch) { used_ += ch.n; }
     void GiveBack(int n) { used_ -= n; }
     uchar Last() const { return src_[used_ - 1]; }
+    // Takes the run of ASCII characters for which take(byte) holds, as far as
+    // the token buffer allows.  Returns the ASCII byte it stopped at, or -1
+    // when it stopped at the end, a non-ASCII byte or the buffer's limit.
+    template <class Take>
+    int TakeAscii(Take take) {
+        while (used_ + 1 < GENERIC_TOKEN_BUFFER) {
+            uchar b = src_[used_];
+            if (b == 0 || b >= 0x80) return -1;
+            if (!take(b)) return b;
+            ++used_;
+        }
+        return -1;
+    }
 
 private:
     const uchar* src_;
@@ -66,7 +165,7 @@ private:
 
 int ScanNewLines(Scan& scan, unsigned first) {
     int lineFeeds = first == 0x0A;
-    for (Char d = scan.Next(); scan.Fits(d) && IsNewLine(d.cp); d = scan.Next()) {
+    for (Char d = scan.Next(); scan.Fits(d) && kIsNewLine(d.cp); d = scan.Next()) {
         lineFeeds += d.cp == 0x0A;
         scan.Take(d);
     }
@@ -75,15 +174,32 @@ int ScanNewLines(Scan& scan, unsigned first) {
 
 void ScanSpaces(Scan& scan) {
     // A line break ends a run of blanks, so that it becomes a break token.
-    for (Char d = scan.Next(); scan.Fits(d) && IsSpace(d.cp) && !IsNewLine(d.cp); d = scan.Next()) scan.Take(d);
+    for (;;) {
+        if (scan.TakeAscii([](uchar b) { return b != '\n' && b != '\r' && unitab[b].ctype == UNITAB_SPACE; }) >= 0) {
+            return;  // an ASCII character that is no blank
+        }
+        Char d = scan.Next();
+        if (!scan.Fits(d) || !kIsSpace(d.cp) || kIsNewLine(d.cp)) return;
+        scan.Take(d);
+    }
+}
+
+// ASCII characters that never end a word: no white space, no '?' and no
+// possible sentence end.
+inline bool InsideAsciiWord(uchar b) {
+    return b != '?' && b != '!' && b != '.' && unitab[b].ctype != UNITAB_SPACE;
 }
 
 void ScanWord(LangCode lang, Scan& scan) {
-    for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
-        if (IsSpace(d.cp) || IsQdDues(d.cp)) return;
-        if (IsPossibleEOSen(d.cp)) {
+    for (;;) {
+        int stop = scan.TakeAscii(InsideAsciiWord);
+        if (stop == '?' || (stop >= 0 && unitab[stop].ctype == UNITAB_SPACE)) return;
+        Char d = scan.Next();
+        if (!scan.Fits(d)) return;
+        if (kIsSpace(d.cp) || kIsQdDues(d.cp)) return;
+        if (kIsPossibleEOSen(d.cp)) {
             Char e = scan.After(d);
-            if (e.n <= 0 || !IsLeadAlnum(lang, e.cp)) return;
+            if (e.n <= 0 || !kIsLeadAlnum(lang, e.cp)) return;
         }
         scan.Take(d);
     }
@@ -92,9 +208,9 @@ void ScanWord(LangCode lang, Scan& scan) {
 void ScanNumber(LangCode lang, Scan& scan) {
     bool afterPoint = false;
     for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
-        if (IsDecimalPoint(d.cp)) {
+        if (kIsDecimalPoint(d.cp)) {
             afterPoint = true;
-        } else if (afterPoint ? !IsDigit(d.cp) : !IsLeadAlnum(lang, d.cp)) {
+        } else if (afterPoint ? !kIsDigit(d.cp) : !kIsLeadAlnum(lang, d.cp)) {
             return;
         }
         scan.Take(d);
@@ -102,68 +218,34 @@ void ScanNumber(LangCode lang, Scan& scan) {
 }
 
 void ScanAlnum(LangCode lang, Scan& scan) {
-    for (Char d = scan.Next(); scan.Fits(d) && IsAlnum(lang, d.cp); d = scan.Next()) scan.Take(d);
+    for (;;) {
+        if (scan.TakeAscii([](uchar b) { return IsLetterOrDigit(unitab[b].ctype); }) >= 0) return;
+        Char d = scan.Next();
+        if (!scan.Fits(d) || !kIsAlnum(lang, d.cp)) return;
+        scan.Take(d);
+    }
 }
 
 void ScanPunct(LangCode lang, Scan& scan) {
     for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
-        if (IsSymbol(d.cp) || IsAlnum(lang, d.cp) || IsSpace(d.cp) || IsEOSen(d.cp)) return;
+        if (kIsSymbol(d.cp) || kIsAlnum(lang, d.cp) || kIsSpace(d.cp) || kIsEOSen(d.cp)) return;
         scan.Take(d);
     }
 }
 
 }  // namespace
 
-int IsNewLine(unsigned c) { return c == 0x0D || c == 0x0A || c == 0x85 || c == 0x2028; }
-
-int IsSpace(unsigned c) { return c < UNITAB_SIZE && unitab[c].ctype == UNITAB_SPACE; }
-
-int IsSymbol(unsigned c) {
-    if (c >= UNITAB_SIZE) return 1;
-    unsigned cls = unitab[c].ctype;
-    // White space from U+2000 on (the wide spaces, the line separator,
-    // U+3000, U+FEFF) stays white space rather than becoming a word.
-    if (cls == UNITAB_PUNCT || cls == UNITAB_SPACE) return 0;
-    if (cls == UNITAB_SYMBOL) return 1;
-    return IsWide(c) || IsThai(c);
-}
-
-int IsDecimalPoint(unsigned c) { return c == '.' || c == ','; }
-
-int IsDigit(unsigned c) { return ClassOf(c) == UNITAB_DIGIT; }
-
-int IsQdDues(unsigned c) {
-    return c == '?' || c == 0x00A1 || c == 0x00BF || c == 0x061F || c == 0xFE56 || c == 0xFF1F;
-}
-
-int IsEOSen(unsigned c) {
-    switch (c) {
-    case 0x201A: case 0x060C: case 0x061F: case 0x2024: case 0x3002:
-    case 0xFE52: case 0xFE56: case 0xFE57: case 0xFF01: case 0xFF0C:
-    case 0xFF0E: case 0xFF1F: case 0xFF61: case 0xFF64: case 0xFF65:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int IsPossibleEOSen(unsigned c) { return c == '?' || c == '!' || c == '.' || IsEOSen(c); }
-
-int IsAlnum(LangCode, unsigned c) {
-    return (c < 0x2000 || In(c, 0xFF01, 0xFF57)) && !IsThai(c) && IsLetterOrDigit(ClassOf(c));
-}
-
-int UTF8_IsLeadAlnum(unsigned c) {
-    if (c >= UNITAB_SIZE) return 0;
-    unsigned cls = unitab[c].ctype;
-    return cls != UNITAB_PUNCT && cls != UNITAB_SPACE && !UTF8_IsNoLeading(c);
-}
-
-int IsLeadAlnum(LangCode lang, unsigned c) {
-    if (!UTF8_IsLeadAlnum(c) || IsSymbol(c)) return 0;
-    if (InCheckedLeadRange(lang, c)) return IsLetterOrDigit(ClassOf(c));
-    return 1;
-}
+int IsNewLine(unsigned c) { return kIsNewLine(c); }
+int IsSpace(unsigned c) { return kIsSpace(c); }
+int IsSymbol(unsigned c) { return kIsSymbol(c); }
+int IsDecimalPoint(unsigned c) { return kIsDecimalPoint(c); }
+int IsDigit(unsigned c) { return kIsDigit(c); }
+int IsQdDues(unsigned c) { return kIsQdDues(c); }
+int IsEOSen(unsigned c) { return kIsEOSen(c); }
+int IsPossibleEOSen(unsigned c) { return kIsPossibleEOSen(c); }
+int IsAlnum(LangCode lang, unsigned c) { return kIsAlnum(lang, c); }
+int UTF8_IsLeadAlnum(unsigned c) { return kUtf8IsLeadAlnum(c); }
+int IsLeadAlnum(LangCode lang, unsigned c) { return kIsLeadAlnum(lang, c); }
 
 int UTF8_IsForeignChar(LangCode lang, unsigned c) {
     if (c == 0 || c >= UNITAB_SIZE) return 1;
@@ -206,34 +288,38 @@ uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kin
         len = c.n;
         return out;
     }
+    Traits t = TraitsOf(c.cp);
     Scan scan(src, c.n);
-    if (IsSymbol(c.cp)) {
+    if (t.symbol) {
         kind = PEL_TOK_WORD;  // ideographs, kana, Hangul, Thai, symbols: one character each
-    } else if (IsNewLine(c.cp)) {
+    } else if (t.newLine) {
         kind = ScanNewLines(scan, c.cp);
-    } else if (IsSpace(c.cp)) {
+    } else if (t.space) {
         ScanSpaces(scan);
         kind = PEL_TOK_SPACE;
     } else {
-        Char d = scan.Next();
-        if (IsQdDues(c.cp) && d.n > 0 && IsLeadAlnum(lang, d.cp)) {
-            kind = PEL_TOK_PUNCT;
-            len = c.n;
-            return out;
-        }
-        if (IsPossibleEOSen(c.cp) && (d.n == 0 || (d.n > 0 && (IsSpace(d.cp) || IsNewLine(d.cp))))) {
-            kind = PEL_TOK_SENTENCE_END;
-            len = c.n;
-            return out;
+        // Only '?' and the sentence ends look at the character that follows.
+        if (t.possibleEnd || t.qdDues) {
+            Char d = scan.Next();
+            if (t.qdDues && d.n > 0 && kIsLeadAlnum(lang, d.cp)) {
+                kind = PEL_TOK_PUNCT;
+                len = c.n;
+                return out;
+            }
+            if (t.possibleEnd && (d.n == 0 || (d.n > 0 && (kIsSpace(d.cp) || kIsNewLine(d.cp))))) {
+                kind = PEL_TOK_SENTENCE_END;
+                len = c.n;
+                return out;
+            }
         }
         kind = PEL_TOK_WORD;
         if (mode == 0) {
             ScanWord(lang, scan);
-        } else if (IsDigit(c.cp)) {
+        } else if (kIsDigit(c.cp)) {
             ScanNumber(lang, scan);
             // Decimal points at the end of a number are not part of it.
-            while (scan.used() > c.n && IsDecimalPoint(scan.Last())) scan.GiveBack(1);
-        } else if (IsLeadAlnum(lang, c.cp)) {
+            while (scan.used() > c.n && kIsDecimalPoint(scan.Last())) scan.GiveBack(1);
+        } else if (kIsLeadAlnum(lang, c.cp)) {
             ScanAlnum(lang, scan);
         } else {
             ScanPunct(lang, scan);
@@ -241,7 +327,6 @@ uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kin
         }
     }
     len = scan.used();
-    std::memcpy(out, src, len);
-    out[len] = '\0';
+    CopyToken(out, src, len);
     return out;
 }

@@ -11,11 +11,9 @@
 uint32_t UTF8_noleading[NOLEADING_MAX];
 int UTF8_noleading_count = 0;
 
-// Bitmap of the no-leading code points below 0x10000, valid while
-// noLeadingMapped equals the list's count; larger code points are searched.
-static uint64_t noLeadingBits[0x10000 / 64];
-static int noLeadingMapped = 0;
-static bool noLeadingWide = false;
+uint64_t glb_NoLeadingBits[0x10000 / 64];
+int glb_NoLeadingMapped = 0;
+bool glb_NoLeadingWide = false;
 
 _LangNameRow glb_LangNames[LANGMAP_ROWS];
 int glb_LangNameCount = 0;
@@ -86,23 +84,23 @@ void ForEachItem(const char* values, Visit visit) {
 
 void MapNoLeading(uint32_t cp) {
     if (cp < 0x10000) {
-        noLeadingBits[cp / 64] |= uint64_t{1} << (cp % 64);
+        glb_NoLeadingBits[cp / 64] |= uint64_t{1} << (cp % 64);
     } else {
-        noLeadingWide = true;
+        glb_NoLeadingWide = true;
     }
 }
 
 void AppendNoLeading(uint32_t cp) {
     if (UTF8_noleading_count >= NOLEADING_MAX) return;
-    if (noLeadingMapped != UTF8_noleading_count) {
+    if (glb_NoLeadingMapped != UTF8_noleading_count) {
         // The list was changed behind the bitmap's back: map it anew.
-        std::memset(noLeadingBits, 0, sizeof noLeadingBits);
-        noLeadingWide = false;
+        std::memset(glb_NoLeadingBits, 0, sizeof glb_NoLeadingBits);
+        glb_NoLeadingWide = false;
         for (int i = 0; i < UTF8_noleading_count; ++i) MapNoLeading(UTF8_noleading[i]);
     }
     UTF8_noleading[UTF8_noleading_count++] = cp;
     MapNoLeading(cp);
-    noLeadingMapped = UTF8_noleading_count;
+    glb_NoLeadingMapped = UTF8_noleading_count;
 }
 
 // The class of a key "0xN" or "0xNN", or -1 for any other key.
@@ -172,13 +170,8 @@ bool ListsName(const char* names, const char* text) {
 
 }  // namespace
 
-bool UTF8_IsNoLeading(uint32_t cp) {
-    int count = UTF8_noleading_count;
-    if (noLeadingMapped == count) {
-        if (cp < 0x10000) return (noLeadingBits[cp / 64] >> (cp % 64)) & 1;
-        if (!noLeadingWide) return false;
-    }
-    for (int i = 0; i < count; ++i) {
+bool UTF8_SearchNoLeading(uint32_t cp) {
+    for (int i = 0; i < UTF8_noleading_count; ++i) {
         if (UTF8_noleading[i] == cp) return true;
     }
     return false;

@@ -19,10 +19,25 @@ enum {
 extern uint32_t UTF8_noleading[NOLEADING_MAX];
 extern int UTF8_noleading_count;
 
-// Whether cp is in the no-leading list.  Answers from a bitmap kept beside
-// the list while the list grows only through SetUpNoLeading, and from the
-// list itself otherwise; never writes, so tokenizing threads may ask.
-bool UTF8_IsNoLeading(uint32_t cp);
+// Bitmap of the no-leading code points below 0x10000, kept beside the list
+// by SetUpNoLeading; it answers while glb_NoLeadingMapped equals the list's
+// count (code points above it are searched when glb_NoLeadingWide is set).
+extern uint64_t glb_NoLeadingBits[0x10000 / 64];
+extern int glb_NoLeadingMapped;
+extern bool glb_NoLeadingWide;
+
+// Searches the list itself.
+bool UTF8_SearchNoLeading(uint32_t cp);
+
+// Whether cp is in the no-leading list.  Never writes, so tokenizing
+// threads may ask.
+inline bool UTF8_IsNoLeading(uint32_t cp) {
+    if (glb_NoLeadingMapped == UTF8_noleading_count) {
+        if (cp < 0x10000) return (glb_NoLeadingBits[cp / 64] >> (cp % 64)) & 1;
+        if (!glb_NoLeadingWide) return false;
+    }
+    return UTF8_SearchNoLeading(cp);
+}
 
 struct _LangNameRow {
     char code[LANGMAP_CODE_BYTES];
