@@ -18,6 +18,7 @@
 #include "ostrale-language-encoding.h"
 #include "ostrale-analysis-config.h"
 #include "ostrale-platform-implementation.h"
+#include "ostrale-facades.h"
 #include "ostrale-converter.h"
 
 #endif

@@ -1,0 +1,38 @@
+// The owning facades and the one-step conversion classes.
+#include "ostrale-facades.h"
+
+namespace ostrale {
+
+platform::platform(resource_accessor_interface& accessor, platform_threading_option option)
+    : s_allocator(), s_platform(make_platform(s_allocator, accessor, option)) {}
+
+platform::~platform() { delete_platform(s_platform); }
+
+segment::segment(generator_interface& generator) : s_segment(make_segment(generator.get_platform())) {
+    try {
+        generator.generate_segment(*this);
+    } catch (...) {
+        delete_segment(s_segment);
+        throw;
+    }
+}
+
+segment::~segment() { delete_segment(s_segment); }
+
+conversion_to_unicode_string::conversion_to_unicode_string(x_to_unicode_converter& decoder, const unsigned char* bytes,
+                                                           uint length, bool flag)
+    : s_string(), s_count(0) {
+    decoder.reset();
+    uint n = decoder.unicode_string_size(length);
+    s_string.resize(n, character(0));
+    s_count = decoder.convert_byte_string(bytes, length, s_string.ptr(), flag);
+}
+
+conversion_to_byte_string::conversion_to_byte_string(unicode_to_x_converter& encoder, const text& t,
+                                                     bool byte_order_mark, bool flag)
+    : s_storage(checked_sum(encoder.byte_string_size(t), 1)), s_length(0) {
+    s_length = encoder.convert_unicode_string(t, &s_storage[0], byte_order_mark, flag);
+    s_storage[s_length] = 0;
+}
+
+}  // namespace ostrale
