@@ -31,6 +31,14 @@ inline int UTF8_GetNextChar(const uchar* src, uchar* bytes, unsigned int& cp) {
   // Each continuation byte is tested before the next one is read, so a
   // sequence cut short by the NUL stops at the NUL.
   const unsigned int b0 = src[0];
+  if (b0 < 0x80) {  // ASCII, or the end of the text
+    cp = b0;
+    if (bytes) {
+      bytes[0] = static_cast<uchar>(b0);
+      bytes[1] = 0;
+    }
+    return b0 != 0;
+  }
   int n = 1;
   unsigned int v = b0;
   unsigned int raw = b0;  // the sequence's bytes, first byte lowest
@@ -62,22 +70,25 @@ inline int UTF8_GetNextChar(const uchar* src, uchar* bytes, unsigned int& cp) {
         }
       }
     }
-  } else if (b0 == 0) {
-    n = 0;  // empty text: code point 0
   }
-  // Below: ASCII or a stray byte (0x80-0xBF, 0xF8-0xFF) is itself, n = 1.
+  // Otherwise a stray byte (0x80-0xBF, 0xF8-0xFF) stands for itself, n = 1.
   if (n < 0) {
     if (bytes) bytes[0] = 0;
     return n;  // no code point for a broken sequence
   }
   cp = v;
   if (bytes) {
-    // bytes holds 5 at least: store all four, then end the text after n.
+    // bytes holds 5 at least.  raw is zero above its n bytes, so storing all
+    // four and a fifth zero ends the text right after the character.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    __builtin_memcpy(bytes, &raw, 4);
+#else
     bytes[0] = static_cast<uchar>(raw);
     bytes[1] = static_cast<uchar>(raw >> 8);
     bytes[2] = static_cast<uchar>(raw >> 16);
     bytes[3] = static_cast<uchar>(raw >> 24);
-    bytes[n] = 0;
+#endif
+    bytes[4] = 0;
   }
   return n;
 }
