@@ -205,14 +205,22 @@ void ScanWord(LangCode lang, Scan& scan) {
     }
 }
 
+// Whether d continues a number; after the first decimal point only digits
+// and decimal points do.
+inline bool InNumber(LangCode lang, unsigned d, bool& afterPoint) {
+    if (kIsDecimalPoint(d)) {
+        afterPoint = true;
+        return true;
+    }
+    return afterPoint ? kIsDigit(d) : kIsLeadAlnum(lang, d);
+}
+
 void ScanNumber(LangCode lang, Scan& scan) {
     bool afterPoint = false;
-    for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
-        if (kIsDecimalPoint(d.cp)) {
-            afterPoint = true;
-        } else if (afterPoint ? !kIsDigit(d.cp) : !kIsLeadAlnum(lang, d.cp)) {
-            return;
-        }
+    for (;;) {
+        if (scan.TakeAscii([&](uchar b) { return InNumber(lang, b, afterPoint); }) >= 0) return;
+        Char d = scan.Next();
+        if (!scan.Fits(d) || !InNumber(lang, d.cp, afterPoint)) return;
         scan.Take(d);
     }
 }
@@ -226,9 +234,15 @@ void ScanAlnum(LangCode lang, Scan& scan) {
     }
 }
 
+inline bool InPunct(LangCode lang, unsigned d) {
+    return !(kIsSymbol(d) || kIsAlnum(lang, d) || kIsSpace(d) || kIsEOSen(d));
+}
+
 void ScanPunct(LangCode lang, Scan& scan) {
-    for (Char d = scan.Next(); scan.Fits(d); d = scan.Next()) {
-        if (kIsSymbol(d.cp) || kIsAlnum(lang, d.cp) || kIsSpace(d.cp) || kIsEOSen(d.cp)) return;
+    for (;;) {
+        if (scan.TakeAscii([lang](uchar b) { return InPunct(lang, b); }) >= 0) return;
+        Char d = scan.Next();
+        if (!scan.Fits(d) || !InPunct(lang, d.cp)) return;
         scan.Take(d);
     }
 }
