@@ -19,7 +19,8 @@ typedef unsigned char uchar;
 // Decodes the first character of src: its byte length (0 for a null or empty
 // text, with cp = 0), or -1/-2/-3 when a 2/3/4-byte sequence lacks a
 // continuation byte (cp is left alone).  A stray byte (0x80-0xBF, 0xF8-0xFF)
-// is a one-byte character of that value; overlong forms are accepted.  The
+// is a one-byte character of that value; overlong forms are accepted; a
+// four-byte sequence gives its code point (up to 0x1FFFFF).  The
 // character's bytes go NUL-terminated to bytes (5 bytes at least; may be null;
 // empty on failure).  Never reads past the first byte that ends the sequence.
 inline int UTF8_GetNextChar(const uchar* src, uchar* bytes, unsigned int& cp) {
