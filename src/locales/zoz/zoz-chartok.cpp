@@ -115,8 +115,8 @@ inline Traits TraitsOf(unsigned c) {
                   kIsPossibleEOSen(c) != 0};
 }
 
-// Copies a token of len bytes and terminates it; src holds at least len + 1
-// bytes (the token and the byte after it), so no read goes past them.
+// Copies a token of len bytes and terminates it.  Short tokens go as two
+// overlapping fixed-size copies, which read only the token's own bytes.
 inline void CopyToken(uchar* out, const uchar* src, int len) {
     if (len >= 8 && len <= 16) {
         std::memcpy(out, src, 8);
