@@ -196,6 +196,22 @@ void hold_back_last_word(_PelTokenizeOut* out, int& count, int& pos) {
   if (pos < 0) pos = 0;
 }
 
+// True when the bytes from pos to the end are the start of one character
+// that the next buffer completes: the word before them may go on there too.
+bool ends_in_cut_character(const uchar* buffer, int pos, int length) {
+  int left = length - pos;
+  if (left < 1 || left > 3) return false;
+  uchar lead = buffer[pos];
+  int need = lead >= 0xF0 && lead <= 0xF7   ? 4
+             : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xC0 && lead <= 0xDF ? 2
+                                            : 0;
+  if (left >= need) return false;
+  for (int i = 1; i < left; ++i)
+    if ((buffer[pos + i] & 0xC0) != 0x80) return false;
+  return true;
+}
+
 void log_records(_LocaleDriverState* state, const _PelTokenizeOut* out) {
   if (!state->logFile) return;
   char line[512];
@@ -270,7 +286,8 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
     ReportToEngine(PEL_LEVEL_ERROR, "Tokenization failed.");
     return status;
   }
-  if (pos == length && (flags & PEL_TOK_MORE_TEXT)) {
+  if ((flags & PEL_TOK_MORE_TEXT) &&
+      (pos == length || ends_in_cut_character(buffer, pos, length))) {
     hold_back_last_word(result, count, pos);
     result->count = static_cast<uint16_t>(count);
     result->bytes = static_cast<uint32_t>(pos);

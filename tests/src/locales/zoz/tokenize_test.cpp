@@ -174,6 +174,13 @@ TEST_F(Tokenize, WordCutByTheBufferEndWaitsForMoreText) {
   ASSERT_EQ(0, Run("hello wor"));
   EXPECT_EQ((std::vector<std::string>{"hello", "wor"}), Texts(TOK_WORD));
   EXPECT_EQ(9u, out_->bytes);
+  // A character cut by the buffer's end: the word before it waits too.
+  ASSERT_EQ(0, Run("hello caf\xC3", PEL_TOK_MORE_TEXT));
+  EXPECT_EQ((std::vector<std::string>{"hello"}), Texts(TOK_WORD));
+  EXPECT_EQ(6u, out_->bytes);
+  ASSERT_EQ(0, Run("hello caf\xC3"));
+  EXPECT_EQ((std::vector<std::string>{"hello", "caf"}), Texts(TOK_WORD));
+  EXPECT_EQ(9u, out_->bytes);
 }
 
 // Feeds text the way the engine does: each buffer starts where the records

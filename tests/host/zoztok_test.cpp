@@ -1,0 +1,146 @@
+// The zoztok command: its output on the sample text, its options and its
+// error paths.  Set ZOZTOK_UPDATE_GOLDEN=1 to rewrite the golden output
+// after an intended change of the tokens.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zoz_tempdir.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+const std::string kZoztok = std::string(OSTRALE_BINARY_DIR) + "/zoztok";
+const std::string kSample = std::string(OSTRALE_SOURCE_DIR) + "/tests/data/sample.txt";
+const std::string kGolden = std::string(OSTRALE_SOURCE_DIR) + "/tests/data/sample.zoztok";
+
+// Runs zoztok with the arguments (already quoted for the shell).
+Result run(const std::string& args, const std::string& input = "") {
+  ZozTempDir tmp;
+  std::string in = tmp.Write("in", input);
+  std::string cmd = kZoztok + " " + args + " < " + in + " > " + tmp.dir() +
+                    "out 2> " + tmp.dir() + "err";
+  int rc = system(cmd.c_str());
+  Result r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.out = read_file(tmp.dir() + "out");
+  r.err = read_file(tmp.dir() + "err");
+  return r;
+}
+
+std::vector<std::string> lines(const std::string& text, const char* prefix = "") {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) v.push_back(line);
+  return v;
+}
+
+TEST(Zoztok, SampleMatchesTheGoldenOutput) {
+  Result r = run("'" + kSample + "'");
+  ASSERT_EQ(0, r.status) << r.err;
+  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
+    std::ofstream(kGolden, std::ios::binary) << r.out;
+  }
+  EXPECT_EQ(read_file(kGolden), r.out);
+  EXPECT_EQ("", r.err);
+}
+
+TEST(Zoztok, JsonHasOneObjectPerRecord) {
+  Result text = run("'" + kSample + "'");
+  Result json = run("--json '" + kSample + "'");
+  ASSERT_EQ(0, json.status) << json.err;
+  std::vector<std::string> objects = lines(json.out);
+  EXPECT_EQ(lines(text.out).size(), objects.size());
+  for (const std::string& o : objects) {
+    EXPECT_EQ('{', o.front());
+    EXPECT_EQ('}', o.back());
+    EXPECT_NE(std::string::npos, o.find("\"kind\":"));
+  }
+  Result quoted = run("--json -", "say \"hi\"\\\n");
+  EXPECT_NE(std::string::npos, quoted.out.find("\"text\":\"\\\"hi\\\"\\\\\""))
+      << quoted.out;
+}
+
+TEST(Zoztok, StandardInputAndSmallBuffers) {
+  std::string sample = read_file(kSample);
+  Result file = run("'" + kSample + "'");
+  Result piped = run("", sample);
+  ASSERT_EQ(0, piped.status) << piped.err;
+  EXPECT_EQ(file.out, piped.out);
+  // Buffers of a few bytes hand words over whole, at the same offsets.
+  Result small = run("--buffer 16 -", sample);
+  ASSERT_EQ(0, small.status) << small.err;
+  EXPECT_EQ(lines(file.out, "word\t"), lines(small.out, "word\t"));
+}
+
+TEST(Zoztok, ThreadsGiveTheSameOutputInFileOrder) {
+  std::string args;
+  for (int i = 0; i < 8; ++i) args += " '" + kSample + "'";
+  Result one = run("--threads 1" + args);
+  Result eight = run("--threads 8" + args);
+  ASSERT_EQ(0, eight.status) << eight.err;
+  EXPECT_EQ(one.out, eight.out);
+  Result quiet = run("--quiet --threads 3" + args);
+  EXPECT_NE(std::string::npos, quiet.out.find("8 files, "));
+}
+
+TEST(Zoztok, OptionsReachTheLocale) {
+  Result mode2 = run("--lang de --second fr --mode 2 -", "maison");
+  ASSERT_EQ(0, mode2.status) << mode2.err;
+  EXPECT_NE(std::string::npos, mode2.out.find("word\t0\t6\tmaison"));
+  Result noIndex = run("--options -no_index -", "nothing comes back");
+  ASSERT_EQ(0, noIndex.status);
+  EXPECT_EQ("", noIndex.out);
+}
+
+TEST(Zoztok, ErrorsSayWhatWentWrong) {
+  struct Case {
+    std::string args;
+    std::string input;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--module /nonexistent/libzoz.so -", "x", 2, "cannot load module"},
+      {"--locale /nonexistent/locale -", "x", 2, "locale directory not found"},
+      {"/nonexistent/file.txt", "", 1, "cannot read /nonexistent/file.txt"},
+      {"--options -no_badfiles -", "ab\xC3z", 1,
+       "TokTokenize failed with status -140"},
+      {"--bogus", "", 2, "unknown option --bogus"},
+      {"--threads 0 -", "x", 2, "bad value for --threads"},
+      {"--buffer", "", 2, "--buffer needs a value"},
+      {"--module /etc/hostname -", "x", 2, "cannot load module"},
+  };
+  for (const Case& c : cases) {
+    Result r = run(c.args, c.input);
+    EXPECT_EQ(c.status, r.status) << c.args;
+    EXPECT_NE(std::string::npos, r.err.find(c.message)) << c.args << ": " << r.err;
+  }
+  Result bad = run("--options -no_badfiles -", "ab\xC3z");
+  EXPECT_NE(std::string::npos,
+            bad.err.find("locale report (level 32): locale received a non-UTF8 buffer."));
+  Result help = run("--help");
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.find("usage: zoztok"));
+}
+
+}  // namespace
