@@ -17,6 +17,7 @@
 #include "ostrale-platform-interface.h"
 #include "ostrale-language-encoding.h"
 #include "ostrale-analysis-config.h"
+#include "ostrale-html-config.h"
 #include "ostrale-platform-implementation.h"
 #include "ostrale-facades.h"
 #include "ostrale-converter.h"

@@ -2,7 +2,7 @@
 // configurations of document analysis.
 #include "ostrale-analysis-config.h"
 
-#include <cstring>
+#include "config-text.h"
 
 namespace ostrale {
 
@@ -13,13 +13,7 @@ analysis_config::analysis_config(const char* identification)
 
 analysis_config::~analysis_config() {}
 
-bool analysis_config::compare(const text& t, const char* s) const {
-    size_t n = std::strlen(s);
-    if (t.length() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (t.characters()[i].code() != static_cast<unsigned char>(s[i])) return false;
-    return true;
-}
+bool analysis_config::compare(const text& t, const char* s) const { return config_text::equals(t, s); }
 
 void analysis_config::fail(const char* description) const {
     throw resource_wrong_syntax(description, c_identification);
@@ -32,18 +26,9 @@ const text& analysis_config::key_value(sequence<markup>::const_iterator item) co
     return item->first_attribute()->value();
 }
 
-text analysis_config::keep(const text& t) {
-    if (t.length() == 0) return text();
-    character* copy = static_cast<character*>(c_arena.allocate(t.length() * static_cast<uint>(sizeof(character))));
-    for (uint i = 0; i < t.length(); ++i) copy[i] = t.characters()[i];
-    return text(copy, t.length());
-}
+text analysis_config::keep(const text& t) { return config_text::keep(c_arena, t); }
 
-uint analysis_config::decimal(const text& t) {
-    uint n = 0;
-    for (uint i = 0; i < t.length(); ++i) n = n * 10 + (t.characters()[i].code() - 48u);
-    return n;
-}
+uint analysis_config::decimal(const text& t) { return config_text::decimal(t); }
 
 void analysis_config::read_list(sequence<markup>::const_iterator list) {
     for (sequence<markup>::const_iterator m = list->first_markup(); m != list->end_markup(); ++m) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "config-text.h"
+
 namespace ostrale {
 
 // --- built-in tables ------------------------------------------------------------
@@ -154,13 +156,7 @@ namespace {
     throw encoding_not_supported(description.c_str(), name);
 }
 
-// One byte per character, its low 8 bits, as the file's names are stored.
-std::string narrow(const text& t) {
-    std::string s;
-    s.reserve(t.length());
-    for (uint i = 0; i < t.length(); ++i) s += static_cast<char>(t.characters()[i].code() & 0xFF);
-    return s;
-}
+using config_text::narrow;
 
 bool is_ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -241,13 +237,7 @@ const char* language_encoding_config::map_encoding(const char* name) const {
     unsupported_encoding(name);
 }
 
-bool language_encoding_config::is_equal(const text& t, const char* s) {
-    size_t n = std::strlen(s);
-    if (t.length() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (t.characters()[i].code() != static_cast<unsigned char>(s[i])) return false;
-    return true;
-}
+bool language_encoding_config::is_equal(const text& t, const char* s) { return config_text::equals(t, s); }
 
 const char* language_encoding_config::allocate_char_string(const text& t) {
     char* copy = static_cast<char*>(c_arena.allocate(t.length() + 1));
