@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zoz-lang.h"
 #include "zoz-unitab.h"
 #include "zoz_tempdir.h"
 
@@ -230,6 +231,10 @@ TEST_F(DriverConfig, ShippedFilesGiveTheirListsAndClasses) {
         {"klingon", "klingon"},
     };
     for (const auto& n : names) EXPECT_EQ(Normalized(n.name), n.code) << n.name;
+    // No code of the language table is taken for a name of another language.
+    for (int row = 0; row < LANG_END_ROW; ++row) {
+        EXPECT_EQ(Normalized(ostraleLang[row].code), ostraleLang[row].code);
+    }
 }
 
 }  // namespace
