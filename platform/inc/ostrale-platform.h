@@ -21,5 +21,6 @@
 #include "ostrale-platform-implementation.h"
 #include "ostrale-facades.h"
 #include "ostrale-converter.h"
+#include "ostrale-generator.h"
 
 #endif
