@@ -22,5 +22,6 @@
 #include "ostrale-facades.h"
 #include "ostrale-converter.h"
 #include "ostrale-generator.h"
+#include "ostrale-html-generator.h"
 
 #endif

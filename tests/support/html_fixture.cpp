@@ -1,0 +1,154 @@
+#include "html_fixture.h"
+
+#include <memory>
+#include <string_view>
+
+#include "html_segment_dump.h"
+
+namespace ostrale_test {
+
+using namespace ostrale;
+
+namespace {
+
+// Short ASCII names as bytes in the caller's buffer; anything else is no
+// name of the lists.
+struct short_name {
+    explicit short_name(const text& t) : length(0), valid(t.length() < sizeof bytes) {
+        for (uint i = 0; valid && i < t.length(); ++i) {
+            uint c = t.characters()[i].code();
+            if (c >= 0x80) valid = false;
+            bytes[length++] = static_cast<char>(c);
+        }
+    }
+    std::string_view view() const { return std::string_view(bytes, length); }
+    char bytes[32];
+    std::size_t length;
+    bool valid;
+};
+
+struct test_platform {
+    test_platform() : accessor(OSTRALE_BINARY_DIR), platform(make_platform(allocator, accessor, platform_threading_enabled)) {}
+    ~test_platform() { delete_platform(platform); }
+    new_delete_memory_allocator allocator;
+    file_accessor accessor;
+    platform_interface* platform;
+};
+
+test_platform& shared_platform() {
+    static test_platform p;
+    return p;
+}
+
+}  // namespace
+
+bool html_test_rules::has(const std::set<std::string, std::less<>>& s, const text& name) {
+    short_name n(name);
+    return n.valid && s.find(n.view()) != s.end();
+}
+
+uint html_test_rules::segment_priority(const text& name) const {
+    short_name n(name);
+    if (!n.valid) return 0;
+    for (const auto& p : segment)
+        if (p.first == n.view()) return p.second;
+    return 0;
+}
+
+bool html_test_rules::ends_optionally(const text& start_name, const text& open_name) const {
+    short_name s(start_name), o(open_name);
+    if (!s.valid || !o.valid) return false;
+    for (const auto& p : optional_end)
+        if (p.first == s.view() && p.second == o.view()) return true;
+    return false;
+}
+
+html_test_rules html_test_rules::html() {
+    html_test_rules r;
+    r.embedded = {"b", "i", "em", "strong", "span", "code", "tt", "a"};
+    r.empty = {"br", "img", "hr", "meta", "link", "input", "area", "base", "col", "param", "?xml"};
+    r.multimedia = {"script"};
+    r.removed = {"font"};
+    r.region_removed = {"style"};
+    r.segment = {{"p", 1}, {"h1", 1}, {"h2", 1}, {"h3", 1}, {"div", 2}, {"body", 3}};
+    r.optional_end = {{"p", "p"}, {"li", "li"}, {"dt", "dd"}, {"dd", "dt"}, {"dt", "dt"}, {"dd", "dd"},
+                      {"tr", "tr"}, {"td", "td"}, {"th", "th"}, {"option", "option"}};
+    // Alone in a test, "a" is an ordinary element: only html() makes it embedded.
+    return r;
+}
+
+platform_interface& html_test_platform() { return *shared_platform().platform; }
+
+const language_encoding_map& html_test_language_map() {
+    platform_implementation& impl = dynamic_cast<platform_implementation&>(html_test_platform().get_implementation());
+    return *impl.get_language_encoding_map();
+}
+
+html_result run_html(const std::string& bytes, const html_run_options& options) {
+    html_result result;
+    byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<unsigned>(bytes.size()));
+    std::unique_ptr<html_generator_implementation> generator;
+    try {
+        if (options.strict && !options.rules) {
+            generator.reset(new html_generator_implementation(html_test_platform(), stream, options.buffer_size,
+                                                              options.file_name));
+        } else {
+            html_generator_settings s;
+            s.strict = options.strict;
+            s.fixed_language = true;
+            s.ignore_encoding_settings = false;
+            s.language_map = &html_test_language_map();
+            s.rules = options.rules;
+            s.favor_cp1252_numeric_references = options.favor_cp1252;
+            s.maximum_segment_size = options.maximum_segment_size;
+            s.maximum_markup_depth = options.maximum_markup_depth;
+            s.segment_boundary_threshold = options.segment_boundary_threshold;
+            s.file_name = options.file_name;
+            generator.reset(new html_generator_implementation(html_test_platform(), stream, options.buffer_size, s));
+        }
+        if (options.detect_only) {
+            if (generator->final_encoding()) result.encoding = generator->final_encoding();
+            return result;
+        }
+        if (options.default_language)
+            generator->set_default_language(options.language);
+        else
+            generator->set_language(options.language);
+        if (options.encoding) generator->set_encoding(options.encoding);
+        if (options.default_encoding) generator->set_default_encoding(options.default_encoding);
+        for (std::size_t n = 0; n < options.segment_limit && (generator->more() || (n == 0 && bytes.empty())); ++n) {
+            std::unique_ptr<fillable_segment_with_offset_interface, void (*)(fillable_segment_with_offset_interface*)>
+                segment(make_segment(html_test_platform()), delete_segment);
+            generator->generate_segment(*segment);
+            result.units.push_back(html_units(*segment));
+            result.markups.push_back(html_markups(*segment));
+            result.languages.push_back(html_languages(*segment));
+            result.starts.push_back(segment->get_start_unicode_offset());
+            const resizable_array<uint>& list = segment->get_offset_list();
+            std::vector<uint> offsets;
+            for (uint i = 0; i < list.size(); ++i) offsets.push_back(const_cast<resizable_array<uint>&>(list)[i]);
+            result.offsets.push_back(offsets);
+            if (segment->get_character_encoding()) result.encoding = segment->get_character_encoding();
+            if (segment->get_document_format()) result.format = segment->get_document_format();
+        }
+        if (generator->final_encoding() && result.encoding.empty()) result.encoding = generator->final_encoding();
+    } catch (html_wrong_syntax& e) {
+        result.failed = true;
+        result.error_number = e.error_number();
+        result.error = e.what();
+        result.error_position = e.offset();
+    } catch (unbalanced_markup& e) {
+        result.failed = true;
+        result.error_number = e.error_number();
+        result.error = e.what();
+        result.error_position = e.offset();
+    } catch (failure& e) {
+        result.failed = true;
+        result.error_number = e.error_number();
+        result.error = e.what();
+    }
+    return result;
+}
+
+}  // namespace ostrale_test

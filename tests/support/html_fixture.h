@@ -1,0 +1,81 @@
+// Runs the markup generator over small documents for the tests, the fuzz
+// targets and the benchmark.
+#ifndef OSTRALE_TEST_HTML_FIXTURE_H
+#define OSTRALE_TEST_HTML_FIXTURE_H
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "html-generator.h"
+#include "html_segment_dump.h"
+
+namespace ostrale_test {
+
+// Markup lists of a configuration, given by name, for generators that run
+// without a configuration file.
+class html_test_rules : public ostrale::html_markup_rules {
+public:
+    bool is_embedded(const ostrale::text& name) const override { return has(embedded, name); }
+    bool is_empty(const ostrale::text& name) const override { return has(empty, name); }
+    bool is_multimedia(const ostrale::text& name) const override { return has(multimedia, name); }
+    bool is_removed(const ostrale::text& name) const override { return has(removed, name); }
+    bool is_region_removed(const ostrale::text& name) const override { return has(region_removed, name); }
+    ostrale::uint segment_priority(const ostrale::text& name) const override;
+    bool ends_optionally(const ostrale::text& start_name, const ostrale::text& open_name) const override;
+
+    std::set<std::string, std::less<>> embedded, empty, multimedia, removed, region_removed;
+    std::vector<std::pair<std::string, ostrale::uint>> segment;
+    std::vector<std::pair<std::string, std::string>> optional_end;  // start tag -> element it ends
+
+    // A small HTML vocabulary: void elements, inline elements, p/li ending
+    // each other, script as literal content, div and p as segment markup.
+    static html_test_rules html();
+
+private:
+    static bool has(const std::set<std::string, std::less<>>& s, const ostrale::text& name);
+};
+
+// Shared platform pieces (built once per process).
+ostrale::platform_interface& html_test_platform();
+const ostrale::language_encoding_map& html_test_language_map();
+
+// What one generator run produced: every segment's dumps, or the failure.
+struct html_result {
+    std::vector<std::string> units, markups, languages;
+    std::vector<std::vector<ostrale::uint>> offsets;
+    std::vector<ostrale::uint> starts;
+    std::string encoding;  // of the last segment filled
+    std::string format;
+    bool failed = false;
+    int error_number = 0;
+    std::string error;     // what() of the failure
+    ostrale::uint error_position = 0;
+    std::size_t segments() const { return units.size(); }
+};
+
+struct html_run_options {
+    bool strict = true;
+    const char* file_name = nullptr;
+    const char* language = "english";
+    bool default_language = false;  // set_default_language instead of set_language
+    const char* encoding = nullptr;          // set_encoding
+    const char* default_encoding = nullptr;  // set_default_encoding
+    const ostrale::html_markup_rules* rules = nullptr;
+    ostrale::uint maximum_segment_size = 131072;
+    ostrale::uint maximum_markup_depth = 200;
+    ostrale::uint segment_boundary_threshold = 1024;
+    ostrale::uint buffer_size = 4096;
+    bool favor_cp1252 = true;
+    std::size_t segment_limit = 100000;  // stop after this many segments
+    bool detect_only = false;            // build the generator and report its encoding
+};
+
+// Builds a generator over the bytes, sets language and encoding, and fills
+// segments while more() says so; kit failures are caught into the result.
+html_result run_html(const std::string& bytes, const html_run_options& options = html_run_options());
+
+}  // namespace ostrale_test
+
+#endif
