@@ -366,6 +366,7 @@ short UTF8_LocaleDestroy(_Locale*, void* context) {
       kos_free(state->logFileName);
       state->logFileName = nullptr;
     }
+    TokenTextPoolFree(state);
     if (state->tokenOut) {
       kos_free(state->tokenOut->tokens);
       kos_free(state->tokenOut);

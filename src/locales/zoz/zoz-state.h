@@ -23,6 +23,7 @@ class word_stemmer_resource_interface;
 
 struct _LocaleDiagStruct;
 struct infheap;
+struct TokenTextPool;
 
 // Holds the word-stemmer resource of the locale's current language.
 struct WordStemmerHolder {
@@ -71,6 +72,7 @@ struct _LocaleDriverState {
   uint8_t diagRegistered;         // diagnostics package and dump callback
   uint8_t platformUser;           // counted in glb_Platform_cnt
   uint8_t stopwordUser;           // counted as a stopword-list user
+  TokenTextPool* textPool;        // the record texts of the current buffer
 };
 
 // Process-wide objects, set while drivers and locales are set up and torn

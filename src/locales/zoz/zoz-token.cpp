@@ -56,6 +56,59 @@ uchar* copy_text(const uchar* text, int n, int spare = 0) {
   return copy;
 }
 
+}  // namespace
+
+// Blocks of record texts, filled front to back; nothing is freed one by one.
+struct TokenTextPool {
+  struct Block {
+    Block* next;
+    size_t size;
+    size_t used;
+    uchar* bytes() { return reinterpret_cast<uchar*>(this + 1); }
+  };
+  Block* first;
+  Block* current;
+};
+
+namespace {
+
+constexpr size_t kPoolBlock = 64 * 1024;
+
+TokenTextPool::Block* new_block(size_t size) {
+  auto* b = static_cast<TokenTextPool::Block*>(
+      kos_malloc(sizeof(TokenTextPool::Block) + size));
+  if (!b) return nullptr;
+  b->next = nullptr;
+  b->size = size;
+  b->used = 0;
+  return b;
+}
+
+uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
+  TokenTextPool* pool = state->textPool;
+  if (!pool) {
+    pool = static_cast<TokenTextPool*>(kos_malloc(sizeof(TokenTextPool)));
+    if (!pool) return nullptr;
+    pool->first = pool->current = new_block(kPoolBlock);
+    if (!pool->first) {
+      kos_free(pool);
+      return nullptr;
+    }
+    state->textPool = pool;
+  }
+  n = (n + 7) & ~size_t(7);
+  TokenTextPool::Block* b = pool->current;
+  if (b->used + n > b->size) {
+    TokenTextPool::Block* more = new_block(n > kPoolBlock ? n : kPoolBlock);
+    if (!more) return nullptr;
+    b->next = more;
+    pool->current = b = more;
+  }
+  uchar* p = b->bytes() + b->used;
+  b->used += n;
+  return p;
+}
+
 // Makes room and hands out the zeroed record at count, or null when there is
 // no array (or no room left after a failed growth).
 ZozToken* next_record(_LocaleDriverState* state, int& count) {
@@ -68,23 +121,8 @@ ZozToken* next_record(_LocaleDriverState* state, int& count) {
   return rec;
 }
 
+// The texts themselves belong to the pool; the record lets go of them.
 void release_record_texts(ZozToken* rec) {
-  switch (rec->kind) {
-    case TOK_WORD:
-    case TOK_NOUN_PHRASE:
-    case TOK_FEATURE:
-      delete[] rec->text;
-      break;
-    case TOK_PARAGRAPH:
-    case TOK_SENTENCE_END:
-    case TOK_PUNCT:
-    case TOK_LINE_BREAK:
-    case TOK_SPACE:
-      delete[] rec->indexText;
-      break;
-    default:
-      return;
-  }
   rec->text = nullptr;
   rec->indexText = nullptr;
 }
@@ -137,6 +175,37 @@ void append_characters(_LocaleDriverState* state, const unsigned* cps,
 
 }  // namespace
 
+uchar* TokenTextCopy(_LocaleDriverState* state, const uchar* text, int n,
+                     int spare) {
+  if (!state || n < 0 || spare < 0) return nullptr;
+  uchar* copy = pool_alloc(state, static_cast<size_t>(n) + 1 + spare);
+  if (!copy) return nullptr;
+  if (n > 0) memcpy(copy, text, static_cast<size_t>(n));
+  copy[n] = '\0';
+  return copy;
+}
+
+void TokenTextPoolReset(_LocaleDriverState* state) {
+  TokenTextPool* pool = state ? state->textPool : nullptr;
+  if (!pool) return;
+  for (TokenTextPool::Block* b = pool->first->next; b;) {
+    TokenTextPool::Block* next = b->next;
+    kos_free(b);
+    b = next;
+  }
+  pool->first->next = nullptr;
+  pool->first->used = 0;
+  pool->current = pool->first;
+}
+
+void TokenTextPoolFree(_LocaleDriverState* state) {
+  if (!state || !state->textPool) return;
+  TokenTextPoolReset(state);
+  kos_free(state->textPool->first);
+  kos_free(state->textPool);
+  state->textPool = nullptr;
+}
+
 void MayExpandTokenArray(_LocaleDriverState* state, int& count) {
   if (!state || !state->tokenOut) return;
   if (count < state->tokenCapacity - TOKEN_ARRAY_SPARE) return;
@@ -165,7 +234,7 @@ void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
   ZozToken* rec = next_record(state, count);
   if (!rec) return;
   int len = n < TOKEN_TEXT_MAX ? n : TOKEN_TEXT_MAX;
-  uchar* copy = copy_text(text, len);
+  uchar* copy = TokenTextCopy(state, text, len);
   if (!copy) return;
   rec->kind = TOK_PUNCT;
   rec->position = static_cast<uint32_t>(state->position++);
@@ -183,9 +252,9 @@ void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
   ZozToken* feature = next_record(state, count);
   if (!feature || count + 1 >= state->tokenCapacity) return;
   int len = n < TOKEN_TEXT_MAX ? n : TOKEN_TEXT_MAX;
-  uchar* a = copy_text(text, len);
+  uchar* a = TokenTextCopy(state, text, len);
   if (!a) return;
-  uchar* b = copy_text(a, len);
+  uchar* b = TokenTextCopy(state, a, len);
 
   feature->kind = TOK_FEATURE;
   feature->position = static_cast<uint32_t>(state->position);
@@ -224,15 +293,12 @@ void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
                     const char* text, int& count) {
   uchar* copy = nullptr;
   if (text) {
-    copy = copy_text(reinterpret_cast<const uchar*>(text),
-                     static_cast<int>(strlen(text)));
+    copy = TokenTextCopy(state, reinterpret_cast<const uchar*>(text),
+                         static_cast<int>(strlen(text)));
     if (!copy) return;
   }
   ZozToken* rec = next_record(state, count);
-  if (!rec) {
-    delete[] copy;
-    return;
-  }
+  if (!rec) return;
   rec->kind = TOK_NOUN_PHRASE;
   rec->position = static_cast<uint32_t>(state->position + 1);
   rec->mark = mark;
@@ -243,16 +309,13 @@ void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
 void CreateASubWordToken(_LocaleDriverState* state, const uchar* text, int n,
                          int wordLength, int& count) {
   if (is_stray_byte(text, n)) return;
-  uchar* copy = copy_text(text, n);
+  uchar* copy = TokenTextCopy(state, text, n);
   if (!copy) {
     ReportInternalError(state, "CreateASubWordToken() failed");
     return;
   }
   ZozToken* rec = next_record(state, count);
-  if (!rec) {
-    delete[] copy;
-    return;
-  }
+  if (!rec) return;
   rec->kind = TOK_FEATURE;
   rec->length = static_cast<uint32_t>(wordLength);
   rec->text = copy;
@@ -276,12 +339,12 @@ void MakeStemUnique(_LocaleDriverState* state, uchar* stem, int stemLength,
                  state->langCode == LANG_THAI ||
                  UTF8_IsForeignChar(state->langCode, cp);
   ZozToken* rec = refused ? nullptr : next_record(state, count);
-  if (!rec) {
-    delete[] stem;
-    return;
-  }
-  // The stem buffer has 5 spare bytes: marker, suffix and NUL.
+  // The record's text: the stem, the marker and the suffix.
   size_t suffix = strnlen(state->langSuffix, 2);
+  uchar* text = rec ? TokenTextCopy(state, stem, stemLength, 2 + suffix) : nullptr;
+  delete[] stem;
+  if (!text) return;
+  stem = text;
   memcpy(stem + stemLength, V_STEM_SUFFIX, 2);
   memcpy(stem + stemLength + 2, state->langSuffix, suffix);
   stem[stemLength + 2 + suffix] = '\0';

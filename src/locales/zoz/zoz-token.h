@@ -68,6 +68,17 @@ uchar IsStringAsciiNumber(const uchar* s);
 uchar IsStringAscii(const uchar* s);
 uchar IsStringAllKanji(const uchar* s);
 
+// Record texts live in a pool of the locale: they are taken by the builders,
+// stay valid until the next "TokTokenize" of the locale, and go all at once.
+// A copy of the n bytes at text, NUL-terminated, with `spare` more bytes;
+// null when no memory is left.
+uchar* TokenTextCopy(_LocaleDriverState* state, const uchar* text, int n,
+                     int spare = 0);
+// Starts the pool afresh for a new buffer (keeping its first block).
+void TokenTextPoolReset(_LocaleDriverState* state);
+// Frees the pool (at locale tear-down).
+void TokenTextPoolFree(_LocaleDriverState* state);
+
 // "TokTokenFree": releases the texts of the records in out; returns 0.
 short UTF8_TokTokenizeOutFree(_Locale* locale, void* state, void* unused,
                               _PelTokenizeOut* out);

@@ -245,11 +245,12 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
   state->position = 0;
   // A failed growth belongs to the call it happened in.
   state->outOfMemory = 0;
+  // The last call's records, and so their texts, are given up now.
+  TokenTextPoolReset(state);
 
   if (is_blank(buffer, length)) {
-    uchar* copy = new (std::nothrow) uchar[static_cast<size_t>(length) + 1];
+    uchar* copy = TokenTextCopy(state, buffer, length);
     if (!copy) return ZOZ_NO_MEMORY;
-    memcpy(copy, buffer, static_cast<size_t>(length) + 1);
     ZozToken* rec = &result->tokens[0];
     memset(rec, 0, sizeof *rec);
     rec->kind = TOK_LINE_BREAK;

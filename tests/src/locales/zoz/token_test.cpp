@@ -42,6 +42,7 @@ class Tokens : public ::testing::Test {
     glb_msgFnc = nullptr;
     out_.count = static_cast<uint16_t>(count_);
     UTF8_TokTokenizeOutFree(nullptr, &st_, nullptr, &out_);
+    TokenTextPoolFree(&st_);
     kos_free(out_.tokens);
     if (st_.logFile) fclose(st_.logFile);
   }
