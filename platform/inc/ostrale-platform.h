@@ -18,6 +18,8 @@
 #include "ostrale-language-encoding.h"
 #include "ostrale-analysis-config.h"
 #include "ostrale-html-config.h"
+#include "ostrale-plaintext-config.h"
+#include "ostrale-langid-config.h"
 #include "ostrale-platform-implementation.h"
 #include "ostrale-facades.h"
 #include "ostrale-converter.h"
