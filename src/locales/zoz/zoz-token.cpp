@@ -391,15 +391,19 @@ void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
                                       int& count, unsigned short attribute,
                                       uchar asWord) {
   if (state->tokenizeMode == 1 || !word) return;
+  // Without a stemmer there are no stems; only a word wanted as such is left.
+  bool stemming = GetAStem && state->stemmer &&
+               (state->tokenizeMode != 2 || state->stems501);
+  if (!stemming && !asWord) return;
   if (memchr(word, '\n', static_cast<size_t>(wordLength))) return;
-  uchar* stems[STEMS_MAX];
+  uchar* found[STEMS_MAX];
   int n = 0;
-  if (GetAStem && (state->tokenizeMode != 2 || state->stems501)) {
+  if (stemming) {
     uchar term[WORD_BUFFER];
     int len = wordLength < WORD_BUFFER - 1 ? wordLength : WORD_BUFFER - 1;
     memcpy(term, word, static_cast<size_t>(len));
     term[len] = '\0';
-    n = GetAStem(state, term, stems, asWord);
+    n = GetAStem(state, term, found, asWord);
   }
   if (n < 1) {
     if (asWord == 1) CreateAWordToken(state, word, wordLength, attribute, count);
@@ -407,32 +411,32 @@ void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
   }
   if (in_cjk_range(state->langCode)) {
     for (int i = 0; i < n; ++i) {
-      int len = static_cast<int>(strlen(reinterpret_cast<char*>(stems[i])));
+      int len = static_cast<int>(strlen(reinterpret_cast<char*>(found[i])));
       if (asWord) {
-        if (i == 0) MakeNormalizedCJKWordToken(state, stems[i], len, attribute,
+        if (i == 0) MakeNormalizedCJKWordToken(state, found[i], len, attribute,
                                                count);
-      } else if (!makeCompounds(state, stems[i], len, wordLength, attribute,
+      } else if (!makeCompounds(state, found[i], len, wordLength, attribute,
                                 count) &&
                  (len != wordLength ||
-                  memcmp(stems[i], word, static_cast<size_t>(len)) != 0)) {
-        CreateASubWordToken(state, stems[i], len, wordLength, count);
+                  memcmp(found[i], word, static_cast<size_t>(len)) != 0)) {
+        CreateASubWordToken(state, found[i], len, wordLength, count);
       }
-      delete[] stems[i];
+      delete[] found[i];
     }
     return;
   }
   for (int i = 0; i < n; ++i) {
-    int len = static_cast<int>(strlen(reinterpret_cast<char*>(stems[i])));
+    int len = static_cast<int>(strlen(reinterpret_cast<char*>(found[i])));
     if (asWord) {
       if (i == 0)
-        MakeStemUnique(state, stems[i], len, wordLength, 1, attribute, count);
+        MakeStemUnique(state, found[i], len, wordLength, 1, attribute, count);
       else
-        delete[] stems[i];
-    } else if (makeCompounds(state, stems[i], len, wordLength, attribute,
+        delete[] found[i];
+    } else if (makeCompounds(state, found[i], len, wordLength, attribute,
                              count)) {
-      delete[] stems[i];
+      delete[] found[i];
     } else {
-      MakeStemUnique(state, stems[i], len, wordLength, 0, attribute, count);
+      MakeStemUnique(state, found[i], len, wordLength, 0, attribute, count);
     }
   }
 }
