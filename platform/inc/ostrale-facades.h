@@ -8,6 +8,7 @@
 #include "ostrale-array.h"
 #include "ostrale-converter.h"
 #include "ostrale-generator.h"
+#include "ostrale-plain-text-generator.h"
 #include "ostrale-platform-interface.h"
 #include "ostrale-segment.h"
 #include "ostrale-suballocator.h"
@@ -86,6 +87,32 @@ private:
     const fillable_segment_with_offset_interface& constant() const { return *s_segment; }
 
     fillable_segment_with_offset_interface* s_segment;
+};
+
+// A locale's plain-text generator. The maker is instantiated with the
+// kit's lexicon and plain-text configuration classes where this
+// constructor is used.
+class plain_text_generator : public generator_interface {
+public:
+    template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
+    plain_text_generator(const resource_configuration_interface& configuration, platform_interface& platform,
+                         byte_stream_interface& stream, bool flag)
+        : s_generator(make_plain_text_generator<Lexicon, PlaintextConfig>(configuration, platform, stream, flag)) {}
+    plain_text_generator(const plain_text_generator&) = delete;
+    plain_text_generator& operator=(const plain_text_generator&) = delete;
+    ~plain_text_generator() override { delete_plain_text_generator(s_generator); }
+
+    bool more() override { return s_generator->more(); }
+    void generate_segment(fillable_segment_with_offset_interface& segment) override {
+        s_generator->generate_segment(segment);
+    }
+    void reset() override { s_generator->reset(); }
+    void set_language(const char* name) override { s_generator->set_language(name); }
+    void set_encoding(const char* name) override { s_generator->set_encoding(name); }
+    platform_interface& get_platform() const override { return s_generator->get_platform(); }
+
+private:
+    generator_interface* s_generator;
 };
 
 // One decoded text: the characters the decoder gives for the bytes. The
