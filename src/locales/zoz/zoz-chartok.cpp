@@ -100,19 +100,19 @@ inline int kIsLeadAlnum(LangCode lang, unsigned c) {
     return 1;
 }
 
-// What the scanner asks first about a token's first character.
-struct Traits {
-    bool symbol, newLine, space, qdDues, possibleEnd;
-};
+// What the scanner asks first about a token's first character, as bits; 0
+// for the common case, a character that starts a word or punctuation.
+constexpr unsigned T_SYMBOL = 1, T_NEWLINE = 2, T_SPACE = 4, T_QDDUES = 8, T_POSSIBLE_END = 16;
 
-inline Traits TraitsOf(unsigned c) {
+inline unsigned TraitsOf(unsigned c) {
     if (c < 0x80) {
         unsigned cls = unitab[c].ctype;
-        return Traits{cls == UNITAB_SYMBOL, c == '\n' || c == '\r', cls == UNITAB_SPACE, c == '?',
-                      c == '?' || c == '!' || c == '.'};
+        return (cls == UNITAB_SYMBOL ? T_SYMBOL : 0) | (c == '\n' || c == '\r' ? T_NEWLINE : 0) |
+               (cls == UNITAB_SPACE ? T_SPACE : 0) | (c == '?' ? T_QDDUES | T_POSSIBLE_END : 0) |
+               (c == '!' || c == '.' ? T_POSSIBLE_END : 0);
     }
-    return Traits{kIsSymbol(c) != 0, kIsNewLine(c) != 0, kIsSpace(c) != 0, kIsQdDues(c) != 0,
-                  kIsPossibleEOSen(c) != 0};
+    return (kIsSymbol(c) ? T_SYMBOL : 0) | (kIsNewLine(c) ? T_NEWLINE : 0) | (kIsSpace(c) ? T_SPACE : 0) |
+           (kIsQdDues(c) ? T_QDDUES : 0) | (kIsPossibleEOSen(c) ? T_POSSIBLE_END : 0);
 }
 
 // Copies a token of len bytes and terminates it.  Short tokens go as two
@@ -149,13 +149,19 @@ public:
     // when it stopped at the end, a non-ASCII byte or the buffer's limit.
     template <class Take>
     int TakeAscii(Take take) {
-        while (used_ + 1 < GENERIC_TOKEN_BUFFER) {
-            uchar b = src_[used_];
-            if (b == 0 || b >= 0x80) return -1;
-            if (!take(b)) return b;
-            ++used_;
+        int used = used_;  // kept in a register through the run
+        int stop = -1;
+        while (used + 1 < GENERIC_TOKEN_BUFFER) {
+            uchar b = src_[used];
+            if (static_cast<uchar>(b - 1) >= 0x7F) break;  // the end, or not ASCII
+            if (!take(b)) {
+                stop = b;
+                break;
+            }
+            ++used;
         }
-        return -1;
+        used_ = used;
+        return stop;
     }
 
 private:
@@ -187,7 +193,8 @@ void ScanSpaces(Scan& scan) {
 // ASCII characters that never end a word: no white space, no '?' and no
 // possible sentence end.
 inline bool InsideAsciiWord(uchar b) {
-    return b != '?' && b != '!' && b != '.' && unitab[b].ctype != UNITAB_SPACE;
+    // One branch per byte: the tests are combined bitwise.
+    return (b != '?') & (b != '!') & (b != '.') & (unitab[b].ctype != UNITAB_SPACE);
 }
 
 void ScanWord(LangCode lang, Scan& scan) {
@@ -302,25 +309,25 @@ uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kin
         len = c.n;
         return out;
     }
-    Traits t = TraitsOf(c.cp);
+    unsigned t = TraitsOf(c.cp);
     Scan scan(src, c.n);
-    if (t.symbol) {
+    if (t & T_SYMBOL) {
         kind = PEL_TOK_WORD;  // ideographs, kana, Hangul, Thai, symbols: one character each
-    } else if (t.newLine) {
+    } else if (t & T_NEWLINE) {
         kind = ScanNewLines(scan, c.cp);
-    } else if (t.space) {
+    } else if (t & T_SPACE) {
         ScanSpaces(scan);
         kind = PEL_TOK_SPACE;
     } else {
         // Only '?' and the sentence ends look at the character that follows.
-        if (t.possibleEnd || t.qdDues) {
+        if (t != 0) {
             Char d = scan.Next();
-            if (t.qdDues && d.n > 0 && kIsLeadAlnum(lang, d.cp)) {
+            if ((t & T_QDDUES) && d.n > 0 && kIsLeadAlnum(lang, d.cp)) {
                 kind = PEL_TOK_PUNCT;
                 len = c.n;
                 return out;
             }
-            if (t.possibleEnd && (d.n == 0 || (d.n > 0 && (kIsSpace(d.cp) || kIsNewLine(d.cp))))) {
+            if ((t & T_POSSIBLE_END) && (d.n == 0 || (d.n > 0 && (kIsSpace(d.cp) || kIsNewLine(d.cp))))) {
                 kind = PEL_TOK_SENTENCE_END;
                 len = c.n;
                 return out;
