@@ -17,6 +17,7 @@
 #include "kose.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-converter.h"
+#include "ostrale-facades.h"
 #include "ostrale-failure.h"
 #include "ostrale-file-access.h"
 #include "ostrale-resource-configuration.h"
@@ -214,12 +215,20 @@ void choose_default_language(const char* language) {
   }
 }
 
-// The platform's file accessor over the kit data directory, shared by every
-// locale and counted by its users.
+// The kit's platform over a file accessor on the kit data directory, shared
+// by every locale and counted by its users; every lock of it is enabled.
 void acquire_shared_platform(_LocaleDriverState* state, const char* dir) {
-  if (!glb_Resources) {
+  if (!glb_Platform) {
     std::string data = std::string(dir) + "/ostdata";
     glb_Resources = new ostrale::file_accessor(data.c_str());
+    try {
+      glb_Platform = new ostrale::platform(*glb_Resources,
+                                           ostrale::platform_threading_enabled);
+    } catch (...) {
+      delete glb_Resources;
+      glb_Resources = nullptr;
+      throw;
+    }
     glb_Platform_cnt = 0;
   }
   ++glb_Platform_cnt;
@@ -231,9 +240,10 @@ void release_shared_platform(_LocaleDriverState* state) {
   state->platformUser = 0;
   if (--glb_Platform_cnt > 0) return;
   glb_Platform_cnt = 0;
+  delete glb_Platform;
+  glb_Platform = nullptr;
   delete glb_Resources;
   glb_Resources = nullptr;
-  glb_Platform = nullptr;
 }
 
 void make_locale_objects(_LocaleDriverState* state) {
@@ -244,7 +254,8 @@ void make_locale_objects(_LocaleDriverState* state) {
   state->decoder = new ostrale::x_to_unicode_converter("utf_8");
   state->encoder = new ostrale::unicode_to_x_converter("utf_8");
   state->byteStream = new ostrale::byte_array_byte_stream();
-  // The plain-text generator over byteStream joins here with the platform.
+  // The plain-text generator over byteStream joins here once the kit's
+  // lexicon, which its list-item lookup borrows, is linked in.
 }
 
 // The kit's part of the opening: 0, -22 or -199.

@@ -166,18 +166,22 @@ TEST_F(Locale, SharedObjectsAreCountedAndFreedOnce) {
   void* cb = nullptr;
   ASSERT_EQ(0, UTF8_LocaleInit(a.get(), &ca));
   ostrale::file_accessor* shared = glb_Resources;
+  ostrale::platform* platform = glb_Platform;
   ASSERT_NE(nullptr, shared);
+  ASSERT_NE(nullptr, platform);
   ASSERT_EQ(0, UTF8_LocaleInit(b.get(), &cb));
   EXPECT_EQ(shared, glb_Resources);
+  EXPECT_EQ(platform, glb_Platform);
   EXPECT_EQ(2, glb_Platform_cnt);
   UTF8_LocaleDestroy(a.get(), ca);
   EXPECT_EQ(1, glb_Platform_cnt);
-  EXPECT_EQ(shared, glb_Resources);
+  EXPECT_EQ(platform, glb_Platform);
   UTF8_LocaleDestroy(b.get(), cb);
   EXPECT_EQ(0, glb_Platform_cnt);
   EXPECT_EQ(nullptr, glb_Resources);
+  EXPECT_EQ(nullptr, glb_Platform);
   ASSERT_EQ(0, UTF8_LocaleInit(a.get(), &ca));
-  EXPECT_NE(nullptr, glb_Resources);
+  EXPECT_NE(nullptr, glb_Platform);
   EXPECT_EQ(1, glb_Platform_cnt);
   UTF8_LocaleDestroy(a.get(), ca);
 }
