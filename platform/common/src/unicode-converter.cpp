@@ -71,33 +71,39 @@ inline bool starts_afresh(uint c)
     return !may_be_mark(c) && c - VBase >= VCount && c - (TBase + 1) >= 27;
 }
 
-// Composes t and hands the result to write(const character*, uint) piece by
-// piece. Pieces end before a character that starts afresh, so they compose
-// exactly as the whole text would, through a small bounded buffer.
+// Composes t and hands the result to put(uint code), character by
+// character. A character that starts afresh cannot join what precedes it,
+// so the text falls into pieces that compose independently: a piece of one
+// character composes to itself and is handed over straight from t; only
+// the pieces around marks and jamo go through the composer.
 template <class writer>
 void for_each_composed(const unicode_normalization& composer, const text& t,
-                       writer write)
+                       writer put)
 {
-    const uint piece = 1024;
-    character buffer[piece];
+    const uint small = 64;
+    character buffer[small];
     const character* s = t.characters();
     const uint n = t.length();
     uint at = 0;
     while (at < n) {
-        uint end = n;
-        if (n - at > piece) {
-            end = at + piece;
-            while (end > at && !starts_afresh(s[end].code()))
-                --end;
-            if (end == at) {
-                // A piece-long run that joins throughout: take the rest whole.
-                std::unique_ptr<character[]> rest(new character[n - at]);
-                write(rest.get(),
-                      composer.normalize(text(s + at, n - at), rest.get()));
-                return;
-            }
+        if (at + 1 == n || starts_afresh(s[at + 1].code())) {
+            put(s[at].code());
+            ++at;
+            continue;
         }
-        write(buffer, composer.normalize(text(s + at, end - at), buffer));
+        uint end = at + 2;
+        while (end < n && !starts_afresh(s[end].code()))
+            ++end;
+        text piece(s + at, end - at);
+        std::unique_ptr<character[]> room;
+        character* target = buffer;
+        if (piece.length() > small) {
+            room.reset(new character[piece.length()]);
+            target = room.get();
+        }
+        uint m = composer.normalize(piece, target);
+        for (uint k = 0; k < m; ++k)
+            put(target[k].code());
         at = end;
     }
 }
@@ -284,19 +290,26 @@ uint unicode_to_utf8::convert_unicode_string(const text& t, uchar* out,
     uint written = 0;
     if (byte_order_mark)
         written += convert_character(character(0xFEFF), out);
-    for_each_composed(composer, t, [&](const character* c, uint m) {
-        // A local cursor: stores through uchar* would otherwise make the
-        // compiler reload the captured count on every character.
-        uchar* p = out + written;
-        for (uint k = 0; k < m; ++k) {
-            uint code = c[k].code();
-            if (code < 0x80)
-                *p++ = static_cast<uchar>(code);
-            else
-                p += convert_character(c[k], p);
+    // A local cursor: stores through uchar* would otherwise make the
+    // compiler reload a captured count on every character.
+    uchar* p = out + written;
+    for_each_composed(composer, t, [&p, this](uint code) {
+        if (code < 0x80) {
+            *p++ = static_cast<uchar>(code);
+        } else if (code < 0x800) {
+            p[0] = static_cast<uchar>(0xC0 | (code >> 6));
+            p[1] = static_cast<uchar>(0x80 | (code & 0x3F));
+            p += 2;
+        } else if (code < 0x10000) {
+            p[0] = static_cast<uchar>(0xE0 | (code >> 12));
+            p[1] = static_cast<uchar>(0x80 | ((code >> 6) & 0x3F));
+            p[2] = static_cast<uchar>(0x80 | (code & 0x3F));
+            p += 3;
+        } else {
+            p += convert_character(character(code), p);
         }
-        written = static_cast<uint>(p - out);
     });
+    written = static_cast<uint>(p - out);
     return written;
 }
 
@@ -335,9 +348,9 @@ uint unicode_to_utf16::convert_unicode_string(const text& t, uchar* out,
     uint written = 0;
     if (byte_order_mark)
         written += convert_character(character(0xFEFF), out, machine_order);
-    for_each_composed(composer, t, [&](const character* c, uint m) {
-        for (uint k = 0; k < m; ++k)
-            written += convert_character(c[k], out + written, machine_order);
+    for_each_composed(composer, t, [&](uint code) {
+        written += convert_character(character(code), out + written,
+                                     machine_order);
     });
     return written;
 }
@@ -370,9 +383,9 @@ uint unicode_to_ucs2::convert_unicode_string(const text& t, uchar* out,
     uint written = 0;
     if (byte_order_mark)
         written += convert_character(character(0xFEFF), out, machine_order);
-    for_each_composed(composer, t, [&](const character* c, uint m) {
-        for (uint k = 0; k < m; ++k)
-            written += convert_character(c[k], out + written, machine_order);
+    for_each_composed(composer, t, [&](uint code) {
+        written += convert_character(character(code), out + written,
+                                     machine_order);
     });
     return written;
 }
@@ -403,10 +416,7 @@ uint unicode_to_ucs4::convert_unicode_string(const text& t, uchar* out,
     };
     if (byte_order_mark)
         put(0xFEFF);
-    for_each_composed(composer, t, [&](const character* c, uint m) {
-        for (uint k = 0; k < m; ++k)
-            put(c[k].code());
-    });
+    for_each_composed(composer, t, put);
     return written;
 }
 
@@ -431,21 +441,16 @@ uint unicode_to_latin1::convert_unicode_string(const text& t, uchar* out,
                                                bool, bool)
 {
     uchar* p = out;
-    for_each_composed(composer, t, [&p](const character* c, uint m) {
-        uchar* q = p;
-        for (uint k = 0; k < m; ++k) {
-            uint v = c[k].code();
-            if (v >= 0x100)
-                v = convert_to_cp1252(v);
-            if (v < 0x100) {
-                *q++ = static_cast<uchar>(v);
-                continue;
-            }
-            uint size = v < 0x10000 ? 2 : v < 0x1000000 ? 3 : 4;
-            for (uint b = size; b-- > 0;)
-                *q++ = static_cast<uchar>(v >> (8 * b));
+    for_each_composed(composer, t, [&p](uint v) {
+        if (v >= 0x100)
+            v = convert_to_cp1252(v);
+        if (v < 0x100) {
+            *p++ = static_cast<uchar>(v);
+            return;
         }
-        p = q;
+        uint size = v < 0x10000 ? 2 : v < 0x1000000 ? 3 : 4;
+        for (uint b = size; b-- > 0;)
+            *p++ = static_cast<uchar>(v >> (8 * b));
     });
     return static_cast<uint>(p - out);
 }
