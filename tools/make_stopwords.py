@@ -70,6 +70,7 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     source, out_dir = sys.argv[1], sys.argv[2]
+    os.makedirs(out_dir, exist_ok=True)
     with open(source, encoding="utf-8") as f:
         collection = json.load(f)
     version = "?"
