@@ -298,14 +298,19 @@ public:
                                                    const char* identifier);
     const cache_element_interface* update_cache(cache_element_interface* element, const resource_spec_interface& spec,
                                                 const char* language, const char* identifier);
+    // The lookup by a key built beforehand.
+    const cache_element_interface* lookup_in_cache(const res_spec_pointer& key) const;
 
     // Shared-cache getter of the byte-stream kind: make builds the element
     // from the accessor's stream, which is handed back afterwards.
     template <class T, class Make>
     const T& get_stream_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                  Make make) {
+        // The key is built before the lock is taken, so that a hit holds the
+        // lock for the lookup alone.
+        res_spec_pointer key(&spec, &c_allocator, language, identifier);
         lock_acquisition hold(c_shared_cache_lock);
-        if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
+        if (const cache_element_interface* found = lookup_in_cache(key)) return as<T>(found);
         byte_stream_interface* stream = c_accessor.get(spec, language, identifier);
         T* built;
         try {
@@ -322,8 +327,9 @@ public:
     template <class T, class Make>
     const T& get_path_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                Make make) {
+        res_spec_pointer key(&spec, &c_allocator, language, identifier);
         lock_acquisition hold(c_shared_cache_lock);
-        if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
+        if (const cache_element_interface* found = lookup_in_cache(key)) return as<T>(found);
         return as<T>(insert_or_discard(make(), spec, language, identifier));
     }
 

@@ -112,7 +112,10 @@ void platform_implementation::reset_all_cache() {
 const cache_element_interface* platform_implementation::lookup_in_cache(const resource_spec_interface& spec,
                                                                         const char* language,
                                                                         const char* identifier) {
-    res_spec_pointer key(&spec, &c_allocator, language, identifier);
+    return lookup_in_cache(res_spec_pointer(&spec, &c_allocator, language, identifier));
+}
+
+const cache_element_interface* platform_implementation::lookup_in_cache(const res_spec_pointer& key) const {
     cache_map::const_iterator found = c_shared_cache.find(key);
     return found == c_shared_cache.end() ? nullptr : found->second;
 }
