@@ -67,7 +67,7 @@ const char* settable_resources::map_encoding(const char* name) const
     static const char* const known[][2] = {
         {"utf-8", "utf_8"}, {"utf8", "utf_8"}, {"utf_8", "utf_8"},
         {"windows-1252", "cp_1252"}, {"cp_1252", "cp_1252"},
-        {"utf_16", "utf_16"}, {"shift_jis", "shift_jis"}};
+        {"utf_16", "utf_16"}, {"x-unknown", "no_such_codec"}};
     for (const auto& row : known)
         if (!std::strcmp(row[0], name))
             return row[1];

@@ -363,7 +363,7 @@ TEST(PlainTextSetup, EncodingIsSetOncePerDocument)
 TEST(PlainTextSetup, EncodingTheDecoderRefusesIsNotTaken)
 {
     generator_fixture f;
-    EXPECT_THROW(f.generator->set_encoding("shift_jis"),
+    EXPECT_THROW(f.generator->set_encoding("x-unknown"),
                  ostrale::encoding_not_supported);
     f.generator->set_encoding("cp_1252");
     f.generator->set_language("french");
