@@ -124,6 +124,19 @@ typedef uintptr_t PelAttrWord;
 // The module's single export.
 typedef int (*PelEntryFunc)(void** table);
 
+// The driver functions of the attribute table the engine calls by name.
+typedef short (*PelDriverNewFunc)(void** driver, short, const char**,
+                                  const char** pairs);            // "DriverNew"
+typedef short (*PelDriverFreeFunc)(void* driver);                 // "DriverFree"
+typedef short (*PelLocaleInitFunc)(_Locale*, void** state);       // "LocaleInit"
+typedef short (*PelLocaleDestroyFunc)(_Locale*, void* state);     // "LocaleDestroy"
+typedef short (*PelTokInitFunc)(_Locale*, _PelTokInitArg*, void** state);  // "TokInit"
+typedef short (*PelTokTokenizeFunc)(_Locale*, _PelTokenizeArg*,
+                                    _PelTokenizeOut**);           // "TokTokenize"
+typedef short (*PelTokTokenFreeFunc)(_Locale*, void* state, void*,
+                                     _PelTokenizeOut*);           // "TokTokenFree"
+typedef short (*PelTokFreeFunc)(_Locale*, void* state, void*);    // "TokFree"
+
 #ifdef __cplusplus
 }
 #endif

@@ -52,24 +52,15 @@ struct Options {
 };
 
 // The driver functions zoztok calls, found by name in the attribute table.
-typedef short (*DrvNewFn)(void**, short, const char**, const char**);
-typedef short (*DrvFreeFn)(void*);
-typedef short (*LocaleInitFn)(_Locale*, void**);
-typedef short (*LocaleDestroyFn)(_Locale*, void*);
-typedef short (*TokInitFn)(_Locale*, _PelTokInitArg*, void**);
-typedef short (*TokTokenizeFn)(_Locale*, _PelTokenizeArg*, _PelTokenizeOut**);
-typedef short (*TokTokenFreeFn)(_Locale*, void*, void*, _PelTokenizeOut*);
-typedef short (*TokFreeFn)(_Locale*, void*, void*);
-
 struct Driver {
-  DrvNewFn drvNew;
-  DrvFreeFn drvFree;
-  LocaleInitFn localeInit;
-  LocaleDestroyFn localeDestroy;
-  TokInitFn tokInit;
-  TokTokenizeFn tokTokenize;
-  TokTokenFreeFn tokTokenFree;
-  TokFreeFn tokFree;
+  PelDriverNewFunc drvNew;
+  PelDriverFreeFunc drvFree;
+  PelLocaleInitFunc localeInit;
+  PelLocaleDestroyFunc localeDestroy;
+  PelTokInitFunc tokInit;
+  PelTokTokenizeFunc tokTokenize;
+  PelTokTokenFreeFunc tokTokenFree;
+  PelTokFreeFunc tokFree;
 };
 
 std::mutex g_stderr;

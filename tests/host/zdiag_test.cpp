@@ -1,6 +1,8 @@
 #include "zdiag.h"
 
 #include <gtest/gtest.h>
+
+#include "zoz_tempdir.h"
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,11 +26,7 @@ std::string read_file(const std::string& path) {
 class ZDiagFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/zdiag_testXXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    path_ = name;
+    path_ = tmp_.dir() + "diag.log";
     setenv("ZDIAG_LOG_FILE", path_.c_str(), 1);
     savedLevel_ = gDiagInfo.level;
     ZDiagPkgInit(7, "test");
@@ -37,8 +35,8 @@ class ZDiagFile : public ::testing::Test {
     ZDiagPkgTerm();
     gDiagInfo.level = savedLevel_;
     unsetenv("ZDIAG_LOG_FILE");
-    unlink(path_.c_str());
   }
+  ZozTempDir tmp_;
   std::string path_;
   int32_t savedLevel_ = 0;
 };

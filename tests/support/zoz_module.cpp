@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <string.h>
 
+#include <type_traits>
+
 #include "pel_locale.h"
 
 std::string ZozModule::DefaultPath() {

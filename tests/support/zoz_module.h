@@ -10,15 +10,6 @@
 
 class ZozModule {
  public:
-  typedef short (*DrvNewFn)(void**, short, const char**, const char**);
-  typedef short (*DrvFreeFn)(void*);
-  typedef short (*LocaleInitFn)(_Locale*, void**);
-  typedef short (*LocaleDestroyFn)(_Locale*, void*);
-  typedef short (*TokInitFn)(_Locale*, _PelTokInitArg*, void**);
-  typedef short (*TokTokenizeFn)(_Locale*, _PelTokenizeArg*, _PelTokenizeOut**);
-  typedef short (*TokTokenFreeFn)(_Locale*, void*, void*, _PelTokenizeOut*);
-  typedef short (*TokFreeFn)(_Locale*, void*, void*);
-
   // Loads the built module (path: the build directory's libzoz.so).
   explicit ZozModule(const std::string& path = DefaultPath());
   ~ZozModule();
@@ -35,14 +26,14 @@ class ZozModule {
   // The value of the named attribute; false when the table has no such name.
   bool Attribute(const char* name, PelAttrWord& value) const;
 
-  DrvNewFn drvNew = nullptr;
-  DrvFreeFn drvFree = nullptr;
-  LocaleInitFn localeInit = nullptr;
-  LocaleDestroyFn localeDestroy = nullptr;
-  TokInitFn tokInit = nullptr;
-  TokTokenizeFn tokTokenize = nullptr;
-  TokTokenFreeFn tokTokenFree = nullptr;
-  TokFreeFn tokFree = nullptr;
+  PelDriverNewFunc drvNew = nullptr;
+  PelDriverFreeFunc drvFree = nullptr;
+  PelLocaleInitFunc localeInit = nullptr;
+  PelLocaleDestroyFunc localeDestroy = nullptr;
+  PelTokInitFunc tokInit = nullptr;
+  PelTokTokenizeFunc tokTokenize = nullptr;
+  PelTokTokenFreeFunc tokTokenFree = nullptr;
+  PelTokFreeFunc tokFree = nullptr;
 
  private:
   void* handle_ = nullptr;

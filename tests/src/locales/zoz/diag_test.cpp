@@ -1,6 +1,8 @@
 #include "zoz-diag.h"
 
 #include <gtest/gtest.h>
+
+#include "zoz_tempdir.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -27,11 +29,7 @@ void record_report(void* arg, int level, const char* text) {
 class Diag : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/zoz_diag_testXXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    path_ = name;
+    path_ = tmp_.dir() + "diag.log";
     setenv("ZDIAG_LOG_FILE", path_.c_str(), 1);
     ZDiagPkgInit(0, "UTF8_LocaleInit ");
     savedLevel_ = gDiagInfo.level;
@@ -45,7 +43,6 @@ class Diag : public ::testing::Test {
     gDiagInfo.level = savedLevel_;
     ZDiagPkgTerm();
     unsetenv("ZDIAG_LOG_FILE");
-    unlink(path_.c_str());
   }
   std::string output() const {
     std::ifstream in(path_);
@@ -53,6 +50,7 @@ class Diag : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  ZozTempDir tmp_;
   std::string path_;
   int32_t savedLevel_ = 0;
 };
