@@ -10,6 +10,9 @@
 
 namespace {
 
+// The scanner's small helpers are wanted inline in every loop.
+#define ZOZ_HOT inline __attribute__((always_inline))
+
 inline unsigned ClassOf(unsigned c) { return c < UNITAB_SIZE ? unitab[c].ctype : ZOZ_CTYPE_ABOVE_BMP; }
 inline bool In(unsigned c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; }
 inline bool IsThai(unsigned c) { return In(c, 0x0E01, 0x0E7F); }
@@ -25,7 +28,7 @@ struct Char {
     unsigned cp;
 };
 
-inline Char Decode(const uchar* p) {
+ZOZ_HOT Char Decode(const uchar* p) {
     Char ch{0, 0};
     ch.n = UTF8_GetNextChar(p, nullptr, ch.cp);
     if (ch.n <= 0) ch.cp = 0;
@@ -35,7 +38,7 @@ inline Char Decode(const uchar* p) {
 // Ranges in which a character leads a token only when it is a letter or a
 // digit: accented Latin, Greek, Cyrillic, Hebrew, Arabic, the Indic scripts
 // and Vietnamese.
-inline bool InCheckedLeadRange(LangCode lang, unsigned c) {
+ZOZ_HOT bool InCheckedLeadRange(LangCode lang, unsigned c) {
     if (lang == LANG_OTHER_SCRIPT) return true;
     if (c < 0x00C1) return false;
     if (In(c, 0x00C1, 0x00FF) || In(c, 0x0101, 0x017F) || In(c, 0x0371, 0x03FF) || In(c, 0x0401, 0x04FF) ||
@@ -88,13 +91,13 @@ inline int kIsAlnum(LangCode, unsigned c) {
     return (c < 0x2000 || In(c, 0xFF01, 0xFF57)) && !IsThai(c) && IsLetterOrDigit(ClassOf(c));
 }
 
-inline int kUtf8IsLeadAlnum(unsigned c) {
+ZOZ_HOT int kUtf8IsLeadAlnum(unsigned c) {
     if (c >= UNITAB_SIZE) return 0;
     unsigned cls = unitab[c].ctype;
     return cls != UNITAB_PUNCT && cls != UNITAB_SPACE && !UTF8_IsNoLeading(c);
 }
 
-inline int kIsLeadAlnum(LangCode lang, unsigned c) {
+ZOZ_HOT int kIsLeadAlnum(LangCode lang, unsigned c) {
     if (!kUtf8IsLeadAlnum(c) || kIsSymbol(c)) return 0;
     if (InCheckedLeadRange(lang, c)) return IsLetterOrDigit(ClassOf(c));
     return 1;
