@@ -20,6 +20,9 @@ public:
     bool ends_optionally(const text& start_name, const text& open_name) const override {
         return m_config->is_optional_end_tag(start_name, open_name);
     }
+    bool ends_any(const text& start_name) const override {
+        return m_config->optional_end_tags().count(start_name) > 0;
+    }
 
     const html_config* refetch(platform_implementation& platform, const resource_spec_interface& spec,
                                html_generator_settings& settings) override {

@@ -472,14 +472,14 @@ html_generator_implementation::tag_type html_generator_implementation::close_off
     if (m_rules) {
         uint highest = 0;
         for (size_t i = from; i < stack.size(); ++i) {
-            uint p = m_rules->segment_priority(stack[i].name);
+            uint p = stack[i].priority;
             if (p > 0 && p >= highest) {
                 result = tag_ends_segment;
                 highest = p;
             }
         }
         for (uint i = 0; i < from; ++i) {
-            uint p = m_rules->segment_priority(stack[i].name);
+            uint p = stack[i].priority;
             if (p > 0 && p > highest) {
                 result = tag_inline;
                 break;
@@ -487,7 +487,7 @@ html_generator_implementation::tag_type html_generator_implementation::close_off
         }
         if (result != tag_ends_segment)
             for (size_t i = from; i < stack.size(); ++i)
-                if (!m_rules->is_embedded(stack[i].name)) {
+                if (!stack[i].embedded) {
                     result = tag_ends_text_unit;
                     break;
                 }
@@ -545,6 +545,10 @@ void html_generator_implementation::add_tag_to_stack(segment_info_type& s_info, 
     }
     stack.push_back(markup_info(m.s_name, removed, region_removed, recorded,
                                 language ? language : "", m_offset, m.s_number));
+    if (m_rules) {
+        stack.back().priority = m_rules->segment_priority(m.s_name);
+        stack.back().embedded = m_rules->is_embedded(m.s_name);
+    }
 }
 
 uint html_generator_implementation::first_non_remove_markup(segment_info_type& s_info, uint n) const {
@@ -572,7 +576,7 @@ uint html_generator_implementation::corresponding_start_tag(segment_info_type& s
 uint html_generator_implementation::first_tag_optionally_ended(segment_info_type& s_info,
                                                                const text& name) const {
     const std::vector<markup_info>& stack = s_info.tag_stack;
-    if (!m_rules) return static_cast<uint>(stack.size());
+    if (!m_rules || stack.empty() || !m_rules->ends_any(name)) return static_cast<uint>(stack.size());
     for (size_t i = stack.size(); i > 0; --i)
         if (m_rules->ends_optionally(name, stack[i - 1].name)) return static_cast<uint>(i - 1);
     return static_cast<uint>(stack.size());

@@ -61,6 +61,8 @@ public:
     virtual uint segment_priority(const text& name) const = 0;
     // Whether a start tag named start_name ends an open element named open_name.
     virtual bool ends_optionally(const text& start_name, const text& open_name) const = 0;
+    // Whether a start tag named start_name ends any element at all.
+    virtual bool ends_any(const text& start_name) const { return start_name.length() > 0; }
 };
 
 // The settings one generator runs with; the public constructors fill them
@@ -333,7 +335,9 @@ struct html_generator_implementation::markup_info {
           text_start(0),
           text_end(0),
           language(lang),
-          language_start(lang_start) {}
+          language_start(lang_start),
+          priority(0),
+          embedded(false) {}
     const text& type_name() const { return name; }
     text name;
     bool region_removed;
@@ -344,6 +348,8 @@ struct html_generator_implementation::markup_info {
     uint text_end;
     const char* language;  // "" when the element has none; lives in the record's arena
     uint language_start;
+    uint priority;  // the configuration's word on the name, asked once per element
+    bool embedded;
 };
 
 // Per-call bookkeeping of generate_segment; dropped when the call ends.

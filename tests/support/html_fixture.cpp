@@ -11,21 +11,6 @@ using namespace ostrale;
 
 namespace {
 
-// Short ASCII names as bytes in the caller's buffer; anything else is no
-// name of the lists.
-struct short_name {
-    explicit short_name(const text& t) : length(0), valid(t.length() < sizeof bytes) {
-        for (uint i = 0; valid && i < t.length(); ++i) {
-            uint c = t.characters()[i].code();
-            if (c >= 0x80) valid = false;
-            bytes[length++] = static_cast<char>(c);
-        }
-    }
-    std::string_view view() const { return std::string_view(bytes, length); }
-    char bytes[32];
-    std::size_t length;
-    bool valid;
-};
 
 struct test_platform {
     test_platform() : accessor(OSTRALE_BINARY_DIR), platform(make_platform(allocator, accessor, platform_threading_enabled)) {}
@@ -42,24 +27,53 @@ test_platform& shared_platform() {
 
 }  // namespace
 
-bool html_test_rules::has(const std::set<std::string, std::less<>>& s, const text& name) {
-    short_name n(name);
-    return n.valid && s.find(n.view()) != s.end();
+bool html_test_rules::pack(const text& name, unsigned long long& key) {
+    if (name.length() == 0 || name.length() > 8) return false;
+    key = 0;
+    for (uint i = 0; i < name.length(); ++i) {
+        uint c = name.characters()[i].code();
+        if (c == 0 || c >= 0x80) return false;
+        key = key << 8 | c;
+    }
+    return true;
+}
+
+unsigned long long html_test_rules::pack(const std::string& name) {
+    unsigned long long key = 0;
+    for (unsigned char c : name) key = key << 8 | c;
+    return key;
+}
+
+const html_test_rules::entry* html_test_rules::find(const text& name) const {
+    if (!m_built) {
+        const std::pair<const std::set<std::string>*, unsigned> lists[] = {
+            {&embedded, embedded_bit}, {&empty, empty_bit}, {&multimedia, multimedia_bit},
+            {&removed, removed_bit}, {&region_removed, region_bit}};
+        for (const auto& l : lists)
+            for (const std::string& n : *l.first) m_table[pack(n)].flags |= l.second;
+        for (const auto& p : segment) m_table[pack(p.first)].priority = p.second;
+        for (const auto& p : optional_end) {
+            m_table[pack(p.first)].flags |= ends_bit;
+            m_ends.push_back(std::make_pair(pack(p.first), pack(p.second)));
+        }
+        m_built = true;
+    }
+    unsigned long long key;
+    if (!pack(name, key)) return nullptr;
+    auto it = m_table.find(key);
+    return it == m_table.end() ? nullptr : &it->second;
 }
 
 uint html_test_rules::segment_priority(const text& name) const {
-    short_name n(name);
-    if (!n.valid) return 0;
-    for (const auto& p : segment)
-        if (p.first == n.view()) return p.second;
-    return 0;
+    const entry* e = find(name);
+    return e ? e->priority : 0;
 }
 
 bool html_test_rules::ends_optionally(const text& start_name, const text& open_name) const {
-    short_name s(start_name), o(open_name);
-    if (!s.valid || !o.valid) return false;
-    for (const auto& p : optional_end)
-        if (p.first == s.view() && p.second == o.view()) return true;
+    unsigned long long s, o;
+    if (!has(start_name, ends_bit) || !pack(start_name, s) || !pack(open_name, o)) return false;
+    for (const auto& p : m_ends)
+        if (p.first == s && p.second == o) return true;
     return false;
 }
 

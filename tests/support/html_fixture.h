@@ -4,6 +4,7 @@
 #define OSTRALE_TEST_HTML_FIXTURE_H
 
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,18 +15,19 @@
 namespace ostrale_test {
 
 // Markup lists of a configuration, given by name, for generators that run
-// without a configuration file.
+// without a configuration file; names have at most eight ASCII characters.
 class html_test_rules : public ostrale::html_markup_rules {
 public:
-    bool is_embedded(const ostrale::text& name) const override { return has(embedded, name); }
-    bool is_empty(const ostrale::text& name) const override { return has(empty, name); }
-    bool is_multimedia(const ostrale::text& name) const override { return has(multimedia, name); }
-    bool is_removed(const ostrale::text& name) const override { return has(removed, name); }
-    bool is_region_removed(const ostrale::text& name) const override { return has(region_removed, name); }
+    bool is_embedded(const ostrale::text& name) const override { return has(name, embedded_bit); }
+    bool is_empty(const ostrale::text& name) const override { return has(name, empty_bit); }
+    bool is_multimedia(const ostrale::text& name) const override { return has(name, multimedia_bit); }
+    bool is_removed(const ostrale::text& name) const override { return has(name, removed_bit); }
+    bool is_region_removed(const ostrale::text& name) const override { return has(name, region_bit); }
     ostrale::uint segment_priority(const ostrale::text& name) const override;
     bool ends_optionally(const ostrale::text& start_name, const ostrale::text& open_name) const override;
+    bool ends_any(const ostrale::text& start_name) const override { return has(start_name, ends_bit); }
 
-    std::set<std::string, std::less<>> embedded, empty, multimedia, removed, region_removed;
+    std::set<std::string> embedded, empty, multimedia, removed, region_removed;
     std::vector<std::pair<std::string, ostrale::uint>> segment;
     std::vector<std::pair<std::string, std::string>> optional_end;  // start tag -> element it ends
 
@@ -34,7 +36,23 @@ public:
     static html_test_rules html();
 
 private:
-    static bool has(const std::set<std::string, std::less<>>& s, const ostrale::text& name);
+    enum { embedded_bit = 1, empty_bit = 2, multimedia_bit = 4, removed_bit = 8, region_bit = 16, ends_bit = 32 };
+    struct entry {
+        unsigned flags = 0;
+        ostrale::uint priority = 0;
+    };
+    // The lists folded into one table, built on first use.
+    const entry* find(const ostrale::text& name) const;
+    bool has(const ostrale::text& name, unsigned bit) const {
+        const entry* e = find(name);
+        return e && (e->flags & bit);
+    }
+    // Names of up to eight ASCII characters packed into one number.
+    static bool pack(const ostrale::text& name, unsigned long long& key);
+    static unsigned long long pack(const std::string& name);
+    mutable std::unordered_map<unsigned long long, entry> m_table;
+    mutable std::vector<std::pair<unsigned long long, unsigned long long>> m_ends;
+    mutable bool m_built = false;
 };
 
 // Shared platform pieces (built once per process).
