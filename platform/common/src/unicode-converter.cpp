@@ -108,6 +108,23 @@ void for_each_composed(const unicode_normalization& composer, const text& t,
     }
 }
 
+// The 16-bit encoders: the mark, then every composed character as the
+// encoder's own convert_character writes it.
+template <class encoder>
+uint write_units(const encoder& e, const unicode_normalization& composer,
+                 const text& t, uchar* out, bool byte_order_mark,
+                 bool machine_order)
+{
+    uint written = 0;
+    if (byte_order_mark)
+        written += e.convert_character(character(0xFEFF), out, machine_order);
+    for_each_composed(composer, t, [&](uint code) {
+        written += e.convert_character(character(code), out + written,
+                                       machine_order);
+    });
+    return written;
+}
+
 inline void put16(uchar* out, uint unit, bool little_endian)
 {
     uchar high = static_cast<uchar>(unit >> 8), low = static_cast<uchar>(unit);
@@ -345,14 +362,8 @@ uint unicode_to_utf16::convert_unicode_string(const text& t, uchar* out,
                                               bool byte_order_mark,
                                               bool machine_order)
 {
-    uint written = 0;
-    if (byte_order_mark)
-        written += convert_character(character(0xFEFF), out, machine_order);
-    for_each_composed(composer, t, [&](uint code) {
-        written += convert_character(character(code), out + written,
-                                     machine_order);
-    });
-    return written;
+    return write_units(*this, composer, t, out, byte_order_mark,
+                       machine_order);
 }
 
 // --- UCS-2 ----------------------------------------------------------------------
@@ -380,14 +391,8 @@ uint unicode_to_ucs2::convert_unicode_string(const text& t, uchar* out,
                                              bool byte_order_mark,
                                              bool machine_order)
 {
-    uint written = 0;
-    if (byte_order_mark)
-        written += convert_character(character(0xFEFF), out, machine_order);
-    for_each_composed(composer, t, [&](uint code) {
-        written += convert_character(character(code), out + written,
-                                     machine_order);
-    });
-    return written;
+    return write_units(*this, composer, t, out, byte_order_mark,
+                       machine_order);
 }
 
 // --- UCS-4 ----------------------------------------------------------------------
