@@ -109,8 +109,8 @@ TEST_F(DriverConfig, CtypeKeysSetWholeClassBytes) {
     for (const auto& e : expect) {
         EXPECT_EQ(unitab[e.cp].ctype, e.cls) << std::hex << e.cp;
     }
-    // 'z' follows an empty item: the list ended before it.
-    EXPECT_EQ(unitab['z'].ctype, 0x22);
+    // 'z' (0x7A) follows an empty item: the list ended before it.
+    EXPECT_EQ(unitab[0x7A].ctype, 0x22);
 }
 
 TEST_F(DriverConfig, NoLeadingItems) {
@@ -152,9 +152,9 @@ TEST_F(DriverConfig, OverLongLinesKeepTheirStartOnly) {
     std::string longComment = "#" + std::string(1100, 'x') + "PUNCT:42\n";
     std::string longValues = "SYMBOL:" + std::string(1016, '0') + "43" + "\n";
     ReadCtype(longComment + longValues + "PUNCT:44\n");
-    EXPECT_NE(unitab['B'].ctype, 0x10);
-    EXPECT_NE(unitab['C'].ctype, 0x40);  // its value lay beyond 1023 characters
-    EXPECT_EQ(unitab['D'].ctype, 0x10);
+    EXPECT_NE(unitab[0x42].ctype, 0x10);
+    EXPECT_NE(unitab[0x43].ctype, 0x40);  // its value lay beyond 1023 characters
+    EXPECT_EQ(unitab[0x44].ctype, 0x10);
 }
 
 TEST_F(DriverConfig, MissingDirectoryOrFilesArePassedOver) {
