@@ -323,15 +323,7 @@ void html_generator_implementation::end_segment_at_eof(segment_info_type& s_info
     record_language_setting(s_info, first_language_change(s_info, static_cast<uint>(stack.size())),
                             m_offset);
     bool dropped = !stack.empty() && stack.back().region_removed;
-    while (!stack.empty()) {
-        markup_info& top = stack.back();
-        top.text_end = text_buffer.length();
-        if (!top.not_recorded) {
-            top.recorded->s_end = m_offset;
-            s_info.closed_markups.push_back(top);
-        }
-        stack.pop_back();
-    }
+    close_entries(s_info, 0, text_buffer.length(), m_offset);
     if (!dropped) add_text_unit_to_segment(s_info, text_buffer, text_start, m_offset);
 }
 
@@ -507,21 +499,29 @@ html_generator_implementation::tag_type html_generator_implementation::close_off
         stack.pop_back();
     }
     bool dropped = !stack.empty() && stack.back().region_removed;
-    while (stack.size() > from) {
-        markup_info& top = stack.back();
-        top.text_end = text_buffer.length();
-        if (!top.not_recorded) {
-            top.recorded->s_end = tag_start;
-            s_info.closed_markups.push_back(top);
-        }
-        stack.pop_back();
-    }
+    close_entries(s_info, from, text_buffer.length(), tag_start);
     if (result != tag_inline && !dropped)
         add_text_unit_to_segment(s_info, text_buffer, text_start, tag_start);
     return result;
 }
 
 // The stack of open elements ----------------------------------------------
+
+// Closes every entry above index from: its text ends at the text buffer's
+// length, its markup at end; recorded ones wait for their text pieces.
+void html_generator_implementation::close_entries(segment_info_type& s_info, uint from, uint text_length,
+                                                  uint end) {
+    std::vector<markup_info>& stack = s_info.tag_stack;
+    while (stack.size() > from) {
+        markup_info& top = stack.back();
+        top.text_end = text_length;
+        if (!top.not_recorded) {
+            top.recorded->s_end = end;
+            s_info.closed_markups.push_back(top);
+        }
+        stack.pop_back();
+    }
+}
 
 void html_generator_implementation::add_tag_to_stack(segment_info_type& s_info, uint parent,
                                                      markup& m, bool removed, bool region_removed,

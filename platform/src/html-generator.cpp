@@ -114,18 +114,8 @@ void html_generator_implementation::construct_common(platform_interface& platfor
     m_segment_boundary_threshold = settings.segment_boundary_threshold;
     if (m_segment_boundary_threshold > m_maximum_segment_size)
         m_segment_boundary_threshold = m_maximum_segment_size;
-    m_segment_boundary_offset = m_segment_limit_offset = m_segment_start_offset = m_offset = 0;
-    m_line = 1;
-    m_previous_character = m_character = character(0);
-    m_language = char_ptr("");
-    m_language_start_offset = 0;
-    m_document_language_allowed = !m_fixed_language;
-    s_default_encoding = s_final_encoding = nullptr;
-    m_potential_encoding = not_examined;
-    m_declared_encoding = nullptr;
-    previewed_buffer = nullptr;
-    m_cross_segment_info = nullptr;
-    m_segment_full = false;
+    m_segment_boundary_offset = m_segment_limit_offset = 0;
+    start_document();
     m_file_name = char_ptr(settings.file_name ? settings.file_name : "");
     set_prefix(m_message_prefix, settings.file_name);
     if (!stream) return;
@@ -173,19 +163,8 @@ void html_generator_implementation::detect_and_open(byte_stream_interface& strea
 
 // Operations --------------------------------------------------------------------
 
-bool html_generator_implementation::more() { return m_unicode_buffer && input_left(); }
-
-platform_interface& html_generator_implementation::get_platform() const { return *m_platform; }
-
-void html_generator_implementation::reset() {
-    if (m_own_rules && m_platform_implementation) {
-        html_generator_settings settings;
-        m_html_config = m_own_rules->refetch(*m_platform_implementation, *m_html_config_spec, settings);
-        m_maximum_segment_size = settings.maximum_segment_size;
-        m_maximum_markup_depth = settings.maximum_markup_depth;
-    } else if (!m_rules) {
-        m_maximum_segment_size = 0;
-    }
+// The state of a document not yet read: what construction and reset share.
+void html_generator_implementation::start_document() {
     m_offset = m_segment_start_offset = 0;
     m_line = 1;
     m_previous_character = m_character = character(0);
@@ -200,6 +179,22 @@ void html_generator_implementation::reset() {
     m_declared_encoding = nullptr;
     delete m_cross_segment_info;
     m_cross_segment_info = nullptr;
+}
+
+bool html_generator_implementation::more() { return m_unicode_buffer && input_left(); }
+
+platform_interface& html_generator_implementation::get_platform() const { return *m_platform; }
+
+void html_generator_implementation::reset() {
+    if (m_own_rules && m_platform_implementation) {
+        html_generator_settings settings;
+        m_html_config = m_own_rules->refetch(*m_platform_implementation, *m_html_config_spec, settings);
+        m_maximum_segment_size = settings.maximum_segment_size;
+        m_maximum_markup_depth = settings.maximum_markup_depth;
+    } else if (!m_rules) {
+        m_maximum_segment_size = 0;
+    }
+    start_document();
     set_prefix(m_message_prefix, nullptr);
     if (m_strict) {
         delete m_unicode_buffer;

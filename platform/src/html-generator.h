@@ -277,7 +277,8 @@ private:
     void add_language_to_segment(segment_info_type& s_info);
     void backup_stack(segment_info_type& s_info);
     void restore_stack(segment_info_type& s_info);
-    void pop_entry(segment_info_type& s_info);
+    void close_entries(segment_info_type& s_info, uint from, uint text_length, uint end);
+    void start_document();
 
     platform_interface* m_platform = nullptr;
     platform_implementation* m_platform_implementation = nullptr;

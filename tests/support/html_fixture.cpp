@@ -98,6 +98,14 @@ const language_encoding_map& html_test_language_map() {
     return *impl.get_language_encoding_map();
 }
 
+html_run_options tolerant_options(const html_markup_rules* rules, const char* encoding) {
+    html_run_options o;
+    o.strict = false;
+    o.encoding = encoding;
+    o.rules = rules;
+    return o;
+}
+
 html_result run_html(const std::string& bytes, const html_run_options& options) {
     html_result result;
     byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(bytes.data()),

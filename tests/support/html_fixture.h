@@ -90,6 +90,9 @@ struct html_run_options {
     bool detect_only = false;            // build the generator and report its encoding
 };
 
+// Options of a generator without strict mode, reading the given encoding.
+html_run_options tolerant_options(const ostrale::html_markup_rules* rules = nullptr, const char* encoding = "utf_8");
+
 // Builds a generator over the bytes, sets language and encoding, and fills
 // segments while more() says so; kit failures are caught into the result.
 html_result run_html(const std::string& bytes, const html_run_options& options = html_run_options());

@@ -12,11 +12,7 @@ namespace {
 using namespace ostrale_test;
 
 html_run_options tolerant(const ostrale::html_markup_rules* rules = nullptr) {
-    html_run_options o;
-    o.strict = false;
-    o.encoding = "cp_1252";
-    o.rules = rules;
-    return o;
+    return tolerant_options(rules, "cp_1252");
 }
 
 std::string repeat(const std::string& s, int n) {

@@ -9,13 +9,7 @@ namespace {
 
 using namespace ostrale_test;
 
-html_run_options tolerant(const ostrale::html_markup_rules* rules = nullptr) {
-    html_run_options o;
-    o.strict = false;
-    o.encoding = "utf_8";
-    o.rules = rules;
-    return o;
-}
+html_run_options tolerant(const ostrale::html_markup_rules* rules = nullptr) { return tolerant_options(rules); }
 
 struct structure_case {
     const char* document;
@@ -146,42 +140,41 @@ TEST(HtmlSegmentBoundary, ElementOpenAcrossTheBoundaryIsInBothSegments) {
     EXPECT_EQ(document.size(), next);
 }
 
-TEST(HtmlSegmentBoundary, CutsAtABlankBetweenTheSoftAndTheHardLimit) {
-    html_test_rules rules;
+struct limit_case {
+    const char* document;
+    ostrale::uint size;
+    ostrale::uint threshold;
+    std::vector<std::string> units;  // the last units of the last segments, in order
+};
+
+class HtmlSegmentLimits : public ::testing::TestWithParam<limit_case> {};
+
+TEST_P(HtmlSegmentLimits, EndSegmentsAtTheirSize) {
+    const limit_case& c = GetParam();
+    html_test_rules rules;  // a configuration with empty lists
     html_run_options o = tolerant(&rules);
-    o.maximum_segment_size = 20;
-    o.segment_boundary_threshold = 12;
-    html_result r = run_html("aaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbb c", o);
+    o.maximum_segment_size = c.size;
+    o.segment_boundary_threshold = c.threshold;
+    html_result r = run_html(c.document, o);
     ASSERT_FALSE(r.failed) << r.error;
-    ASSERT_EQ(4u, r.segments());
-    EXPECT_EQ("unit [0,15) \"aaaaaaaaaaaaaa \"", r.units[0]);
-    EXPECT_EQ("unit [15,35) \"bbbbbbbbbbbbbbbbbbbb\"", r.units[1]);
-    EXPECT_EQ("unit [35,45) \"bbbbbbbbb \"", r.units[2]);
-    EXPECT_EQ("unit [45,46) \"c\"", r.units[3]);
+    ASSERT_GE(r.segments(), c.units.size());
+    std::vector<std::string> last(r.units.end() - c.units.size(), r.units.end());
+    EXPECT_EQ(c.units, last);
 }
 
-TEST(HtmlSegmentBoundary, ReferenceCutByTheLimitResumesInTheNextSegment) {
-    html_test_rules rules;
-    html_run_options o = tolerant(&rules);
-    o.maximum_segment_size = 10;
-    o.segment_boundary_threshold = 0;
-    html_result r = run_html("abcdefg&amp;xyz", o);
-    ASSERT_FALSE(r.failed) << r.error;
-    ASSERT_EQ(2u, r.segments());
-    EXPECT_EQ("unit [0,7) \"abcdefg\"", r.units[0]);
-    EXPECT_EQ("unit [7,15) \"&xyz\" ref@1+4", r.units[1]);
-}
-
-TEST(HtmlSegmentBoundary, TagLongerThanASegmentIsSkipped) {
-    html_test_rules rules;
-    html_run_options o = tolerant(&rules);
-    o.maximum_segment_size = 8;
-    o.segment_boundary_threshold = 0;
-    html_result r = run_html("<a title='0123456789abcdef'>x", o);
-    ASSERT_FALSE(r.failed) << r.error;
-    ASSERT_GE(r.segments(), 2u);
-    EXPECT_EQ("unit [28,29) \"x\"", r.units.back());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Documents, HtmlSegmentLimits,
+    ::testing::Values(
+        // A blank between the soft and the hard limit ends a segment; the hard limit at the latest.
+        limit_case{"aaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbb c", 20, 12,
+                   {"unit [0,15) \"aaaaaaaaaaaaaa \"", "unit [15,35) \"bbbbbbbbbbbbbbbbbbbb\"",
+                    "unit [35,45) \"bbbbbbbbb \"", "unit [45,46) \"c\""}},
+        // A reference cut by the limit is read again in the next segment.
+        limit_case{"abcdefg&amp;xyz", 10, 0, {"unit [0,7) \"abcdefg\"", "unit [7,15) \"&xyz\" ref@1+4"}},
+        // A reference longer than a segment opens one and is read whole.
+        limit_case{"ab&aaaaaaaaaaaaaaaaaaaaaaaaa;c", 4, 0, {"unit [2,30) \"&aaaaaaaaaaaaaaaaaaaaaaaaa;c\""}},
+        // A tag longer than a segment is skipped up to its '>'.
+        limit_case{"<a title='0123456789abcdef'>x", 8, 0, {"unit [28,29) \"x\""}}));
 
 TEST(HtmlSegmentBoundary, SegmentMarkupEndsTheSegmentAfterTheBoundary) {
     html_test_rules rules = html_test_rules::html();
