@@ -49,7 +49,8 @@ public:
 // every copy is deep and owns all it points to.
 class lexicon_spec {
 public:
-    enum combination_type {
+    // Any value may arrive (it prints as "composition" when unknown).
+    enum combination_type : int {
         simple = 0,
         composition = 1,     // each child's outputs are the next child's inputs
         simple_union = 2,    // the results of every child together
