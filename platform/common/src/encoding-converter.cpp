@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cjk-converter.h"
+#include "icu-converter.h"
 #include "ostrale-failure.h"
 #include "ostrale-message.h"
 
@@ -21,16 +23,40 @@ x_to_unicode_converter_interface* make(const char*)
     return new decoder;
 }
 
-// Tested in order, names compared exactly. The codecs without tables of
-// their own (the CJK and ICU families) add their rows here as they land:
-// "shift_jis", "euc_jp", "euc_kr", "euc_cn", "big5" before "cp_1252", the
-// eleven ICU names after "ucs_4".
+// "euc_cn" always reads GBK.
+x_to_unicode_converter_interface* make_euc_cn(const char*)
+{
+    return new euc_cn_to_unicode(false);
+}
+
+x_to_unicode_converter_interface* make_legacy(const char* name)
+{
+    return new legacy_to_unicode(name);
+}
+
+// Tested in order, names compared exactly.
 const decoder_maker decoder_makers[] = {
+    {"shift_jis", make<shift_jis_to_unicode>},
+    {"euc_jp", make<euc_jp_to_unicode>},
+    {"euc_kr", make<uhc_to_unicode>},
+    {"euc_cn", make_euc_cn},
+    {"big5", make<big5_to_unicode>},
     {"cp_1252", make<latin1_to_unicode>},
     {"utf_8", make<utf8_to_unicode>},
     {"utf_16", make<utf16_to_unicode>},
     {"ucs_2", make<ucs2_to_unicode>},
     {"ucs_4", make<ucs4_to_unicode>},
+    {"iso_8859_2", make_legacy},
+    {"iso_8859_5", make_legacy},
+    {"iso_8859_6", make_legacy},
+    {"iso_8859_7", make_legacy},
+    {"iso_8859_9", make_legacy},
+    {"cp_1250", make_legacy},
+    {"cp_1251", make_legacy},
+    {"cp_1253", make_legacy},
+    {"cp_1256", make_legacy},
+    {"koi8_r", make_legacy},
+    {"gb_18030", make_legacy},
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "cjk-converter.h"
 #include "encoding-converter.h"
+#include "icu-converter.h"
 #include "ostrale-failure.h"
 #include "ostrale-message.h"
 
@@ -17,15 +19,40 @@ unicode_to_x_converter_interface* make(const char*)
     return new encoder;
 }
 
-// Tested in order, names compared exactly. The CJK and ICU families add
-// their rows here as they land: "euc_jp", "shift_jis", "euc_kr", "euc_cn",
-// "big5" before "cp_1252", the eleven ICU names after "ucs_4".
+// "euc_cn" always writes GBK.
+unicode_to_x_converter_interface* make_euc_cn(const char*)
+{
+    return new unicode_to_euc_cn(false);
+}
+
+unicode_to_x_converter_interface* make_legacy(const char* name)
+{
+    return new unicode_to_legacy(name);
+}
+
+// Tested in order, names compared exactly.
 const encoder_maker encoder_makers[] = {
+    {"euc_jp", make<unicode_to_euc_jp>},
+    {"shift_jis", make<unicode_to_shift_jis>},
+    {"euc_kr", make<unicode_to_uhc>},
+    {"euc_cn", make_euc_cn},
+    {"big5", make<unicode_to_big5>},
     {"cp_1252", make<unicode_to_latin1>},
     {"utf_8", make<unicode_to_utf8>},
     {"utf_16", make<unicode_to_utf16>},
     {"ucs_2", make<unicode_to_ucs2>},
     {"ucs_4", make<unicode_to_ucs4>},
+    {"iso_8859_2", make_legacy},
+    {"iso_8859_5", make_legacy},
+    {"iso_8859_6", make_legacy},
+    {"iso_8859_7", make_legacy},
+    {"iso_8859_9", make_legacy},
+    {"cp_1250", make_legacy},
+    {"cp_1251", make_legacy},
+    {"cp_1253", make_legacy},
+    {"cp_1256", make_legacy},
+    {"koi8_r", make_legacy},
+    {"gb_18030", make_legacy},
 };
 
 // The characters Windows-1252 places in 0x80..0x9F; 0 for the five bytes
