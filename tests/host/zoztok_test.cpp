@@ -99,6 +99,7 @@ TEST(Zoztok, ThreadsGiveTheSameOutputInFileOrder) {
   Result eight = run("--threads 8" + args);
   ASSERT_EQ(0, eight.status) << eight.err;
   EXPECT_EQ(one.out, eight.out);
+  EXPECT_EQ("", eight.err);  // also no sanitizer report
   Result quiet = run("--quiet --threads 3" + args);
   EXPECT_NE(std::string::npos, quiet.out.find("8 files, "));
 }
