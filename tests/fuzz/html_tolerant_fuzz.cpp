@@ -4,16 +4,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "html_fixture.h"
+#include "ostrale-converter.h"
+
+namespace {
+
+// The encodings whose decoders this build has.
+const std::vector<const char*>& encodings() {
+    static const std::vector<const char*> found = [] {
+        static const char* const names[] = {"utf_8", "utf_16", "ucs_2", "ucs_4", "cp_1252", "shift_jis", "euc_jp",
+                                            "euc_kr", "euc_cn", "big5", "iso_8859_2", "koi8_r", "gb_18030"};
+        std::vector<const char*> out;
+        for (const char* name : names) {
+            try {
+                ostrale::x_to_unicode_converter decoder(name);
+                out.push_back(name);
+            } catch (ostrale::failure&) {
+            }
+        }
+        return out;
+    }();
+    return found;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const ostrale_test::html_test_rules rules = ostrale_test::html_test_rules::html();
-    static const char* const encodings[] = {"utf_8", "utf_16", "ucs_2", "ucs_4", "cp_1252"};
-    if (size < 3) return 0;
+    if (size < 3 || encodings().empty()) return 0;
     ostrale_test::html_run_options o;
     o.strict = false;
-    o.default_encoding = encodings[data[0] % 5];
+    o.default_encoding = encodings()[(data[0] & 0x0F) % encodings().size()];
     o.rules = (data[0] & 0x80) ? nullptr : &rules;
     o.default_language = (data[0] & 0x40) != 0;
     o.maximum_segment_size = 1 + data[1];

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
+
+#include "ostrale-converter.h"
 
 #include "html_fixture.h"
 
@@ -96,8 +99,25 @@ std::string random_document(std::mt19937& rng, std::size_t length) {
     return out;
 }
 
+// The kit's encodings whose decoders this build has.
+std::vector<const char*> decodable_encodings() {
+    static const char* const names[] = {"utf_8", "utf_16", "ucs_2", "ucs_4", "cp_1252", "shift_jis", "euc_jp",
+                                        "euc_kr", "euc_cn", "big5", "iso_8859_2", "koi8_r", "gb_18030"};
+    std::vector<const char*> found;
+    for (const char* name : names) {
+        try {
+            ostrale::x_to_unicode_converter decoder(name);
+            found.push_back(name);
+        } catch (ostrale::failure&) {
+        }
+    }
+    return found;
+}
+
 TEST(HtmlBadInput, RandomDocumentsInEveryEncoding) {
     html_test_rules rules = html_test_rules::html();
+    const std::vector<const char*> encodings = decodable_encodings();
+    ASSERT_GE(encodings.size(), 5u);
     std::mt19937 rng(12345);
     for (int round = 0; round < 150; ++round) {
         std::string document = random_document(rng, 64 + rng() % 2000);
@@ -107,7 +127,7 @@ TEST(HtmlBadInput, RandomDocumentsInEveryEncoding) {
                         strict.error_number == 13 || strict.error_number == 15)
                 << strict.error;
         }
-        for (const char* encoding : {"utf_8", "utf_16", "ucs_2", "ucs_4", "cp_1252"}) {
+        for (const char* encoding : encodings) {
             html_run_options o = tolerant(round % 2 ? &rules : nullptr);
             o.encoding = nullptr;
             o.default_encoding = encoding;
