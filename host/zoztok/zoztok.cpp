@@ -31,7 +31,7 @@ const char kUsage[] =
     "  --second CODE    the language of mode-2 buffers\n"
     "  --options TEXT   the locale's option text, e.g. \"-no_pos -log\"\n"
     "  --mode N         the tokenize mode handed to TokInit (default: 0)\n"
-    "  --buffer BYTES   the size of the buffers handed over (default: 65536)\n"
+    "  --buffer BYTES   the size of the buffers handed over (default: 16384)\n"
     "  --threads N      tokenize the files on N threads, one locale each\n"
     "  --json           print JSON lines instead of text columns\n"
     "  --quiet          tokenize, but print only the totals\n"
@@ -44,7 +44,7 @@ struct Options {
   std::string second;
   std::string options;
   uint32_t mode = 0;
-  size_t buffer = 65536;
+  size_t buffer = 16384;
   int threads = 1;
   bool json = false;
   bool quiet = false;
