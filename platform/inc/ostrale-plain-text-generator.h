@@ -1,6 +1,6 @@
 // Making a plain-text generator over the kit's platform. The makers are
-// templates over the list-item lexicon and the plain-text configuration
-// classes, so that they are instantiated where those classes are known.
+// templates over the list-item lexicon class, so that they are instantiated
+// where that class is known.
 #ifndef OSTRALE_PLAIN_TEXT_GENERATOR_MAKER_H
 #define OSTRALE_PLAIN_TEXT_GENERATOR_MAKER_H
 
@@ -9,6 +9,7 @@
 #include "ostrale-analysis-config.h"
 #include "ostrale-generator.h"
 #include "ostrale-language-encoding.h"
+#include "ostrale-plaintext-config.h"
 #include "ostrale-platform-implementation.h"
 #include "plain-text-generator.h"
 
@@ -16,7 +17,7 @@ namespace ostrale {
 
 // The generator's resources as the platform keeps them: the list-item
 // lexicon lent from its pool, the configurations from its shared cache.
-template <class Lexicon, class PlaintextConfig>
+template <class Lexicon>
 class platform_plain_text_resources : public plain_text_resources {
 public:
     platform_plain_text_resources(
@@ -30,10 +31,8 @@ public:
           c_plaintext(nullptr), c_language_map(nullptr), c_analysis(nullptr)
     {
         try {
-            c_plaintext = &static_cast<const PlaintextConfig&>(
-                c_platform.get_plaintext_config(
-                    configuration.plain_text_config(), "no_language",
-                    nullptr));
+            c_plaintext = &c_platform.get_plaintext_config(
+                configuration.plain_text_config(), "no_language", nullptr);
             c_language_map = &c_platform.get_language_encoding_config(
                 configuration.language_encoding_config(), nullptr, nullptr);
         } catch (...) {
@@ -96,7 +95,7 @@ private:
     const resource_configuration_interface& c_configuration;
     platform_implementation& c_platform;
     Lexicon& c_lexicon;
-    const PlaintextConfig* c_plaintext;
+    const plaintext_config* c_plaintext;
     const language_encoding_map* c_language_map;
     const analysis_language_config* c_analysis;
 };
@@ -104,17 +103,17 @@ private:
 // A new plain-text generator reading the byte stream; the configuration,
 // the platform and the stream must outlive it. flag true: the analysis
 // configuration is never fetched.
-template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
+template <class Lexicon = lexicon>
 generator_interface* make_plain_text_generator(
     const resource_configuration_interface& configuration,
     platform_interface& platform, byte_stream_interface& stream, bool flag)
 {
     return new plain_text_generator_implementation(
         configuration, platform, stream, flag,
-        &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
+        &platform_plain_text_resources<Lexicon>::make);
 }
 
-template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
+template <class Lexicon = lexicon>
 generator_interface* make_plain_text_generator(
     const resource_configuration_interface& configuration,
     platform_interface& platform,
@@ -122,7 +121,7 @@ generator_interface* make_plain_text_generator(
 {
     return new plain_text_generator_implementation(
         configuration, platform, stream, flag,
-        &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
+        &platform_plain_text_resources<Lexicon>::make);
 }
 
 }  // namespace ostrale
