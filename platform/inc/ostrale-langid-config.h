@@ -55,6 +55,7 @@ public:
     // The encodings of the sub-lists, in file order (repeats kept).
     const resizable_array<char_ptr>& encodings() const { return c_encodings; }
     const language_encoding_map& get_language_encoding_map() const { return c_map; }
+    platform_interface& get_platform() const { return c_platform; }
 
 private:
     enum list_kind {
