@@ -22,7 +22,7 @@
 namespace {
 
 const size_t kTextBytes = 4u << 20;
-const size_t kBufferBytes = 64u << 10;
+const size_t kBufferBytes = 16u << 10;  // as zoztok hands them over
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
