@@ -6,6 +6,9 @@
 #include <string>
 #include <typeinfo>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "platform_data_dir.h"
 
 namespace ostrale {
@@ -151,6 +154,22 @@ TEST(FileAccessorTest, MissingFileFailsAsResourceLoadFailureNamingThePath) {
                   "Failed to load resource: In file_byte_stream, the file \"" + path + "\" could not be opened");
         EXPECT_EQ(std::string(f.identification()), path);
     }
+}
+
+TEST(FileByteStreamTest, UnreadableFileFailsAndDirectoryReadsAsEmpty) {
+    ostrale_test::platform_data_dir dir;
+    std::string locked = dir.write("english-std.hmm", "secret");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    file_accessor accessor(dir.path().c_str());
+    if (geteuid() != 0) {
+        EXPECT_THROW(accessor.get(file_spec("std", "hmm"), "english", nullptr), resource_load_failure);
+    }
+    // A directory where a file is expected opens but yields no bytes.
+    dir.write("english-std.grammar/inner", "x");
+    byte_stream_interface* stream = accessor.get(file_spec("std", "grammar"), "english", nullptr);
+    char buffer[8];
+    EXPECT_EQ(stream->read(buffer, sizeof buffer), 0u);
+    accessor.deallocate_byte_stream(stream);
 }
 
 TEST(FileByteStreamTest, UnopenableFileIsFileNotFound) {
