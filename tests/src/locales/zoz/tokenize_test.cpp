@@ -128,6 +128,50 @@ TEST_F(Tokenize, WordsPunctuationAndBreaks) {
   EXPECT_EQ(0, rec(4).noIndex);  // cat
 }
 
+TEST_F(Tokenize, WordAttributesOfTheCharacterTokenizer) {
+  struct Case {
+    const char* options;
+    const char* language;
+    const char* word;
+    unsigned short attribute;
+    bool notIndexed;
+  };
+  const Case cases[] = {
+      {"", "en", "house", 1, false},
+      {"-no_pelfeatures", "en", "house", 16, true},  // every word gets 16
+      {"", "en", "\xCE\xB1\xCE\xB2\xCE\xB3", 16, true},  // foreign to English
+      {"", "el", "\xCE\xB1\xCE\xB2\xCE\xB3", 1, false},
+      {"", "en", "2004", 16, true},  // an ASCII number
+  };
+  for (const Case& c : cases) {
+    Open(c.language, c.options);
+    ASSERT_EQ(0, Run(c.word)) << c.options << " " << c.word;
+    ASSERT_EQ(2, count());
+    EXPECT_EQ(TOK_FEATURE, rec(0).kind);
+    EXPECT_EQ(c.attribute, rec(0).attribute) << c.options << " " << c.word;
+    EXPECT_EQ(c.notIndexed ? TOK_NOT_INDEXED : 0, rec(0).noIndex) << c.word;
+    Close();
+  }
+}
+
+TEST_F(Tokenize, CharacterTokenizerResumesWhereItIsTold) {
+  Open("en", "");
+  Init(0);
+  ASSERT_EQ(0, Run("warm"));  // sets up the record array
+  Free();
+  uchar text[] = "first second";
+  int pos = 6, count = 0;
+  state()->tokenOut->count = 0;
+  EXPECT_EQ(0, CharBasedTokenize(state(), text, 12, pos, count));
+  EXPECT_EQ(12, pos);
+  ASSERT_EQ(2, count);
+  EXPECT_STREQ("second", reinterpret_cast<const char*>(state()->tokenOut->tokens[1].text));
+  pos = 12;
+  EXPECT_EQ(0, CharBasedTokenize(state(), text, 12, pos, count));  // at the NUL
+  EXPECT_EQ(2, count);
+  EXPECT_EQ(0, DorneTokenize(state(), text, 12, pos, count));
+}
+
 TEST_F(Tokenize, BlankBufferIsOneLineBreak) {
   Open("en", "-log");
   ASSERT_EQ(0, Run("   \n"));
