@@ -60,6 +60,47 @@ public:
         }
     }
 
+    // A list name of a configuration and the kind it stands for.
+    template <class Kind>
+    struct named_list {
+        const char* name;
+        Kind kind;
+    };
+
+    // read_lists over a table of list names: a known list becomes the
+    // current one and goes to read_list.
+    template <class Kind, size_t N>
+    void read_named_lists(const segment_interface& segment, const named_list<Kind> (&lists)[N], Kind& current) {
+        read_lists(segment, [&](sequence<markup>::const_iterator m) {
+            for (const named_list<Kind>& l : lists)
+                if (compare(m->type_name(), l.name)) {
+                    current = l.kind;
+                    read_list(m);
+                    return true;
+                }
+            return false;
+        });
+    }
+
+    // A list of keyed sub-lists: items directly in the list and comments are
+    // ignored, each "list" needs a first attribute "key", and the items of a
+    // sub-list go to read_item(item, key); anything else in a sub-list is
+    // skipped.
+    template <class ReadItem>
+    void read_sublists(sequence<markup>::const_iterator list, ReadItem read_item) {
+        for (sequence<markup>::const_iterator m = list->first_markup(); m != list->end_markup(); ++m) {
+            const text& name = m->type_name();
+            if (compare(name, "item") || compare(name, "!")) continue;
+            if (!compare(name, "list")) fail("Only \"item\" or \"list\" markup or comments can be nested");
+            if (m->first_attribute() == m->end_attribute()) fail("No first attribute found within the \"list\" markup");
+            if (!compare(m->first_attribute()->attribute(), "key"))
+                fail("The first attribute in the \"list\" markup must be \"key\"");
+            const text& key = m->first_attribute()->value();
+            for (sequence<markup>::const_iterator i = m->first_markup(); i != m->end_markup(); ++i)
+                if (compare(i->type_name(), "item")) read_item(i, key);
+        }
+    }
+
 protected:
     char_ptr c_identification;
     suballocator c_arena;

@@ -53,10 +53,7 @@ analysis_markup_config::analysis_markup_config(const char* identification)
 analysis_markup_config::~analysis_markup_config() {}
 
 void analysis_markup_config::read_config_file(const segment_interface& segment) {
-    static const struct {
-        const char* name;
-        list_kind kind;
-    } lists[] = {
+    static const named_list<list_kind> lists[] = {
         {"sentence-ambiguity-limit", sentence_ambiguity_list},
         {"sentence-token-limit", sentence_token_list},
         {"strip-unbalanced-quotes", strip_quotes_list},
@@ -66,15 +63,7 @@ void analysis_markup_config::read_config_file(const segment_interface& segment) 
         {"query-enclosing-markup", query_enclosing_list},
         {"document-enclosing-markup", document_enclosing_list},
     };
-    read_lists(segment, [this](sequence<markup>::const_iterator m) {
-        for (const auto& l : lists)
-            if (compare(m->type_name(), l.name)) {
-                c_current = l.kind;
-                read_list(m);
-                return true;
-            }
-        return false;
-    });
+    read_named_lists(segment, lists, c_current);
 }
 
 void analysis_markup_config::read_item(sequence<markup>::const_iterator item) {
@@ -117,19 +106,16 @@ analysis_language_config::analysis_language_config(const char* identification)
 analysis_language_config::~analysis_language_config() {}
 
 void analysis_language_config::read_config_file(const segment_interface& segment) {
-    static const char* const names[number_of_lists] = {
-        "sentence-ending-punct", "start-bibliography-section", "end-bibliography-section",
-        "non-sentence-ending-abbrev", "sentence-starts", "sentence-endings", "uncapitalized-title-words",
+    static const named_list<int> lists[] = {
+        {"sentence-ending-punct", sentence_ending_punct},
+        {"start-bibliography-section", start_bibliography_section},
+        {"end-bibliography-section", end_bibliography_section},
+        {"non-sentence-ending-abbrev", non_sentence_ending_abbrev},
+        {"sentence-starts", sentence_starts},
+        {"sentence-endings", sentence_endings},
+        {"uncapitalized-title-words", uncapitalized_title_words},
     };
-    read_lists(segment, [this](sequence<markup>::const_iterator m) {
-        for (int i = 0; i < number_of_lists; ++i)
-            if (compare(m->type_name(), names[i])) {
-                c_current = i;
-                read_list(m);
-                return true;
-            }
-        return false;
-    });
+    read_named_lists(segment, lists, c_current);
 }
 
 void analysis_language_config::read_item(sequence<markup>::const_iterator item) {

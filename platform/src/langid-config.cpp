@@ -39,10 +39,7 @@ langid_config::langid_config(platform_interface& platform, const resource_config
 langid_config::~langid_config() {}
 
 void langid_config::read_config_file(const segment_interface& segment) {
-    static const struct {
-        const char* name;
-        list_kind kind;
-    } lists[] = {
+    static const named_list<list_kind> lists[] = {
         {"first-time-only", first_time_only_list},
         {"automatic-encoding-detection", automatic_encoding_detection_list},
         {"highest-ngram-order", highest_ngram_order_list},
@@ -55,15 +52,7 @@ void langid_config::read_config_file(const segment_interface& segment) {
         {"remove-markup-content", remove_markup_content_list},
         {"use-charset-setting", use_charset_setting_list},
     };
-    read_lists(segment, [this](sequence<markup>::const_iterator m) {
-        for (const auto& l : lists)
-            if (compare(m->type_name(), l.name)) {
-                c_current = l.kind;
-                read_list(m);
-                return true;
-            }
-        return false;
-    });
+    read_named_lists(segment, lists, c_current);
 }
 
 void langid_config::read_list(sequence<markup>::const_iterator list) {
@@ -270,36 +259,17 @@ unsupported_config::unsupported_config(const char* identification)
 unsupported_config::~unsupported_config() {}
 
 void unsupported_config::read_config_file(const segment_interface& segment) {
-    static const struct {
-        const char* name;
-        list_kind kind;
-    } lists[] = {
+    static const named_list<list_kind> lists[] = {
         {"tokenize-whitespace", whitespace_list},
         {"tokenize-punctuation", punctuation_list},
         {"tokenize-ngram-order", ngram_list},
         {"filter-word-list", filter_list},
     };
-    read_lists(segment, [this](sequence<markup>::const_iterator m) {
-        for (const auto& l : lists)
-            if (compare(m->type_name(), l.name)) {
-                c_current = l.kind;
-                read_list(m);
-                return true;
-            }
-        return false;
-    });
+    read_named_lists(segment, lists, c_current);
 }
 
 void unsupported_config::read_list(sequence<markup>::const_iterator list) {
-    for (sequence<markup>::const_iterator m = list->first_markup(); m != list->end_markup(); ++m) {
-        const text& name = m->type_name();
-        if (compare(name, "item") || compare(name, "!")) continue;
-        if (!compare(name, "list")) fail("Only \"item\" or \"list\" markup or comments can be nested");
-        if (!config_text::has_attribute(m)) fail("No first attribute found within the \"list\" markup");
-        if (!compare(m->first_attribute()->attribute(), "key"))
-            fail("The first attribute in the \"list\" markup must be \"key\"");
-        read_list(m, m->first_attribute()->value());
-    }
+    read_sublists(list, [this](sequence<markup>::const_iterator item, const text& key) { read_item(item, key); });
 }
 
 void unsupported_config::read_list(sequence<markup>::const_iterator list, const text& key) {

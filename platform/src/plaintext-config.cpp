@@ -108,15 +108,7 @@ void wordseg_config::read_config_file(const segment_interface& segment) {
 }
 
 void wordseg_config::read_list(sequence<markup>::const_iterator list) {
-    for (sequence<markup>::const_iterator m = list->first_markup(); m != list->end_markup(); ++m) {
-        const text& name = m->type_name();
-        if (compare(name, "item") || compare(name, "!")) continue;
-        if (!compare(name, "list")) fail("Only \"item\" or \"list\" markup or comments can be nested");
-        if (!config_text::has_attribute(m)) fail("No first attribute found within the \"list\" markup");
-        if (!compare(m->first_attribute()->attribute(), "key"))
-            fail("The first attribute in the \"list\" markup must be \"key\"");
-        read_list(m, m->first_attribute()->value());
-    }
+    read_sublists(list, [this](sequence<markup>::const_iterator item, const text& key) { read_item(item, key); });
 }
 
 void wordseg_config::read_list(sequence<markup>::const_iterator list, const text& key) {
