@@ -1,6 +1,6 @@
-// Random bytes through every decoder the kit has tables for, cut into
-// random chunks, then back through the matching encoder. The first byte
-// picks the encoding, the machine-order flag and the chunking.
+// Random bytes through every decoder the kit has, cut into
+// random chunks, then back through the matching encoder. The first two
+// bytes pick the encoding, the flags and the chunking.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +11,14 @@
 
 namespace {
 
-const char* const encodings[] = {"utf_8", "utf_16", "ucs_2", "ucs_4",
-                                 "cp_1252"};
+const char* const encodings[] = {
+    "utf_8",      "utf_16",     "ucs_2",      "ucs_4",      "cp_1252",
+    "shift_jis",  "euc_jp",     "euc_kr",     "euc_cn",     "big5",
+    "iso_8859_2", "iso_8859_5", "iso_8859_6", "iso_8859_7", "iso_8859_9",
+    "cp_1250",    "cp_1251",    "cp_1253",    "cp_1256",    "koi8_r",
+    "gb_18030",
+};
+const unsigned encoding_count = sizeof encodings / sizeof encodings[0];
 
 void check(bool condition)
 {
@@ -27,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     const uint8_t control = data[0];
-    const char* name = encodings[control % 5];
+    const char* name = encodings[(control ^ data[1]) % encoding_count];
     const bool machine_order = control & 0x08;
     const bool with_offsets = control & 0x10;
     const size_t chunk = 1 + (data[1] & 0x0F) * ((control >> 5) + 1);
