@@ -114,8 +114,42 @@ public:
     const language_encoding_map* get_language_encoding_map() const;
 
     // --- shared-cache getters of the lexicon, analysis and CJK resources ---------
-    // Templates over the resource classes, instantiated where those classes
-    // are known; the defaults are the kit's own classes.
+    // Each getter below is a template over the resource class, instantiated
+    // where that class is known, beside a plain overload for the kit's own
+    // class that callers reach by default. While a kit class is not built,
+    // its plain overload fails with resource_unspecified saying so.
+    const fsmindex& get_fsmindex(const resource_spec_interface& spec, const char* language, const char* identifier);
+    const hmm_network& get_hmm_network(const resource_spec_interface& spec, const char* language,
+                                       const char* identifier);
+    const dictionary& get_dictionary(const resource_spec_interface& spec, const char* language,
+                                     const char* identifier);
+    const cj_dictionary& get_cj_dictionary(const tag_table& tags, const matrix_table& matrix,
+                                           const resource_spec_interface& spec, const char* language,
+                                           const char* identifier);
+    const pat_index& get_pat_index(const resource_spec_interface& spec, const resource_spec_interface& second,
+                                   const char* language, const char* identifier);
+    const tag_table& get_tag_table(const resource_spec_interface& spec, const char* language, const char* identifier);
+    const matrix_table& get_matrix_table(const resource_spec_interface& spec, const resource_spec_interface& second,
+                                         const char* language, const char* identifier);
+    const conjugation_table& get_conjugation_table(const resource_spec_interface& spec, const char* language,
+                                                   const char* identifier);
+    fsm_lexicon& get_fsm_lexicon(const resource_spec_interface& spec, const char* language, const char* identifier);
+    void release_fsm_lexicon(fsm_lexicon& instance, const resource_spec_interface& spec, const char* language,
+                             const char* identifier);
+    hmm_activation& get_hmm_activation(const resource_spec_interface& spec, const char* language,
+                                       const char* identifier);
+    void release_hmm_activation(const hmm_activation& instance, const resource_spec_interface& spec,
+                                const char* language, const char* identifier);
+    lexicon& get_lexicon(const lexicon_spec& spec, const char* language, const char* identifier, bool flag);
+    lexicon& get_one_word_stemmer_lexicon(const resource_configuration_interface& configuration,
+                                          const lexicon_spec& spec, const char* language, const char* identifier,
+                                          bool flag);
+    void release_lexicon(lexicon& instance);
+    void release_lexicon_spec_lexicon(lexicon& instance);
+    cha_lexicon& get_cha_lexicon(const resource_configuration_interface& configuration, const lexicon_spec& spec,
+                                 const char* language, const char* identifier);
+    void release_cha_lexicon(cha_lexicon& instance);
+
     template <class Index = fsmindex>
     const Index& get_fsmindex(const resource_spec_interface& spec, const char* language, const char* identifier) {
         return get_stream_resource<Index>(spec, language, identifier,
@@ -254,7 +288,7 @@ public:
     // identifier (get_lexicon_spec, get_language, get_identifier).
     template <class Lexicon = lexicon>
     void release_lexicon(Lexicon& instance) {
-        release_lexicon_spec_lexicon(instance);
+        release_lexicon_spec_lexicon<Lexicon>(instance);
     }
 
     template <class Lexicon = lexicon>

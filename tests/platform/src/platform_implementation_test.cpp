@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -256,6 +257,35 @@ TEST_P(PlatformTest, CopyStrCopiesIntoTheArena) {
     char* copy = platform_implementation::copy_str(arena, source);
     EXPECT_STREQ(copy, "english");
     EXPECT_NE(copy, source);
+}
+
+// The kit's own resource classes are not built yet: their getters say so.
+TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
+    lexicon_spec lexicon(segmenter);
+    std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"fsmindex", [&] { platform->get_fsmindex(segmenter, "english", nullptr); }},
+        {"hmm_network", [&] { platform->get_hmm_network(hmm, "english", nullptr); }},
+        {"dictionary", [&] { platform->get_dictionary(segmenter, "english", nullptr); }},
+        {"pat_index", [&] { platform->get_pat_index(segmenter, hmm, "japanese", nullptr); }},
+        {"tag_table", [&] { platform->get_tag_table(segmenter, "japanese", nullptr); }},
+        {"matrix_table", [&] { platform->get_matrix_table(segmenter, hmm, "japanese", nullptr); }},
+        {"conjugation_table", [&] { platform->get_conjugation_table(segmenter, "japanese", nullptr); }},
+        {"fsm_lexicon", [&] { platform->get_fsm_lexicon(segmenter, "english", nullptr); }},
+        {"hmm_activation", [&] { platform->get_hmm_activation(hmm, "english", nullptr); }},
+        {"lexicon", [&] { platform->get_lexicon(lexicon, "english", nullptr, true); }},
+        {"lexicon", [&] { platform->get_one_word_stemmer_lexicon(configuration, lexicon, "english", nullptr, true); }},
+        {"cha_lexicon", [&] { platform->get_cha_lexicon(configuration, lexicon, "japanese", nullptr); }},
+    };
+    for (const auto& call : calls) {
+        try {
+            call.second();
+            ADD_FAILURE() << call.first;
+        } catch (const resource_unspecified& f) {
+            EXPECT_EQ(std::string(f.what()), std::string("The resource class ") + call.first + " is not built yet");
+            EXPECT_STREQ(f.identification(), call.first);
+        }
+    }
+    EXPECT_EQ(files.opened(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, PlatformTest,

@@ -1,0 +1,98 @@
+// The plain getters of the resources whose classes the kit does not hold
+// yet (finite-state indexes and lexicons, lexicons, the tagger, client
+// dictionaries, the CJK tables). Each fails with resource_unspecified naming
+// the class; once a class is built, its getters here become a call of the
+// template of the same name with that class, e.g.
+//     return get_fsmindex<fsmindex>(spec, language, identifier);
+#include <string>
+
+#include "ostrale-platform-implementation.h"
+
+namespace ostrale {
+
+namespace {
+
+[[noreturn]] void not_built(const char* resource_class) {
+    std::string description = std::string("The resource class ") + resource_class + " is not built yet";
+    throw resource_unspecified(description.c_str(), resource_class);
+}
+
+}  // namespace
+
+const fsmindex& platform_implementation::get_fsmindex(const resource_spec_interface&, const char*, const char*) {
+    not_built("fsmindex");
+}
+
+const hmm_network& platform_implementation::get_hmm_network(const resource_spec_interface&, const char*, const char*) {
+    not_built("hmm_network");
+}
+
+const dictionary& platform_implementation::get_dictionary(const resource_spec_interface&, const char*, const char*) {
+    not_built("dictionary");
+}
+
+const cj_dictionary& platform_implementation::get_cj_dictionary(const tag_table&, const matrix_table&,
+                                                                const resource_spec_interface&, const char*,
+                                                                const char*) {
+    not_built("cj_dictionary");
+}
+
+const pat_index& platform_implementation::get_pat_index(const resource_spec_interface&, const resource_spec_interface&,
+                                                        const char*, const char*) {
+    not_built("pat_index");
+}
+
+const tag_table& platform_implementation::get_tag_table(const resource_spec_interface&, const char*, const char*) {
+    not_built("tag_table");
+}
+
+const matrix_table& platform_implementation::get_matrix_table(const resource_spec_interface&,
+                                                              const resource_spec_interface&, const char*,
+                                                              const char*) {
+    not_built("matrix_table");
+}
+
+const conjugation_table& platform_implementation::get_conjugation_table(const resource_spec_interface&, const char*,
+                                                                        const char*) {
+    not_built("conjugation_table");
+}
+
+fsm_lexicon& platform_implementation::get_fsm_lexicon(const resource_spec_interface&, const char*, const char*) {
+    not_built("fsm_lexicon");
+}
+
+void platform_implementation::release_fsm_lexicon(fsm_lexicon&, const resource_spec_interface&, const char*,
+                                                  const char*) {
+    not_built("fsm_lexicon");
+}
+
+hmm_activation& platform_implementation::get_hmm_activation(const resource_spec_interface&, const char*, const char*) {
+    not_built("hmm_activation");
+}
+
+void platform_implementation::release_hmm_activation(const hmm_activation&, const resource_spec_interface&,
+                                                     const char*, const char*) {
+    not_built("hmm_activation");
+}
+
+lexicon& platform_implementation::get_lexicon(const lexicon_spec&, const char*, const char*, bool) {
+    not_built("lexicon");
+}
+
+lexicon& platform_implementation::get_one_word_stemmer_lexicon(const resource_configuration_interface&,
+                                                               const lexicon_spec&, const char*, const char*, bool) {
+    not_built("lexicon");
+}
+
+void platform_implementation::release_lexicon(lexicon&) { not_built("lexicon"); }
+
+void platform_implementation::release_lexicon_spec_lexicon(lexicon&) { not_built("lexicon"); }
+
+cha_lexicon& platform_implementation::get_cha_lexicon(const resource_configuration_interface&, const lexicon_spec&,
+                                                      const char*, const char*) {
+    not_built("cha_lexicon");
+}
+
+void platform_implementation::release_cha_lexicon(cha_lexicon&) { not_built("cha_lexicon"); }
+
+}  // namespace ostrale
