@@ -477,7 +477,12 @@ inline uint euc_jp_to_unicode::get_char(character& c)
 
 shift_jis_to_unicode::shift_jis_to_unicode() {}
 
-uint shift_jis_to_unicode::unicode_string_size(uint n) { return n; }
+// A held lead byte whose trail turns out invalid gives two characters
+// for one new byte (U+FFFD, then the trail read again), so it counts.
+uint shift_jis_to_unicode::unicode_string_size(uint n)
+{
+    return n + (pending.held ? 1 : 0);
+}
 
 void shift_jis_to_unicode::reset()
 {

@@ -219,6 +219,21 @@ TEST(CjkDecoderSize, BoundCountsAHeldLeadForUhc)
     EXPECT_EQ(7u, shift_jis.unicode_string_size(7));
 }
 
+// A Shift_JIS lead held from one call and an invalid trail in the next
+// give two characters for one byte; the bound makes room for both.
+TEST(CjkDecoderSize, HeldShiftJisLeadWithInvalidTrailFitsTheBound)
+{
+    ostrale::shift_jis_to_unicode decoder;
+    const unsigned char lead = 0x83, trail = 0x00;
+    std::vector<ostrale::character> out(decoder.unicode_string_size(1));
+    EXPECT_EQ(0u, decoder.convert_byte_string(&lead, 1, out.data(), false));
+    out.resize(decoder.unicode_string_size(1));
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(2u, decoder.convert_byte_string(&trail, 1, out.data(), false));
+    EXPECT_EQ(0xFFFDu, out[0].code());
+    EXPECT_EQ(0u, out[1].code());
+}
+
 // Any byte string stays within the bound the decoder gives, whatever the
 // buffer cut; offsets never decrease.
 TEST(CjkDecoderSize, AllBytePairsStayWithinTheBound)
