@@ -11,6 +11,7 @@ namespace ostrale {
 namespace {
 
 const uint preview_size = 256;
+const uint minimum_buffer_size = 16;
 const char* const strict_prefix = "Processing in strict mode -- ";
 
 // Nesting bound of a generator without configuration: the configuration's
@@ -96,7 +97,9 @@ void html_generator_implementation::construct_common(platform_interface& platfor
     m_platform = &platform;
     m_platform_implementation = dynamic_cast<platform_implementation*>(&platform.get_implementation());
     m_byte_stream = stream;
-    m_buffer_size = buffer_size;
+    // A chunk that decodes to no character ends the input, so a chunk must
+    // hold at least one character of every encoding.
+    m_buffer_size = std::max(buffer_size, minimum_buffer_size);
     m_unicode_buffer = nullptr;
     if (!m_html_config_spec) m_html_config_spec = &m_empty_spec;
     m_strict = settings.strict;

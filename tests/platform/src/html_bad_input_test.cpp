@@ -71,6 +71,22 @@ TEST(HtmlBadInput, MegabyteNamesValuesAndReferences) {
     ASSERT_FALSE(r.failed) << r.error;
 }
 
+TEST(HtmlBadInput, TinyBuffersReadTheWholeDocument) {
+    const std::string document = "<?xml version='1.0' encoding='utf-8'?><a>\xC3\xA9&amp;\xE2\x82\xAC</a>";
+    for (unsigned size : {0u, 1u, 3u, 17u}) {
+        html_run_options o;
+        o.buffer_size = size;
+        html_result strict = run_html(document, o);
+        ASSERT_FALSE(strict.failed) << strict.error;
+        EXPECT_EQ("unit [41,53) \"e<U+0301>&<U+20AC>\" ref@3+4 gap@4+4", strict.units[0]) << size;
+        o = tolerant_options(nullptr, "utf_8");
+        o.buffer_size = size;
+        html_result loose = run_html(document, o);
+        ASSERT_FALSE(loose.failed) << loose.error;
+        EXPECT_EQ(strict.units.back(), loose.units.back().substr(0, strict.units.back().size())) << size;
+    }
+}
+
 TEST(HtmlBadInput, NulBytesAreCharacters) {
     const std::string document("a\0b<c>\0</c>", 11);
     html_result r = run_html(document);
