@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "kose.h"
 #include "pel_locale.h"
+#include "zoz_tempdir.h"
 #include "zoz-diag.h"
 #include "zoz-lang.h"
 #include "zoz-text.h"
@@ -223,6 +227,34 @@ TEST_F(Locale, DestroyWithoutStateIsHarmless) {
   void* ctx = nullptr;
   EXPECT_EQ(0, UTF8_LocaleInit(&empty, &ctx));
   EXPECT_EQ(0, UTF8_LocaleDestroy(&empty, ctx));
+}
+
+TEST_F(Locale, OpeningLogsMissingFrequencyFilesAndTheDefaultLanguage) {
+  ZozTempDir tmp;
+  std::string dir = tmp.dir().substr(0, tmp.dir().size() - 1);
+  mkdir((dir + "/ostdata").c_str(), 0755);
+  tmp.Write("ostdata/english-std.frequency-file", "");
+  std::string log = tmp.dir() + "diag.log";
+  setenv("ZDIAG_LOG_FILE", log.c_str(), 1);
+  int32_t level = gDiagInfo.level;
+  gDiagInfo.level = 2;
+  PelLocale loc(dir, "en", "");
+  void* ctx = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  UTF8_LocaleDestroy(loc.get(), ctx);
+  gDiagInfo.level = level;
+  unsetenv("ZDIAG_LOG_FILE");
+  std::string out = text.str();
+  EXPECT_NE(std::string::npos,
+            out.find("couldn't find required files at " + dir + "/ostdata for german."));
+  EXPECT_EQ(std::string::npos, out.find("for english."));
+  EXPECT_EQ(std::string::npos, out.find("for korean-x."));
+  EXPECT_NE(std::string::npos, out.find("Initializing Ostrale code..."));
+  EXPECT_NE(std::string::npos,
+            out.find("Zoz locale uses <en>, which is <english>, as the default language."));
 }
 
 TEST(LogMsg, WrapsAfter1001Writes) {
