@@ -86,9 +86,32 @@ public:
 const char* combo_type(const lexicon_spec& spec);
 std::ostream& operator<<(std::ostream& out, const lexicon_spec& spec);
 
+// The two names of a key: the language ("no_language" for none) and the
+// identifier (empty for none), owned heap copies; both null in a key whose
+// spec names nothing.
+class key_names {
+public:
+    key_names() : s_language(nullptr), s_id(nullptr) {}
+    key_names(const char* language, const char* identifier);
+    key_names(const key_names& other);
+    key_names& operator=(const key_names& other);
+    ~key_names();
+
+    void swap(key_names& other);
+    bool operator==(const key_names& other) const;
+    // h = 5h + c over the language's bytes, each taken as a signed value.
+    unsigned int hash() const;
+
+    const char* language() const { return s_language; }
+    const char* id() const { return s_id; }
+
+private:
+    char* s_language;
+    char* s_id;
+};
+
 // Key of the shared cache and of the finite-state lexicon and tagger pools:
-// a spec copy, the language ("no_language" for none) and the identifier
-// (empty for none).
+// a spec copy and the two names.
 class res_spec_pointer {
 public:
     res_spec_pointer(const resource_spec_interface* spec, memory_allocator_interface* allocator, const char* language,
@@ -99,33 +122,32 @@ public:
 
     const resource_spec_interface& get_spec() const { return *s_spec; }
     bool has_spec() const { return s_spec != nullptr; }
-    const char* get_language() const { return s_language; }
-    const char* get_id() const { return s_id; }
+    const char* get_language() const { return s_names.language(); }
+    const char* get_id() const { return s_names.id(); }
 
     // A new heap copy of the string (of "" for null); the caller frees it
     // with delete[].
     static char* copy_identifier(const char* s);
 
     bool operator==(const res_spec_pointer& other) const;
-    unsigned int hash() const;
+    // Keys of one language share a hash; a key without spec hashes to 1.
+    unsigned int hash() const { return s_spec ? s_names.hash() : 1; }
 
     struct hasher {
         size_t operator()(const res_spec_pointer& k) const { return k.hash(); }
     };
 
 private:
-    void swap(res_spec_pointer& other);
-
     memory_allocator_interface* s_allocator;
     resource_spec_interface* s_spec;
-    char* s_language;
-    char* s_id;
+    key_names s_names;
 };
 
 // Key of the lexicon and CJK lexicon pools: a deep copy of the lexicon spec
 // and the two names with the same defaults.
 class lex_spec_pointer {
 public:
+    // The allocator is not used.
     lex_spec_pointer(const lexicon_spec* spec, memory_allocator_interface* allocator, const char* language,
                      const char* identifier);
     lex_spec_pointer(const lex_spec_pointer& other);
@@ -134,22 +156,19 @@ public:
 
     const lexicon_spec& get_spec() const { return *s_spec; }
     bool has_spec() const { return s_spec != nullptr; }
-    const char* get_language() const { return s_language; }
-    const char* get_id() const { return s_id; }
+    const char* get_language() const { return s_names.language(); }
+    const char* get_id() const { return s_names.id(); }
 
     bool operator==(const lex_spec_pointer& other) const;
-    unsigned int hash() const;
+    unsigned int hash() const { return s_spec ? s_names.hash() : 1; }
 
     struct hasher {
         size_t operator()(const lex_spec_pointer& k) const { return k.hash(); }
     };
 
 private:
-    void swap(lex_spec_pointer& other);
-
     lexicon_spec* s_spec;
-    char* s_language;
-    char* s_id;
+    key_names s_names;
 };
 
 }  // namespace ostrale

@@ -11,25 +11,6 @@ namespace {
 
 const char no_language[] = "no_language";
 
-// h = 5h + c over the bytes, each taken as a signed 8-bit value.
-unsigned int language_hash(const char* s) {
-    unsigned int h = 0;
-    for (; *s; ++s) h = 5 * h + static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(*s)));
-    return h;
-}
-
-bool same_bytes(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-// Frees what a half-built key had taken when a later copy fails.
-struct string_pair_guard {
-    char* language = nullptr;
-    char* id = nullptr;
-    ~string_pair_guard() {
-        delete[] language;
-        delete[] id;
-    }
-};
-
 }  // namespace
 
 // --- lexicon_spec -----------------------------------------------------------
@@ -102,6 +83,53 @@ std::ostream& operator<<(std::ostream& out, const lexicon_spec& spec) {
     return out << "}";
 }
 
+// --- key_names ------------------------------------------------------------------
+
+key_names::key_names(const char* language, const char* identifier) : s_language(nullptr), s_id(nullptr) {
+    s_language = res_spec_pointer::copy_identifier(language ? language : no_language);
+    try {
+        s_id = res_spec_pointer::copy_identifier(identifier);
+    } catch (...) {
+        delete[] s_language;
+        throw;
+    }
+}
+
+key_names::key_names(const key_names& other) : s_language(nullptr), s_id(nullptr) {
+    if (other.s_language) {
+        key_names copy(other.s_language, other.s_id);
+        swap(copy);
+    }
+}
+
+key_names& key_names::operator=(const key_names& other) {
+    if (this != &other) {
+        key_names copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+key_names::~key_names() {
+    delete[] s_language;
+    delete[] s_id;
+}
+
+void key_names::swap(key_names& other) {
+    std::swap(s_language, other.s_language);
+    std::swap(s_id, other.s_id);
+}
+
+bool key_names::operator==(const key_names& other) const {
+    return std::strcmp(s_language, other.s_language) == 0 && std::strcmp(s_id, other.s_id) == 0;
+}
+
+unsigned int key_names::hash() const {
+    unsigned int h = 0;
+    for (const char* c = s_language; *c; ++c) h = 5 * h + static_cast<unsigned int>(static_cast<int>(static_cast<signed char>(*c)));
+    return h;
+}
+
 // --- res_spec_pointer ---------------------------------------------------------
 
 char* res_spec_pointer::copy_identifier(const char* s) {
@@ -114,108 +142,71 @@ char* res_spec_pointer::copy_identifier(const char* s) {
 
 res_spec_pointer::res_spec_pointer(const resource_spec_interface* spec, memory_allocator_interface* allocator,
                                    const char* language, const char* identifier)
-    : s_allocator(allocator), s_spec(nullptr), s_language(nullptr), s_id(nullptr) {
+    : s_allocator(allocator), s_spec(nullptr), s_names() {
     if (!spec || !allocator) throw internal_assertion_failure("assertion failed (spec != 0) in ostrale-platform");
-    string_pair_guard guard;
-    guard.language = copy_identifier(language ? language : no_language);
-    guard.id = copy_identifier(identifier);
+    key_names names(language, identifier);
     s_spec = spec->make_copy(*allocator);
-    s_language = guard.language;
-    s_id = guard.id;
-    guard.language = guard.id = nullptr;
+    s_names.swap(names);
 }
 
+// A source without spec gives a copy without spec and without names.
 res_spec_pointer::res_spec_pointer(const res_spec_pointer& other)
-    : s_allocator(other.s_allocator), s_spec(nullptr), s_language(nullptr), s_id(nullptr) {
+    : s_allocator(other.s_allocator), s_spec(nullptr), s_names() {
     if (!other.s_spec) return;
-    string_pair_guard guard;
-    guard.language = copy_identifier(other.s_language ? other.s_language : no_language);
-    guard.id = copy_identifier(other.s_id);
+    key_names names(other.s_names);
     s_spec = other.s_spec->make_copy(*s_allocator);
-    s_language = guard.language;
-    s_id = guard.id;
-    guard.language = guard.id = nullptr;
+    s_names.swap(names);
 }
 
 res_spec_pointer& res_spec_pointer::operator=(const res_spec_pointer& other) {
     if (this != &other) {
         res_spec_pointer copy(other);
-        swap(copy);
+        std::swap(s_allocator, copy.s_allocator);
+        std::swap(s_spec, copy.s_spec);
+        s_names.swap(copy.s_names);
     }
     return *this;
 }
 
-void res_spec_pointer::swap(res_spec_pointer& other) {
-    std::swap(s_allocator, other.s_allocator);
-    std::swap(s_spec, other.s_spec);
-    std::swap(s_language, other.s_language);
-    std::swap(s_id, other.s_id);
-}
-
-res_spec_pointer::~res_spec_pointer() {
-    delete s_spec;
-    delete[] s_language;
-    delete[] s_id;
-}
+res_spec_pointer::~res_spec_pointer() { delete s_spec; }
 
 bool res_spec_pointer::operator==(const res_spec_pointer& other) const {
     if (!s_spec || !other.s_spec) return !s_spec && !other.s_spec;
-    return *s_spec == *other.s_spec && same_bytes(s_language, other.s_language) && same_bytes(s_id, other.s_id);
+    return *s_spec == *other.s_spec && s_names == other.s_names;
 }
-
-unsigned int res_spec_pointer::hash() const { return s_spec ? language_hash(s_language) : 1; }
 
 // --- lex_spec_pointer ---------------------------------------------------------
 
 lex_spec_pointer::lex_spec_pointer(const lexicon_spec* spec, memory_allocator_interface*, const char* language,
                                    const char* identifier)
-    : s_spec(nullptr), s_language(nullptr), s_id(nullptr) {
+    : s_spec(nullptr), s_names() {
     if (!spec) throw internal_assertion_failure("assertion failed (spec != 0) in ostrale-platform");
-    string_pair_guard guard;
-    guard.language = res_spec_pointer::copy_identifier(language ? language : no_language);
-    guard.id = res_spec_pointer::copy_identifier(identifier);
+    key_names names(language, identifier);
     s_spec = new lexicon_spec(*spec);
-    s_language = guard.language;
-    s_id = guard.id;
-    guard.language = guard.id = nullptr;
+    s_names.swap(names);
 }
 
-lex_spec_pointer::lex_spec_pointer(const lex_spec_pointer& other) : s_spec(nullptr), s_language(nullptr), s_id(nullptr) {
+lex_spec_pointer::lex_spec_pointer(const lex_spec_pointer& other) : s_spec(nullptr), s_names() {
     if (!other.s_spec) return;
-    string_pair_guard guard;
-    guard.language = res_spec_pointer::copy_identifier(other.s_language ? other.s_language : no_language);
-    guard.id = res_spec_pointer::copy_identifier(other.s_id);
+    key_names names(other.s_names);
     s_spec = new lexicon_spec(*other.s_spec);
-    s_language = guard.language;
-    s_id = guard.id;
-    guard.language = guard.id = nullptr;
+    s_names.swap(names);
 }
 
 lex_spec_pointer& lex_spec_pointer::operator=(const lex_spec_pointer& other) {
     if (this != &other) {
         lex_spec_pointer copy(other);
-        swap(copy);
+        std::swap(s_spec, copy.s_spec);
+        s_names.swap(copy.s_names);
     }
     return *this;
 }
 
-void lex_spec_pointer::swap(lex_spec_pointer& other) {
-    std::swap(s_spec, other.s_spec);
-    std::swap(s_language, other.s_language);
-    std::swap(s_id, other.s_id);
-}
-
-lex_spec_pointer::~lex_spec_pointer() {
-    delete s_spec;
-    delete[] s_language;
-    delete[] s_id;
-}
+lex_spec_pointer::~lex_spec_pointer() { delete s_spec; }
 
 bool lex_spec_pointer::operator==(const lex_spec_pointer& other) const {
     if (!s_spec || !other.s_spec) return !s_spec && !other.s_spec;
-    return *s_spec == *other.s_spec && same_bytes(s_language, other.s_language) && same_bytes(s_id, other.s_id);
+    return *s_spec == *other.s_spec && s_names == other.s_names;
 }
-
-unsigned int lex_spec_pointer::hash() const { return s_spec ? language_hash(s_language) : 1; }
 
 }  // namespace ostrale
