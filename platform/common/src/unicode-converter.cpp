@@ -121,6 +121,33 @@ void for_each_composed(const unicode_normalization& composer, const text& t,
         uint end = at + 2;
         while (end < n && !starts_afresh(s[end].code()))
             ++end;
+        // The pieces the decoders make most: a Hangul syllable's jamo, and
+        // a letter with its mark.
+        uint first = s[at].code(), second = s[at + 1].code();
+        uint l_index = first - LBase, v_index = second - VBase;
+        if (l_index < LCount && v_index < VCount && end - at <= 3) {
+            uint syllable = (l_index * VCount + v_index) * TCount + SBase;
+            if (end - at == 3) {
+                uint t_index = s[at + 2].code() - TBase;
+                if (t_index - 1 < 27) {
+                    put(syllable + t_index);
+                } else {
+                    put(syllable);
+                    put(s[at + 2].code());
+                }
+            } else {
+                put(syllable);
+            }
+            at = end;
+            continue;
+        }
+        if (end - at == 2 && is_base_letter(first)) {
+            if (uint joined = composer.join(first, second)) {
+                put(joined);
+                at = end;
+                continue;
+            }
+        }
         text piece(s + at, end - at);
         std::unique_ptr<character[]> room;
         character* target = buffer;

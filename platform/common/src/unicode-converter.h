@@ -37,6 +37,13 @@ public:
     // characters always suffices); returns the count written.
     uint normalize(const text& source, character* target) const;
 
+    // The precomposed letter of a base letter (one of A C E I N O S U Y Z
+    // a c e i n o s u y z) and the mark behind it, or 0.
+    uint join(uint base, uint mark) const
+    {
+        return mark - 0x300 < 0x28 ? compose(base, mark) : 0;
+    }
+
 private:
     void initialize_map();
     uint compose(uint base, uint mark) const

@@ -125,6 +125,35 @@ TEST(Composition, HangulAgainstTheUnicodeData)
             }
 }
 
+// The encoders compose piece by piece; whatever the mix of letters, marks
+// and jamo, that must equal composing the whole text at once.
+TEST(Composition, EncodersComposeAsTheWholeText)
+{
+    const uint32_t alphabet[] = {'a', 'e', 'S', 'y', 'b', 0x301, 0x308,
+                                 0x30C, 0x304, 0x1100, 0x1112, 0x1161,
+                                 0x1175, 0x11A7, 0x11A8, 0x11C2, 0xAC00,
+                                 0xAC01, 0xE9, 0x4E2D};
+    unsigned seed = 12345;
+    unicode_to_x_converter ucs4("ucs_4");
+    for (int round = 0; round < 2000; ++round) {
+        codes in;
+        unsigned length = 1 + round % 90;
+        for (unsigned k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            in.push_back(alphabet[(seed >> 16) % 20]);
+        }
+        if (round % 500 == 0) {
+            // A run of marks longer than any small buffer.
+            in.insert(in.begin() + in.size() / 2, 150, 0x301);
+        }
+        bytes expected;
+        for (uint32_t c : compose(in))
+            for (int shift = 24; shift >= 0; shift -= 8)
+                expected.push_back(static_cast<unsigned char>(c >> shift));
+        ASSERT_EQ(hex(expected), hex(encode(ucs4, in))) << hex(in);
+    }
+}
+
 struct encode_case {
     const char* encoding;
     codes in;
