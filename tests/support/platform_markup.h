@@ -4,10 +4,13 @@
 #ifndef TESTS_SUPPORT_PLATFORM_MARKUP_H
 #define TESTS_SUPPORT_PLATFORM_MARKUP_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ostrale-failure.h"
 #include "ostrale-platform-interface.h"
 #include "ostrale-segment.h"
 
@@ -68,6 +71,28 @@ public:
 private:
     std::vector<ostrale::character> s_characters;
 };
+
+// Reads one segment of the given markups into the configuration.
+template <class Config>
+void read_markup(Config& config, ostrale::platform_interface& platform, const std::vector<markup_node>& top) {
+    markup_segment segment(platform, top);
+    config.read_config_file(segment);
+}
+
+// Expects reading the markups to fail with resource_wrong_syntax of the
+// given text, naming the given resource.
+template <class Config>
+void expect_wrong_syntax(Config& config, ostrale::platform_interface& platform, const std::vector<markup_node>& top,
+                         const std::string& text, const char* identification) {
+    try {
+        read_markup(config, platform, top);
+        ADD_FAILURE() << "accepted; expected " << text;
+    } catch (const ostrale::resource_wrong_syntax& f) {
+        EXPECT_EQ(std::string(f.what()), text);
+        EXPECT_STREQ(f.identification(), identification);
+        EXPECT_EQ(f.error_number(), ostrale::resource_wrong_syntax_error);
+    }
+}
 
 }  // namespace ostrale_test
 

@@ -9,33 +9,19 @@
 namespace ostrale {
 namespace {
 
-using ostrale_test::comment;
-using ostrale_test::element;
-using ostrale_test::item;
-using ostrale_test::keyed;
-using ostrale_test::markup_node;
-using ostrale_test::markup_segment;
-using ostrale_test::owned_text;
+using namespace ostrale_test;
 
 class AnalysisConfigTest : public ::testing::Test {
 protected:
     template <class Config>
     void read(Config& config, const std::vector<markup_node>& top) {
-        markup_segment segment(platform, top);
-        config.read_config_file(segment);
+        read_markup(config, platform, top);
     }
 
     template <class Config>
     void expect_syntax_error(const std::vector<markup_node>& top, const char* text) {
         Config config("/d/std.analysis-markup-config");
-        try {
-            read(config, top);
-            ADD_FAILURE() << "accepted; expected " << text;
-        } catch (const resource_wrong_syntax& f) {
-            EXPECT_STREQ(f.what(), text);
-            EXPECT_STREQ(f.identification(), "/d/std.analysis-markup-config");
-            EXPECT_EQ(f.error_number(), resource_wrong_syntax_error);
-        }
+        expect_wrong_syntax(config, platform, top, text, "/d/std.analysis-markup-config");
     }
 
     ostrale_test::bare_platform platform;

@@ -9,29 +9,14 @@
 namespace ostrale {
 namespace {
 
-using ostrale_test::comment;
-using ostrale_test::element;
-using ostrale_test::item;
-using ostrale_test::keyed;
-using ostrale_test::markup_node;
-using ostrale_test::markup_segment;
-using ostrale_test::owned_text;
+using namespace ostrale_test;
 
 class HtmlConfigTest : public ::testing::Test {
 protected:
-    void read(html_config& config, const std::vector<markup_node>& top) {
-        markup_segment segment(platform, top);
-        config.read_config_file(segment);
-    }
+    void read(html_config& config, const std::vector<markup_node>& top) { read_markup(config, platform, top); }
     void expect_syntax_error(const std::vector<markup_node>& top, const std::string& text) {
         html_config config("/d/std.html-config");
-        try {
-            read(config, top);
-            ADD_FAILURE() << "accepted; expected " << text;
-        } catch (const resource_wrong_syntax& f) {
-            EXPECT_EQ(std::string(f.what()), text);
-            EXPECT_STREQ(f.identification(), "/d/std.html-config");
-        }
+        expect_wrong_syntax(config, platform, top, text, "/d/std.html-config");
     }
     static markup_node prioritized(const std::string& name, const std::string& priority) {
         return markup_node{"item", {{"key", name}, {"priority", priority}}, {}};

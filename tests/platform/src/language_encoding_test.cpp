@@ -10,12 +10,7 @@
 namespace ostrale {
 namespace {
 
-using ostrale_test::comment;
-using ostrale_test::element;
-using ostrale_test::item;
-using ostrale_test::keyed;
-using ostrale_test::markup_node;
-using ostrale_test::markup_segment;
+using namespace ostrale_test;
 
 class LanguageEncodingTest : public ::testing::Test {
 protected:
@@ -25,19 +20,12 @@ protected:
 
     // A configuration map read from one segment of the given lists.
     void read(language_encoding_config& config, const std::vector<markup_node>& top) {
-        markup_segment segment(platform, top);
-        config.read_config_file(segment);
+        read_markup(config, platform, top);
     }
 
     void expect_syntax_error(const std::vector<markup_node>& top, const std::string& text) {
         language_encoding_config config("/d/std.language-encoding-config", platform);
-        try {
-            read(config, top);
-            ADD_FAILURE() << "accepted; expected " << text;
-        } catch (const resource_wrong_syntax& f) {
-            EXPECT_EQ(std::string(f.what()), text);
-            EXPECT_STREQ(f.identification(), "/d/std.language-encoding-config");
-        }
+        expect_wrong_syntax(config, platform, top, text, "/d/std.language-encoding-config");
     }
 
     new_delete_memory_allocator heap;

@@ -12,13 +12,7 @@
 namespace ostrale {
 namespace {
 
-using ostrale_test::comment;
-using ostrale_test::element;
-using ostrale_test::item;
-using ostrale_test::keyed;
-using ostrale_test::markup_node;
-using ostrale_test::markup_segment;
-using ostrale_test::owned_text;
+using namespace ostrale_test;
 
 // Readers of the plain-text, word-segmentation, language-identification,
 // frequency and unsupported-language files over hand-made segments.
@@ -28,20 +22,13 @@ protected:
 
     template <class Config>
     void read(Config& config, const std::vector<markup_node>& top) {
-        markup_segment segment(platform, top);
-        config.read_config_file(segment);
+        read_markup(config, platform, top);
     }
 
     template <class Config>
     void expect_failure(Config& config, const std::vector<markup_node>& top, const std::string& text,
                         const char* identification = "id") {
-        try {
-            read(config, top);
-            ADD_FAILURE() << "accepted; expected " << text;
-        } catch (const resource_wrong_syntax& f) {
-            EXPECT_EQ(std::string(f.what()), text);
-            EXPECT_STREQ(f.identification(), identification);
-        }
+        expect_wrong_syntax(config, platform, top, text, identification);
     }
 
     static markup_node pair_item(const std::string& key, const std::string& second) {
