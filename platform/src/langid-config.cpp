@@ -180,30 +180,19 @@ double frequency_file::convert_to_double(const text& t) {
 }
 
 void frequency_file::read_config_file(const segment_interface& segment) {
-    for (sequence<markup>::const_iterator m = segment.first_markup(); m != segment.end_markup(); ++m) {
-        const text& name = m->type_name();
-        if (equals(name, "item") || equals(name, "list")) fail("An \"item\" or \"list\" markup must be nested");
-        if (equals(name, "lambda-values"))
-            c_current = lambda_list;
-        else if (equals(name, "alpha-values"))
-            c_current = alpha_list;
-        else if (equals(name, "frequency-scores"))
-            c_current = scores_list;
-        else
-            continue;
-        read_list(m);
-    }
+    static const analysis_config::named_list<list_kind> lists[] = {
+        {"lambda-values", lambda_list},
+        {"alpha-values", alpha_list},
+        {"frequency-scores", scores_list},
+    };
+    config_text::read_listed(segment, lists, c_current, [this](const char* d) { fail(d); },
+                             [this](sequence<markup>::const_iterator m) { read_list(m); });
 }
 
 void frequency_file::read_list(sequence<markup>::const_iterator list) {
-    for (sequence<markup>::const_iterator m = list->first_markup(); m != list->end_markup(); ++m) {
-        if (equals(m->type_name(), "item"))
-            read_item(m);
-        else if (equals(m->type_name(), "list"))
-            fail("Language ID configuration does not expect a nested \"list\" markup");
-        else
-            fail("Only \"item\" or \"list\" markup can be nested");
-    }
+    config_text::read_items_only(list, "Language ID configuration does not expect a nested \"list\" markup",
+                                 [this](const char* d) { fail(d); },
+                                 [this](sequence<markup>::const_iterator m) { read_item(m); });
 }
 
 namespace {

@@ -29,30 +29,19 @@ void plaintext_config::fail(const char* description) const {
 }
 
 void plaintext_config::read_config_file(const segment_interface& segment) {
-    for (sequence<markup>::const_iterator m = segment.first_markup(); m != segment.end_markup(); ++m) {
-        const text& name = m->type_name();
-        if (equals(name, "item") || equals(name, "list")) fail("An \"item\" or \"list\" markup must be nested");
-        if (equals(name, "uncapitalized-title-words"))
-            c_current = title_words_list;
-        else if (equals(name, "maximum-segment-size"))
-            c_current = segment_size_list;
-        else if (equals(name, "paragraphs-in-segment"))
-            c_current = paragraphs_list;
-        else
-            continue;
-        read_list(m);
-    }
+    static const analysis_config::named_list<list_kind> lists[] = {
+        {"uncapitalized-title-words", title_words_list},
+        {"maximum-segment-size", segment_size_list},
+        {"paragraphs-in-segment", paragraphs_list},
+    };
+    config_text::read_listed(segment, lists, c_current, [this](const char* d) { fail(d); },
+                             [this](sequence<markup>::const_iterator m) { read_list(m); });
 }
 
 void plaintext_config::read_list(sequence<markup>::const_iterator list) {
-    for (sequence<markup>::const_iterator m = list->first_markup(); m != list->end_markup(); ++m) {
-        if (equals(m->type_name(), "item"))
-            read_item(m);
-        else if (equals(m->type_name(), "list"))
-            fail("Plaintext configuration does not expect a nested \"list\" markup");
-        else
-            fail("Only \"item\" or \"list\" markup can be nested");
-    }
+    config_text::read_items_only(list, "Plaintext configuration does not expect a nested \"list\" markup",
+                                 [this](const char* d) { fail(d); },
+                                 [this](sequence<markup>::const_iterator m) { read_item(m); });
 }
 
 void plaintext_config::read_item(sequence<markup>::const_iterator item) {
