@@ -63,7 +63,18 @@ public:
 
 private:
     friend struct cjk_decoding;
-    uint get_char(character& c);
+    // The character of a byte 0x00..0x7F.
+    static character single_byte(uchar b)
+    {
+        return character(b == 0x24 ? 0x00A5 : b == 0x7E ? 0x203E : b);
+    }
+    // A lead and trail byte read whole; false for shapes only the reader
+    // knows.
+    static bool double_byte(uchar lead, uchar trail, character& c);
+    bool holding() const { return pending.held; }
+    // The next character of the input and the bytes it spans, held bytes
+    // included; throws end_of_string when the input is used up.
+    uint get_char(byte_input& input, character& c);
 
     byte_input input;
     char_normalization normalizer;
@@ -89,7 +100,18 @@ public:
 
 private:
     friend struct cjk_decoding;
-    uint get_char(character& c);
+    // The character of a byte 0x00..0x7F.
+    static character single_byte(uchar b)
+    {
+        return character(b);
+    }
+    // A lead and trail byte read whole; false for shapes only the reader
+    // knows.
+    static bool double_byte(uchar lead, uchar trail, character& c);
+    bool holding() const { return pending.held; }
+    // The next character of the input and the bytes it spans, held bytes
+    // included; throws end_of_string when the input is used up.
+    uint get_char(byte_input& input, character& c);
 
     byte_input input;
     char_normalization normalizer;
@@ -113,7 +135,18 @@ public:
 
 private:
     friend struct cjk_decoding;
-    uint get_char(character& c);
+    // The character of a byte 0x00..0x7F.
+    static character single_byte(uchar b)
+    {
+        return character(b == 0x5C ? 0x20A9 : b == 0x7E ? 0x203E : b);
+    }
+    // A lead and trail byte read whole; false for shapes only the reader
+    // knows.
+    static bool double_byte(uchar lead, uchar trail, character& c);
+    bool holding() const { return pending.held; }
+    // The next character of the input and the bytes it spans, held bytes
+    // included; throws end_of_string when the input is used up.
+    uint get_char(byte_input& input, character& c);
 
     byte_input input;
     char_normalization normalizer;
@@ -160,7 +193,18 @@ public:
 
 private:
     friend struct cjk_decoding;
-    uint get_char(character& c);
+    // The character of a byte 0x00..0x7F.
+    static character single_byte(uchar b)
+    {
+        return character(b == 0x5C ? 0x00A5 : b == 0x7E ? 0x203E : b);
+    }
+    // A lead and trail byte read whole; false for shapes only the reader
+    // knows.
+    static bool double_byte(uchar lead, uchar trail, character& c);
+    bool holding() const { return first.held || second.held; }
+    // The next character of the input and the bytes it spans, held bytes
+    // included; throws end_of_string when the input is used up.
+    uint get_char(byte_input& input, character& c);
 
     byte_input input;
     char_normalization normalizer;
@@ -180,7 +224,18 @@ public:
 
 private:
     friend struct cjk_decoding;
-    uint get_char(character& c);
+    // The character of a byte 0x00..0x7F.
+    static character single_byte(uchar b)
+    {
+        return character(b == 0x5C ? 0x00A5 : b == 0x7E ? 0x203E : b);
+    }
+    // A lead and trail byte read whole; false for shapes only the reader
+    // knows.
+    static bool double_byte(uchar lead, uchar trail, character& c);
+    bool holding() const { return pending.held; }
+    // The next character of the input and the bytes it spans, held bytes
+    // included; throws end_of_string when the input is used up.
+    uint get_char(byte_input& input, character& c);
 
     byte_input input;
     char_normalization normalizer;

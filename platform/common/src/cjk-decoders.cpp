@@ -55,6 +55,11 @@ inline uint table_entry(const ushort* table, uint lower, uint upper,
     return table[code - lower];
 }
 
+inline bool is_shift_jis_lead(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
+}
+
 inline character entry_or_replacement(uint entry)
 {
     return character(entry ? entry : replacement);
@@ -84,27 +89,57 @@ struct cjk_decoding {
         return 3;
     }
 
+    // The reader works on a local copy of the input, which the compiler
+    // keeps in registers rather than reloading it after every store to out.
     template <class decoder, bool with_offsets>
     static uint run(decoder& d, const uchar* bytes, uint length,
                     character* out, uint* offsets)
     {
-        d.input.bytes = bytes;
-        d.input.length = length;
-        d.input.position = 0;
+        byte_input in = d.input;
+        in.bytes = bytes;
+        in.length = length;
+        in.position = 0;
         uint written = 0;
         try {
             for (;;) {
+                if (!d.holding()) {
+                    // Whole characters of one or two bytes, read in line;
+                    // the reader takes anything else and the buffer's end.
+                    uint at = in.position;
+                    while (at < length) {
+                        const uchar b = bytes[at];
+                        character c;
+                        uint used = 1;
+                        if (b < 0x80)
+                            c = decoder::single_byte(b);
+                        else if (at + 1 < length &&
+                                 decoder::double_byte(b, bytes[at + 1], c))
+                            used = 2;
+                        else
+                            break;
+                        uint n = write(d, c, out + written);
+                        if (with_offsets)
+                            for (uint k = 0; k < n; ++k)
+                                offsets[written + k] =
+                                    in.offset + (at - in.position);
+                        written += n;
+                        at += used;
+                    }
+                    in.offset += at - in.position;
+                    in.position = at;
+                }
                 character c;
-                uint used = d.get_char(c);
+                uint used = d.get_char(in, c);
                 uint n = write(d, c, out + written);
                 if (with_offsets)
                     for (uint k = 0; k < n; ++k)
-                        offsets[written + k] = d.input.offset;
+                        offsets[written + k] = in.offset;
                 written += n;
-                d.input.offset += used;
+                in.offset += used;
             }
         } catch (const end_of_string&) {
         }
+        d.input = in;
         return written;
     }
 
@@ -146,20 +181,28 @@ uint euc_cn_to_unicode::convert_byte_string(const uchar* bytes, uint length,
     return cjk_decoding::convert(*this, bytes, length, out, offsets);
 }
 
-inline uint euc_cn_to_unicode::get_char(character& c)
+inline uint euc_cn_to_unicode::get_char(byte_input& input, character& c)
 {
     uchar b = take(pending, input);
     if (b < 0x80) {
-        c = character(b == 0x24 ? 0x00A5 : b == 0x7E ? 0x203E : b);
+        c = single_byte(b);
         return 1;
     }
     uint code = lead_and_trail(pending, input, b);
+    double_byte(b, static_cast<uchar>(code), c);
+    return 2;
+}
+
+inline bool euc_cn_to_unicode::double_byte(uchar lead, uchar trail,
+                                           character& c)
+{
+    const uint code = (lead << 8) | trail;
     uint entry = code >= lower_gbk_limit
         ? table_entry(gbk_mapping_table, lower_gbk_limit, upper_gbk_limit, code)
         : table_entry(non_cjk_mapping_table, lower_non_cjk_limit,
                       upper_non_cjk_limit, code);
     c = entry_or_replacement(entry);
-    return 2;
+    return true;
 }
 
 // --- Big5 ------------------------------------------------------------------------------
@@ -187,17 +230,25 @@ uint big5_to_unicode::convert_byte_string(const uchar* bytes, uint length,
     return cjk_decoding::convert(*this, bytes, length, out, offsets);
 }
 
-inline uint big5_to_unicode::get_char(character& c)
+inline uint big5_to_unicode::get_char(byte_input& input, character& c)
 {
     uchar b = take(pending, input);
     if (b < 0x80) {
-        c = character(b);
+        c = single_byte(b);
         return 1;
     }
     uint code = lead_and_trail(pending, input, b);
-    c = entry_or_replacement(table_entry(big5_mapping_table, lower_big5_limit,
-                                         upper_big5_limit, code));
+    double_byte(b, static_cast<uchar>(code), c);
     return 2;
+}
+
+inline bool big5_to_unicode::double_byte(uchar lead, uchar trail,
+                                         character& c)
+{
+    c = entry_or_replacement(table_entry(big5_mapping_table, lower_big5_limit,
+                                         upper_big5_limit,
+                                         (lead << 8) | trail));
+    return true;
 }
 
 // --- UHC -------------------------------------------------------------------------------
@@ -227,17 +278,24 @@ uint uhc_to_unicode::convert_byte_string(const uchar* bytes, uint length,
     return cjk_decoding::convert(*this, bytes, length, out, offsets);
 }
 
-inline uint uhc_to_unicode::get_char(character& c)
+inline uint uhc_to_unicode::get_char(byte_input& input, character& c)
 {
     uchar b = take(pending, input);
     if (b < 0x80) {
-        c = character(b == 0x5C ? 0x20A9 : b == 0x7E ? 0x203E : b);
+        c = single_byte(b);
         return 1;
     }
     uint code = lead_and_trail(pending, input, b);
-    c = entry_or_replacement(table_entry(uhc_mapping_table, lower_uhc_limit,
-                                         upper_uhc_limit, code));
+    double_byte(b, static_cast<uchar>(code), c);
     return 2;
+}
+
+inline bool uhc_to_unicode::double_byte(uchar lead, uchar trail, character& c)
+{
+    c = entry_or_replacement(table_entry(uhc_mapping_table, lower_uhc_limit,
+                                         upper_uhc_limit,
+                                         (lead << 8) | trail));
+    return true;
 }
 
 // --- JIS X 0208 and JIS X 0212 ------------------------------------------------------------
@@ -249,29 +307,9 @@ const uint (&jis_to_unicode::katakana_composition_table_one)[63] =
 const uint (&jis_to_unicode::katakana_composition_table_two)[63] =
     process_katakana::katakana_composition_table_two;
 
-character jis_to_unicode::map_jis0208_to_unicode(uchar r, uchar c) const
-{
-    if (r < 0x21 || r > 0x74 || c < 0x21 || c > 0x7E ||
-        (r == 0x4F && c > 0x53) || (r == 0x74 && c > 0x26))
-        return character(replacement);
-    if (r >= 0x23 && r <= 0x27)
-        return map_non_indexed_jis0208_characters(r, c);
-    uint index;
-    if (r <= 0x22)
-        index = (r - 0x21) * 94 + (c - 0x21);
-    else if (r == 0x28 && c <= 0x40)
-        index = (c - 0x21) + 188;
-    else if (r >= 0x30 && r <= 0x4F)
-        index = (r - 0x30) * 94 + (c - 0x21) + 220;
-    else if (r >= 0x50)
-        index = (r - 0x50) * 94 + (c - 0x21) + 3185;
-    else
-        return character(replacement);
-    return entry_or_replacement(jis0208_mapping_table[index]);
-}
+namespace {
 
-character jis_to_unicode::map_non_indexed_jis0208_characters(uchar r,
-                                                             uchar c) const
+inline character jis0208_computed(uchar r, uchar c)
 {
     uint v = 0;
     switch (r) {
@@ -315,7 +353,26 @@ character jis_to_unicode::map_non_indexed_jis0208_characters(uchar r,
     return entry_or_replacement(v);
 }
 
-namespace {
+inline character jis0208_character(uchar r, uchar c)
+{
+    if (r < 0x21 || r > 0x74 || c < 0x21 || c > 0x7E ||
+        (r == 0x4F && c > 0x53) || (r == 0x74 && c > 0x26))
+        return character(replacement);
+    if (r >= 0x23 && r <= 0x27)
+        return jis0208_computed(r, c);
+    uint index;
+    if (r <= 0x22)
+        index = (r - 0x21) * 94 + (c - 0x21);
+    else if (r == 0x28 && c <= 0x40)
+        index = (c - 0x21) + 188;
+    else if (r >= 0x30 && r <= 0x4F)
+        index = (r - 0x30) * 94 + (c - 0x21) + 220;
+    else if (r >= 0x50)
+        index = (r - 0x50) * 94 + (c - 0x21) + 3185;
+    else
+        return character(replacement);
+    return entry_or_replacement(jis_to_unicode::jis0208_mapping_table[index]);
+}
 
 // Where the listed cells of JIS X 0212 rows 2, 6, 9, 10 and 11 start in
 // the packed table.
@@ -330,27 +387,7 @@ const cell_run jis0212_runs[] = {
     {0x2A, 0x21, 0x77, 81},  {0x2B, 0x21, 0x77, 168},
 };
 
-}  // namespace
-
-character jis_to_unicode::map_jis0212_to_unicode(uchar r, uchar c) const
-{
-    if (r < 0x22 || r > 0x6D || c < 0x21 || c > 0x7E ||
-        (r == 0x6D && c > 0x63))
-        return character(replacement);
-    if (r >= 0x30)
-        return entry_or_replacement(
-            jis0212_mapping_table[(r - 0x30) * 94 + (c - 0x21) + 255]);
-    if (r == 0x27)
-        return map_non_indexed_jis0212_characters(r, c);
-    for (const cell_run& run : jis0212_runs)
-        if (run.row == r && c >= run.first && c <= run.last)
-            return entry_or_replacement(
-                jis0212_mapping_table[run.index + (c - run.first)]);
-    return character(replacement);
-}
-
-character jis_to_unicode::map_non_indexed_jis0212_characters(uchar r,
-                                                             uchar c) const
+inline character jis0212_computed(uchar r, uchar c)
 {
     uint v = 0;
     if (r == 0x27) {
@@ -364,6 +401,47 @@ character jis_to_unicode::map_non_indexed_jis0212_characters(uchar r,
             v = 0x045E + (c - 0x7D);
     }
     return entry_or_replacement(v);
+}
+
+inline character jis0212_character(uchar r, uchar c)
+{
+    if (r < 0x22 || r > 0x6D || c < 0x21 || c > 0x7E ||
+        (r == 0x6D && c > 0x63))
+        return character(replacement);
+    if (r >= 0x30)
+        return entry_or_replacement(
+            jis_to_unicode::jis0212_mapping_table[(r - 0x30) * 94 + (c - 0x21) + 255]);
+    if (r == 0x27)
+        return jis0212_computed(r, c);
+    for (const cell_run& run : jis0212_runs)
+        if (run.row == r && c >= run.first && c <= run.last)
+            return entry_or_replacement(
+                jis_to_unicode::jis0212_mapping_table[run.index + (c - run.first)]);
+    return character(replacement);
+}
+
+}  // namespace
+
+character jis_to_unicode::map_jis0208_to_unicode(uchar r, uchar c) const
+{
+    return jis0208_character(r, c);
+}
+
+character jis_to_unicode::map_non_indexed_jis0208_characters(uchar r,
+                                                             uchar c) const
+{
+    return jis0208_computed(r, c);
+}
+
+character jis_to_unicode::map_jis0212_to_unicode(uchar r, uchar c) const
+{
+    return jis0212_character(r, c);
+}
+
+character jis_to_unicode::map_non_indexed_jis0212_characters(uchar r,
+                                                             uchar c) const
+{
+    return jis0212_computed(r, c);
 }
 
 uint jis_to_unicode::map_halfwidth_katakana(character& c, uint& position,
@@ -395,16 +473,6 @@ uint jis_to_unicode::map_halfwidth_katakana(character& c, uint& position,
     return euc ? 2 : 1;
 }
 
-namespace {
-
-// The single bytes both Japanese encodings share.
-inline character jis_roman(uchar b)
-{
-    return character(b == 0x5C ? 0x00A5 : b == 0x7E ? 0x203E : b);
-}
-
-}  // namespace
-
 // --- EUC-JP -------------------------------------------------------------------------
 
 euc_jp_to_unicode::euc_jp_to_unicode() {}
@@ -431,11 +499,11 @@ uint euc_jp_to_unicode::convert_byte_string(const uchar* bytes, uint length,
     return cjk_decoding::convert(*this, bytes, length, out, offsets);
 }
 
-inline uint euc_jp_to_unicode::get_char(character& c)
+inline uint euc_jp_to_unicode::get_char(byte_input& input, character& c)
 {
     uchar b1 = second.held ? take(second, input) : take(first, input);
     if (b1 < 0x80) {
-        c = jis_roman(b1);
+        c = single_byte(b1);
         return 1;
     }
     uchar b2;
@@ -451,11 +519,8 @@ inline uint euc_jp_to_unicode::get_char(character& c)
     if (b1 == 0x8E && b2 >= 0xA1 && b2 <= 0xDF)
         return map_halfwidth_katakana(c, input.position, b2, euc_jp_encoding,
                                       input.bytes, input.length);
-    if (b1 >= 0xA1 && b1 <= 0xF4) {
-        c = map_jis0208_to_unicode(static_cast<uchar>(b1 - 0x80),
-                                   static_cast<uchar>(b2 - 0x80));
+    if (double_byte(b1, b2, c))
         return 2;
-    }
     if (b1 == 0x8F) {
         if (input.position == input.length) {
             second.keep(b1);
@@ -464,13 +529,23 @@ inline uint euc_jp_to_unicode::get_char(character& c)
         }
         uchar b3 = input.bytes[input.position++];
         c = b2 >= 0xA1 && b2 <= 0xED
-            ? map_jis0212_to_unicode(static_cast<uchar>(b2 - 0x80),
+            ? jis0212_character(static_cast<uchar>(b2 - 0x80),
                                      static_cast<uchar>(b3 - 0x80))
             : character(replacement);
         return 3;
     }
     c = character(replacement);
     return 2;
+}
+
+inline bool euc_jp_to_unicode::double_byte(uchar lead, uchar trail,
+                                           character& c)
+{
+    if (lead < 0xA1 || lead > 0xF4)
+        return false;
+    c = jis0208_character(static_cast<uchar>(lead - 0x80),
+                          static_cast<uchar>(trail - 0x80));
+    return true;
 }
 
 // --- Shift_JIS -------------------------------------------------------------------------
@@ -504,11 +579,11 @@ uint shift_jis_to_unicode::convert_byte_string(const uchar* bytes,
     return cjk_decoding::convert(*this, bytes, length, out, offsets);
 }
 
-inline uint shift_jis_to_unicode::get_char(character& c)
+inline uint shift_jis_to_unicode::get_char(byte_input& input, character& c)
 {
     uchar b1 = take(pending, input);
     if (b1 < 0x80) {
-        c = jis_roman(b1);
+        c = single_byte(b1);
         return 1;
     }
     if (b1 >= 0xA1 && b1 <= 0xDF)
@@ -516,33 +591,40 @@ inline uint shift_jis_to_unicode::get_char(character& c)
                                       shift_jis_encoding, input.bytes,
                                       input.length);
     uchar b2 = static_cast<uchar>(lead_and_trail(pending, input, b1));
-    uint row;
-    if (b1 >= 0x81 && b1 <= 0x9F)
-        row = 2 * b1 - 0xE1;
-    else if (b1 >= 0xE0 && b1 <= 0xEF)
-        row = 2 * b1 - 0x161;
-    else {
-        c = character(replacement);
+    if (double_byte(b1, b2, c))
         return 2;
-    }
-    if (b2 < 0x40 || b2 == 0x7F || b2 > 0xFC) {
+    c = character(replacement);
+    if (is_shift_jis_lead(b1)) {
         // The trail byte is read again as the next character's first byte.
         pending.keep(b2);
-        c = character(replacement);
         return 1;
     }
+    return 2;
+}
+
+inline bool shift_jis_to_unicode::double_byte(uchar lead, uchar trail,
+                                              character& c)
+{
+    uint row;
+    if (lead >= 0x81 && lead <= 0x9F)
+        row = 2 * lead - 0xE1;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        row = 2 * lead - 0x161;
+    else
+        return false;
     uint cell;
-    if (b2 <= 0x7E)
-        cell = b2 - 0x1F;
-    else if (b2 <= 0x9E)
-        cell = b2 - 0x20;
+    if (trail < 0x40 || trail == 0x7F || trail > 0xFC)
+        return false;
+    if (trail <= 0x7E)
+        cell = trail - 0x1F;
+    else if (trail <= 0x9E)
+        cell = trail - 0x20;
     else {
-        cell = b2 - 0x7E;
+        cell = trail - 0x7E;
         ++row;
     }
-    c = map_jis0208_to_unicode(static_cast<uchar>(row),
-                               static_cast<uchar>(cell));
-    return 2;
+    c = jis0208_character(static_cast<uchar>(row), static_cast<uchar>(cell));
+    return true;
 }
 
 }  // namespace ostrale
