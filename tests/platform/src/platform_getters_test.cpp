@@ -41,6 +41,19 @@ TEST_P(PlatformGetterTest, MissingLanguageEncodingFileGivesTheBuiltInMapOnce) {
     EXPECT_STREQ(map.map_encoding("iso_8859_1"), "cp_1252");
 }
 
+TEST_P(PlatformGetterTest, ResetAfterTheFallbackLeavesAWorkingBuiltInMap) {
+    platform.get_language_encoding_config(configuration.language_encoding_config(), nullptr, nullptr);
+    files.put("mem/std.analysis-markup-config", "");
+    platform.get_analysis_markup_config(configuration.analysis_markup_config(), nullptr, nullptr);
+    platform.reset_all_cache();
+    EXPECT_EQ(platform.cache_size(), 0u);
+    ASSERT_NE(platform.get_language_encoding_map(), nullptr);
+    EXPECT_STREQ(platform.get_language_encoding_map()->map_language("en"), "english");
+    EXPECT_EQ(&platform.get_language_encoding_config(configuration.language_encoding_config(), nullptr, nullptr),
+              platform.get_language_encoding_map());
+    EXPECT_EQ(files.gets_of("mem/std.language-encoding-config"), 2) << "asked again after the reset";
+}
+
 TEST_P(PlatformGetterTest, LanguageEncodingFileIsReadAndCached) {
     files.put("mem/std.language-encoding-config",
               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<!-- names -->\n<LANGUAGE-LIST><list key=\"german\"><item key=\"deutsch\"/>"
