@@ -1,5 +1,5 @@
 // Resource access: the interface through which the kit fetches every data
-// file, and the host's implementation over a data directory with the spec
+// file, and the host's implementation over a data directory with the file_spec
 // class that names one of its files.
 #ifndef OSTRALE_FILE_ACCESS_H
 #define OSTRALE_FILE_ACCESS_H
@@ -79,7 +79,7 @@ private:
 
 // Opens the files of one data directory: the file of a spec is the
 // directory, the optional identifier (a sub-directory), the language and "-"
-// unless the spec is language-independent, the configuration name, "." and
+// unless the file_spec is language-independent, the configuration name, "." and
 // the resource name. Names that would lead outside the directory are refused.
 // Not thread-safe: the platform serialises every call.
 class file_accessor : public resource_accessor_interface {
