@@ -84,3 +84,39 @@ TEST_F(HtmlConfiguredGenerator, StrictFormStillReadsTheEncodingFromTheDocument) 
 }
 
 }  // namespace
+
+namespace {
+
+// Characters handed over already decoded, one byte offset per character.
+class character_stream : public ostrale::unicode_character_stream_with_offset_interface {
+public:
+    explicit character_stream(const std::string& ascii) : s_text(ascii), s_next(0) {}
+    ostrale::uint read(ostrale::character* buffer, ostrale::uint capacity, ostrale::uint* offsets,
+                       ostrale::uint* byte_offset, bool) override {
+        ostrale::uint n = 0;
+        for (; buffer && n < capacity && s_next < s_text.size(); ++n, ++s_next) {
+            buffer[n] = ostrale::character(static_cast<unsigned char>(s_text[s_next]));
+            offsets[n] = static_cast<ostrale::uint>(s_next);
+        }
+        *byte_offset += n;
+        return n;
+    }
+    void set_encoding(const char*) override {}
+    const char* get_encoding() const override { return "utf_8"; }
+
+private:
+    std::string s_text;
+    std::size_t s_next;
+};
+
+TEST_F(HtmlConfiguredGenerator, ReadsAStreamOfCharacters) {
+    character_stream stream("<p>x<b>y</b></p>");
+    html_generator generator(make_html_generator(configuration, *platform, stream, 64, false));
+    generator.set_language("english");
+    generator.set_default_encoding("utf_8");
+    std::vector<std::string> segments = read(generator);
+    ASSERT_EQ(1u, segments.size());
+    EXPECT_EQ("unit [3,12) \"xy\" gap@1+3 gap@2+4 | p[0,3,12]#0\"xy\"(b[4,7,8]#1\"y\")", segments[0]);
+}
+
+}  // namespace
