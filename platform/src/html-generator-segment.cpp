@@ -156,8 +156,7 @@ void html_generator_implementation::reading_pass(segment_info_type& s_info, bool
                 break;
             case meta_data_type::meta_literal: {
                 if (m_meta_data.buffer.length() > 0) {
-                    for (uint i = 0; i < m_meta_data.buffer.length(); ++i)
-                        text_buffer.append(m_meta_data.buffer[i]);
+                    copy_characters(m_meta_data.buffer, text_buffer);
                     text_start = m_meta_data.offset;
                 }
                 text name = s_info.tag_stack.empty() ? text() : s_info.tag_stack.back().name;
@@ -181,8 +180,7 @@ void html_generator_implementation::reading_pass(segment_info_type& s_info, bool
                 else if (input_left())
                     second = m_unicode_buffer->peek_character().code();
                 extensible_array<character> tag_buffer(arena, 16);
-                for (uint i = 0; i < m_meta_data.buffer.length(); ++i)
-                    tag_buffer.append(m_meta_data.buffer[i]);
+                copy_characters(m_meta_data.buffer, tag_buffer);
                 if (second == forward_slash) {
                     if (tag_buffer[tag_buffer.length() - 1].code() != greater_than)
                         read_tag(tag_buffer, tag_start, tag_line);
@@ -221,8 +219,7 @@ void html_generator_implementation::reading_pass(segment_info_type& s_info, bool
             default:  // meta_text
                 if (m_meta_data.buffer.length() > 0) {
                     text_start = m_meta_data.offset;
-                    for (uint i = 0; i < m_meta_data.buffer.length(); ++i)
-                        text_buffer.append(m_meta_data.buffer[i]);
+                    copy_characters(m_meta_data.buffer, text_buffer);
                     read_text(s_info, text_buffer, true, m_meta_data.offset);
                 } else {
                     read_text(s_info, text_buffer, false, m_offset);

@@ -181,7 +181,7 @@ public:
     // Encoding the document is read in; null until set or detected.
     const char* final_encoding() const { return s_final_encoding; }
 
-    // Byte-level detection, exposed for the markup configuration readers' tests.
+    // The byte-order mark or XML signature the first n bytes begin with.
     static encoding_type find_potential_encoding(const uchar* bytes, uint n);
 
 private:
