@@ -4,8 +4,6 @@
 // built.
 #include "cjk-converter.h"
 
-#include "ostrale-array.h"
-
 namespace ostrale {
 
 namespace {
@@ -31,13 +29,18 @@ inline uint put_code(uint code, uchar* out)
     return 1;
 }
 
+// Every encoder here writes ASCII as it is.
 template <class encoder>
 uint convert_each(const encoder& e, const text& t, uchar* out)
 {
     const character* s = t.characters();
     uint written = 0;
-    for (uint i = 0, n = t.length(); i < n; ++i)
-        written += e.convert_char(s[i], out + written);
+    for (uint i = 0, n = t.length(); i < n; ++i) {
+        if (s[i].code() < 0x80)
+            out[written++] = static_cast<uchar>(s[i].code());
+        else
+            written += e.convert_char(s[i], out + written);
+    }
     return written;
 }
 
@@ -47,6 +50,9 @@ inline uint direct_entry(const ushort* table, uint lower, uint upper, uint c)
 }
 
 }  // namespace
+
+// The text loops take the per-character code in line.
+#define OSTRALE_TEXT_LOOP __attribute__((flatten))
 
 // --- GBK ------------------------------------------------------------------------------
 
@@ -61,7 +67,7 @@ uint unicode_to_euc_cn::byte_string_size(const text& t)
     return 2 * t.length();
 }
 
-uint unicode_to_euc_cn::convert_unicode_string(const text& t, uchar* out,
+OSTRALE_TEXT_LOOP uint unicode_to_euc_cn::convert_unicode_string(const text& t, uchar* out,
                                                bool, bool)
 {
     return convert_each(*this, t, out);
@@ -104,7 +110,7 @@ uint unicode_to_big5::byte_string_size(const text& t)
     return 2 * t.length();
 }
 
-uint unicode_to_big5::convert_unicode_string(const text& t, uchar* out, bool,
+OSTRALE_TEXT_LOOP uint unicode_to_big5::convert_unicode_string(const text& t, uchar* out, bool,
                                              bool)
 {
     return convert_each(*this, t, out);
@@ -135,22 +141,24 @@ uint unicode_to_uhc::byte_string_size(const text& t)
     return 2 * t.length();
 }
 
-uint unicode_to_uhc::convert_char(character ch, uchar* out) const
+namespace {
+
+// The code page 949 code of c, or c itself when it has none.
+inline uint uhc_code(const code_point_map& map, uint c)
 {
-    const uint c = ch.code();
     uint code = 0;
-    if (c - 0xAC00 < 11172)
-        code = hangul_mapping_table[c - 0xAC00];
+    if (c < 0x80)
+        code = c;
+    else if (c - 0xAC00 < 11172)
+        code = unicode_to_uhc::hangul_mapping_table[c - 0xAC00];
     else if (c - 0x4E00 < 20902)
-        code = uhc_mapping_table[c - 0x4E00];
+        code = unicode_to_uhc::uhc_mapping_table[c - 0x4E00];
     else if (c - 0x3131 <= 0x318E - 0x3131)
         code = c + 0x7370;
     else if (c - 0x3041 <= 0x3093 - 0x3041)
         code = c + 0x7A60;
     else if (c - 0x30A1 <= 0x30F6 - 0x30A1)
         code = c + 0x7B00;
-    else if (c < 0x80)
-        code = c;
     else if (c == 0x20A9)
         code = 0x5C;
     else if (c == 0x203E)
@@ -159,37 +167,47 @@ uint unicode_to_uhc::convert_char(character ch, uchar* out) const
         code = c - 0x5B60;
     if (code == 0)
         code = map_value(map, c);
-    return put_code(code ? code : c, out);
+    return code ? code : c;
 }
 
-uint unicode_to_uhc::get_hangul_string(const text& t, uchar* out)
+}  // namespace
+
+uint unicode_to_uhc::convert_char(character ch, uchar* out) const
+{
+    return put_code(uhc_code(map, ch.code()), out);
+}
+
+OSTRALE_TEXT_LOOP uint unicode_to_uhc::get_hangul_string(const text& t, uchar* out)
 {
     return convert_each(*this, t, out);
 }
 
-uint unicode_to_uhc::convert_unicode_string(const text& t, uchar* out, bool,
+OSTRALE_TEXT_LOOP uint unicode_to_uhc::convert_unicode_string(const text& t, uchar* out, bool,
                                             bool)
 {
     const uint n = t.length();
     if (n == 0)
         return 0;
     // Jamo back into syllables: a leading consonant and a vowel, then a
-    // trailing consonant on a syllable that has none.
+    // trailing consonant on a syllable that has none. Only the last
+    // character can still change, so each one is written once the next
+    // cannot join it.
     const character* s = t.characters();
-    resizable_array<character> composed;
-    composed.push_back(s[0]);
+    uint last = s[0].code();
+    uint written = 0;
     for (uint i = 1; i < n; ++i) {
-        character& last = composed[composed.size() - 1];
-        const uint c = last.code(), next = s[i].code();
-        if (c - 0x1100 < 19 && next - 0x1161 < 21)
-            last = character(0xAC00 + ((c - 0x1100) * 21 + (next - 0x1161)) * 28);
-        else if (c - 0xAC00 < 11172 && (c - 0xAC00) % 28 == 0 &&
-                 next - 0x11A8 <= 0x11C2 - 0x11A8)
-            last = character(c + (next - 0x11A7));
-        else
-            composed.push_back(s[i]);
+        const uint next = s[i].code();
+        if (last - 0x1100 < 19 && next - 0x1161 < 21) {
+            last = 0xAC00 + ((last - 0x1100) * 21 + (next - 0x1161)) * 28;
+        } else if (last - 0xAC00 < 11172 && (last - 0xAC00) % 28 == 0 &&
+                   next - 0x11A8 <= 0x11C2 - 0x11A8) {
+            last += next - 0x11A7;
+        } else {
+            written += put_code(uhc_code(map, last), out + written);
+            last = next;
+        }
     }
-    return convert_each(*this, text(composed.begin(), composed.size()), out);
+    return written + put_code(uhc_code(map, last), out + written);
 }
 
 // --- JIS X 0208 and JIS X 0212 ------------------------------------------------------------
@@ -206,21 +224,23 @@ unicode_to_jis::~unicode_to_jis()
     map0208.clear();
 }
 
+// The ideographs and kana are looked up before the map: the map holds no
+// kana, and its one ideograph (U+4EDD) has the same code in the array.
 uint unicode_to_jis::get_jis0208_char(character ch) const
 {
     const uint c = ch.code();
-    if (uint code = map_value(map0208, c))
-        return code;
     if (c - 0x4E00 < 20902) {
         uint code = jis0208_mapping_table[c - 0x4E00];
         return code ? code : 0xFFFD;
     }
-    if (c - 0xFF10 <= 0xFF5A - 0xFF10 && c != 0xFF3C)
-        return c - 0xDBE0;
     if (c - 0x3041 <= 0x3093 - 0x3041)
         return c - 0xC20;
     if (c - 0x30A1 <= 0x30F6 - 0x30A1)
         return c - 0xB80;
+    if (uint code = map_value(map0208, c))
+        return code;
+    if (c - 0xFF10 <= 0xFF5A - 0xFF10 && c != 0xFF3C)
+        return c - 0xDBE0;
     if (c - 0x0391 <= 0x03A1 - 0x0391 || c - 0x03B1 <= 0x03C1 - 0x03B1)
         return c + 0x2290;
     if (c - 0x03A3 <= 0x03A9 - 0x03A3 || c - 0x03C3 <= 0x03C9 - 0x03C3)
@@ -240,15 +260,18 @@ uint unicode_to_jis::get_jis0208_char(character ch) const
     return 0xFFFD;
 }
 
+// JIS X 0212 has no kana, and its map no ideographs.
 uint unicode_to_jis::get_jis0212_char(character ch) const
 {
     const uint c = ch.code();
-    if (uint code = map_value(map0212, c))
-        return code;
     if (c - 0x4E00 < 20902) {
         uint code = jis0212_mapping_table[c - 0x4E00];
         return code ? code : 0xFFFD;
     }
+    if (c - 0x3041 <= 0x30F6 - 0x3041)
+        return 0xFFFD;
+    if (uint code = map_value(map0212, c))
+        return code;
     if (c - 0x0402 <= 0x040C - 0x0402)
         return c + 0x2340;
     if (c == 0x040E || c == 0x040F)
@@ -289,7 +312,7 @@ uint unicode_to_euc_jp::byte_string_size(const text& t)
     return 3 * t.length();
 }
 
-uint unicode_to_euc_jp::convert_unicode_string(const text& t, uchar* out,
+OSTRALE_TEXT_LOOP uint unicode_to_euc_jp::convert_unicode_string(const text& t, uchar* out,
                                                bool, bool)
 {
     return convert_each(*this, t, out);
@@ -329,7 +352,7 @@ uint unicode_to_shift_jis::byte_string_size(const text& t)
     return 2 * t.length();
 }
 
-uint unicode_to_shift_jis::convert_unicode_string(const text& t, uchar* out,
+OSTRALE_TEXT_LOOP uint unicode_to_shift_jis::convert_unicode_string(const text& t, uchar* out,
                                                   bool, bool)
 {
     return convert_each(*this, t, out);

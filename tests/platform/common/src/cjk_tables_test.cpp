@@ -197,4 +197,23 @@ TEST(CjkTables, CodePointMapEntries)
         EXPECT_EQ(e.code, lookup(e.map, e.c)) << std::hex << e.c;
 }
 
+// The encoders look up ideographs and kana before the maps; that gives
+// the maps' answers only while the maps keep out of those ranges.
+TEST(CjkTables, JisMapsAgreeWithTheDirectLookups)
+{
+    unicode_to_euc_jp jis;
+    for (const auto& e : jis.jis0208_map()) {
+        EXPECT_EQ(e.second, jis.get_jis0208_char(e.first)) << std::hex << e.first;
+        EXPECT_FALSE(e.first >= 0x3041 && e.first <= 0x30F6 &&
+                     (e.first <= 0x3093 || e.first >= 0x30A1))
+            << std::hex << e.first;
+    }
+    for (const auto& e : jis.jis0212_map()) {
+        EXPECT_EQ(e.second, jis.get_jis0212_char(e.first)) << std::hex << e.first;
+        EXPECT_FALSE(e.first >= 0x3041 && e.first <= 0x30F6) << std::hex << e.first;
+        EXPECT_FALSE(e.first >= 0x4E00 && e.first <= 0x9FA5) << std::hex << e.first;
+        EXPECT_FALSE(e.first >= 0x0402 && e.first <= 0x045F) << std::hex << e.first;
+    }
+}
+
 }  // namespace
