@@ -95,6 +95,7 @@ TEST_P(PlatformGetterTest, BrokenMarkupOrJunkFailsCleanlyAndThePlatformStaysUsab
         "<maximum-markup-depth><item key=5/></maximum-markup-depth>",
         std::string("\x00\xFF\xFE<<<\x01\x02&#;<item", 14),
         "</segment-markup>",
+        "<maximum-markup-depth><item key=\"5\"",
     };
     for (const std::string& input : inputs) {
         files.put(path, input);
@@ -102,7 +103,7 @@ TEST_P(PlatformGetterTest, BrokenMarkupOrJunkFailsCleanlyAndThePlatformStaysUsab
             platform.get_html_config(configuration.html_config(), nullptr, nullptr);
             ADD_FAILURE() << "accepted " << input;
         } catch (const failure& f) {
-            EXPECT_NE(std::string(f.what()), "");
+            EXPECT_NE(std::string(f.what()).find(path), std::string::npos) << "names the file: " << f.what();
         }
     }
     EXPECT_EQ(platform.cache_size(), 0u);
