@@ -7,29 +7,8 @@
 #include <vector>
 
 #include "html_fixture.h"
-#include "ostrale-converter.h"
 
-namespace {
-
-// The encodings whose decoders this build has.
-const std::vector<const char*>& encodings() {
-    static const std::vector<const char*> found = [] {
-        static const char* const names[] = {"utf_8", "utf_16", "ucs_2", "ucs_4", "cp_1252", "shift_jis", "euc_jp",
-                                            "euc_kr", "euc_cn", "big5", "iso_8859_2", "koi8_r", "gb_18030"};
-        std::vector<const char*> out;
-        for (const char* name : names) {
-            try {
-                ostrale::x_to_unicode_converter decoder(name);
-                out.push_back(name);
-            } catch (ostrale::failure&) {
-            }
-        }
-        return out;
-    }();
-    return found;
-}
-
-}  // namespace
+static const std::vector<const char*>& encodings() { return ostrale_test::html_decodable_encodings(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const ostrale_test::html_test_rules rules = ostrale_test::html_test_rules::html();

@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "html_segment_dump.h"
+#include "ostrale-converter.h"
+
+#include <gtest/gtest.h>
 
 namespace ostrale_test {
 
@@ -96,6 +99,31 @@ platform_interface& html_test_platform() { return *shared_platform().platform; }
 const language_encoding_map& html_test_language_map() {
     platform_implementation& impl = dynamic_cast<platform_implementation&>(html_test_platform().get_implementation());
     return *impl.get_language_encoding_map();
+}
+
+const std::vector<const char*>& html_decodable_encodings() {
+    static const std::vector<const char*> found = [] {
+        static const char* const names[] = {"utf_8", "utf_16", "ucs_2", "ucs_4", "cp_1252", "shift_jis", "euc_jp",
+                                            "euc_kr", "euc_cn", "big5", "iso_8859_2", "koi8_r", "gb_18030"};
+        std::vector<const char*> out;
+        for (const char* name : names) {
+            try {
+                x_to_unicode_converter decoder(name);
+                out.push_back(name);
+            } catch (failure&) {
+            }
+        }
+        return out;
+    }();
+    return found;
+}
+
+void expect_one_segment(const html_result& r, const std::string& units, const std::string& markups,
+                        const std::string& document) {
+    ASSERT_FALSE(r.failed) << document << ": " << r.error;
+    ASSERT_EQ(1u, r.segments()) << document;
+    EXPECT_EQ(units, r.units[0]) << document;
+    EXPECT_EQ(markups, r.markups[0]) << document;
 }
 
 html_run_options tolerant_options(const html_markup_rules* rules, const char* encoding) {

@@ -90,6 +90,13 @@ struct html_run_options {
     bool detect_only = false;            // build the generator and report its encoding
 };
 
+// The kit's encodings whose decoders this build has.
+const std::vector<const char*>& html_decodable_encodings();
+
+// Checks that the run gave one segment with these units and markups.
+void expect_one_segment(const html_result& r, const std::string& units, const std::string& markups,
+                        const std::string& document);
+
 // Options of a generator without strict mode, reading the given encoding.
 html_run_options tolerant_options(const ostrale::html_markup_rules* rules = nullptr, const char* encoding = "utf_8");
 

@@ -6,8 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "ostrale-converter.h"
-
 #include "html_fixture.h"
 
 namespace {
@@ -115,24 +113,9 @@ std::string random_document(std::mt19937& rng, std::size_t length) {
     return out;
 }
 
-// The kit's encodings whose decoders this build has.
-std::vector<const char*> decodable_encodings() {
-    static const char* const names[] = {"utf_8", "utf_16", "ucs_2", "ucs_4", "cp_1252", "shift_jis", "euc_jp",
-                                        "euc_kr", "euc_cn", "big5", "iso_8859_2", "koi8_r", "gb_18030"};
-    std::vector<const char*> found;
-    for (const char* name : names) {
-        try {
-            ostrale::x_to_unicode_converter decoder(name);
-            found.push_back(name);
-        } catch (ostrale::failure&) {
-        }
-    }
-    return found;
-}
-
 TEST(HtmlBadInput, RandomDocumentsInEveryEncoding) {
     html_test_rules rules = html_test_rules::html();
-    const std::vector<const char*> encodings = decodable_encodings();
+    const std::vector<const char*>& encodings = html_decodable_encodings();
     ASSERT_GE(encodings.size(), 5u);
     std::mt19937 rng(12345);
     for (int round = 0; round < 150; ++round) {

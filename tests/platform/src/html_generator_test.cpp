@@ -18,11 +18,7 @@ class HtmlStrictStructure : public ::testing::TestWithParam<structure_case> {};
 
 TEST_P(HtmlStrictStructure, FillsUnitsAndMarkups) {
     const structure_case& c = GetParam();
-    html_result r = run_html(c.document);
-    ASSERT_FALSE(r.failed) << r.error;
-    ASSERT_EQ(1u, r.segments());
-    EXPECT_EQ(c.units, r.units[0]);
-    EXPECT_EQ(c.markups, r.markups[0]);
+    expect_one_segment(run_html(c.document), c.units, c.markups, c.document);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,11 +21,7 @@ class HtmlTolerantStructure : public ::testing::TestWithParam<structure_case> {}
 
 TEST_P(HtmlTolerantStructure, RecoversFromBrokenMarkup) {
     const structure_case& c = GetParam();
-    html_result r = run_html(c.document, tolerant());
-    ASSERT_FALSE(r.failed) << r.error;
-    ASSERT_EQ(1u, r.segments());
-    EXPECT_EQ(c.units, r.units[0]) << c.document;
-    EXPECT_EQ(c.markups, r.markups[0]) << c.document;
+    expect_one_segment(run_html(c.document, tolerant()), c.units, c.markups, c.document);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,11 +74,7 @@ protected:
 
 TEST_P(HtmlConfiguredStructure, FollowsTheMarkupLists) {
     const structure_case& c = GetParam();
-    html_result r = run_html(c.document, tolerant(&rules()));
-    ASSERT_FALSE(r.failed) << r.error;
-    ASSERT_EQ(1u, r.segments());
-    EXPECT_EQ(c.units, r.units[0]) << c.document;
-    EXPECT_EQ(c.markups, r.markups[0]) << c.document;
+    expect_one_segment(run_html(c.document, tolerant(&rules())), c.units, c.markups, c.document);
 }
 
 INSTANTIATE_TEST_SUITE_P(
