@@ -1,6 +1,7 @@
 // Making a plain-text generator over the kit's platform. The makers are
-// templates over the list-item lexicon class, so that they are instantiated
-// where that class is known.
+// templates over the list-item lexicon and plain-text configuration
+// classes, so that they are instantiated where those classes are known
+// (tests put small stand-ins in their place).
 #ifndef OSTRALE_PLAIN_TEXT_GENERATOR_MAKER_H
 #define OSTRALE_PLAIN_TEXT_GENERATOR_MAKER_H
 
@@ -17,7 +18,7 @@ namespace ostrale {
 
 // The generator's resources as the platform keeps them: the list-item
 // lexicon lent from its pool, the configurations from its shared cache.
-template <class Lexicon>
+template <class Lexicon, class PlaintextConfig = plaintext_config>
 class platform_plain_text_resources : public plain_text_resources {
 public:
     platform_plain_text_resources(
@@ -31,8 +32,10 @@ public:
           c_plaintext(nullptr), c_language_map(nullptr), c_analysis(nullptr)
     {
         try {
-            c_plaintext = &c_platform.get_plaintext_config(
-                configuration.plain_text_config(), "no_language", nullptr);
+            c_plaintext = &static_cast<const PlaintextConfig&>(
+                c_platform.get_plaintext_config(
+                    configuration.plain_text_config(), "no_language",
+                    nullptr));
             c_language_map = &c_platform.get_language_encoding_config(
                 configuration.language_encoding_config(), nullptr, nullptr);
         } catch (...) {
@@ -95,7 +98,7 @@ private:
     const resource_configuration_interface& c_configuration;
     platform_implementation& c_platform;
     Lexicon& c_lexicon;
-    const plaintext_config* c_plaintext;
+    const PlaintextConfig* c_plaintext;
     const language_encoding_map* c_language_map;
     const analysis_language_config* c_analysis;
 };
@@ -103,17 +106,17 @@ private:
 // A new plain-text generator reading the byte stream; the configuration,
 // the platform and the stream must outlive it. flag true: the analysis
 // configuration is never fetched.
-template <class Lexicon = lexicon>
+template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
 generator_interface* make_plain_text_generator(
     const resource_configuration_interface& configuration,
     platform_interface& platform, byte_stream_interface& stream, bool flag)
 {
     return new plain_text_generator_implementation(
         configuration, platform, stream, flag,
-        &platform_plain_text_resources<Lexicon>::make);
+        &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
 }
 
-template <class Lexicon = lexicon>
+template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
 generator_interface* make_plain_text_generator(
     const resource_configuration_interface& configuration,
     platform_interface& platform,
@@ -121,7 +124,7 @@ generator_interface* make_plain_text_generator(
 {
     return new plain_text_generator_implementation(
         configuration, platform, stream, flag,
-        &platform_plain_text_resources<Lexicon>::make);
+        &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
 }
 
 }  // namespace ostrale
