@@ -107,15 +107,21 @@ struct cjk_decoding {
                     // the reader takes anything else and the buffer's end.
                     uint at = in.position;
                     while (at < length) {
-                        const uchar b = bytes[at];
+                        uchar b = bytes[at];
+                        // Single bytes never fold.
+                        while (b < 0x80) {
+                            out[written] = decoder::single_byte(b);
+                            if (with_offsets)
+                                offsets[written] =
+                                    in.offset + (at - in.position);
+                            ++written;
+                            if (++at == length)
+                                break;
+                            b = bytes[at];
+                        }
                         character c;
-                        uint used = 1;
-                        if (b < 0x80)
-                            c = decoder::single_byte(b);
-                        else if (at + 1 < length &&
-                                 decoder::double_byte(b, bytes[at + 1], c))
-                            used = 2;
-                        else
+                        if (at + 1 >= length ||
+                            !decoder::double_byte(b, bytes[at + 1], c))
                             break;
                         uint n = write(d, c, out + written);
                         if (with_offsets)
@@ -123,7 +129,7 @@ struct cjk_decoding {
                                 offsets[written + k] =
                                     in.offset + (at - in.position);
                         written += n;
-                        at += used;
+                        at += 2;
                     }
                     in.offset += at - in.position;
                     in.position = at;
@@ -153,7 +159,7 @@ struct cjk_decoding {
     }
 };
 
-// --- GBK ---------------------------------------------------------------------------
+// --- GBK --------------------------------------------------------------------
 
 euc_cn_to_unicode::euc_cn_to_unicode(bool traditional_forms)
     : traditional(traditional_forms)
@@ -193,8 +199,8 @@ inline uint euc_cn_to_unicode::get_char(byte_input& input, character& c)
     return 2;
 }
 
-inline bool euc_cn_to_unicode::double_byte(uchar lead, uchar trail,
-                                           character& c)
+__attribute__((always_inline)) inline bool
+euc_cn_to_unicode::double_byte(uchar lead, uchar trail, character& c)
 {
     const uint code = (lead << 8) | trail;
     uint entry = code >= lower_gbk_limit
@@ -205,7 +211,7 @@ inline bool euc_cn_to_unicode::double_byte(uchar lead, uchar trail,
     return true;
 }
 
-// --- Big5 ------------------------------------------------------------------------------
+// --- Big5 -------------------------------------------------------------------
 
 big5_to_unicode::big5_to_unicode() {}
 
@@ -242,8 +248,8 @@ inline uint big5_to_unicode::get_char(byte_input& input, character& c)
     return 2;
 }
 
-inline bool big5_to_unicode::double_byte(uchar lead, uchar trail,
-                                         character& c)
+__attribute__((always_inline)) inline bool
+big5_to_unicode::double_byte(uchar lead, uchar trail, character& c)
 {
     c = entry_or_replacement(table_entry(big5_mapping_table, lower_big5_limit,
                                          upper_big5_limit,
@@ -251,7 +257,7 @@ inline bool big5_to_unicode::double_byte(uchar lead, uchar trail,
     return true;
 }
 
-// --- UHC -------------------------------------------------------------------------------
+// --- UHC --------------------------------------------------------------------
 
 uhc_to_unicode::uhc_to_unicode() {}
 
@@ -290,7 +296,8 @@ inline uint uhc_to_unicode::get_char(byte_input& input, character& c)
     return 2;
 }
 
-inline bool uhc_to_unicode::double_byte(uchar lead, uchar trail, character& c)
+__attribute__((always_inline)) inline bool
+uhc_to_unicode::double_byte(uchar lead, uchar trail, character& c)
 {
     c = entry_or_replacement(table_entry(uhc_mapping_table, lower_uhc_limit,
                                          upper_uhc_limit,
@@ -298,7 +305,7 @@ inline bool uhc_to_unicode::double_byte(uchar lead, uchar trail, character& c)
     return true;
 }
 
-// --- JIS X 0208 and JIS X 0212 ------------------------------------------------------------
+// --- JIS X 0208 and JIS X 0212 ----------------------------------------------
 
 const uint (&jis_to_unicode::halfwidth_to_fullwidth)[63] =
     process_katakana::halfwidth_to_fullwidth;
@@ -353,7 +360,7 @@ inline character jis0208_computed(uchar r, uchar c)
     return entry_or_replacement(v);
 }
 
-inline character jis0208_character(uchar r, uchar c)
+character jis0208_character(uchar r, uchar c)
 {
     if (r < 0x21 || r > 0x74 || c < 0x21 || c > 0x7E ||
         (r == 0x4F && c > 0x53) || (r == 0x74 && c > 0x26))
@@ -372,6 +379,29 @@ inline character jis0208_character(uchar r, uchar c)
     else
         return character(replacement);
     return entry_or_replacement(jis_to_unicode::jis0208_mapping_table[index]);
+}
+
+// The kanji, kana and punctuation rows, most of a Japanese text, in line;
+// the rest through the full lookup.
+__attribute__((always_inline)) inline character jis0208_fast(uchar r,
+                                                             uchar c)
+{
+    const uint cell = c - 0x21u;
+    if (cell < 94) {
+        if (r >= 0x30 && r <= 0x73 && (r != 0x4F || cell <= 0x53 - 0x21))
+            return entry_or_replacement(
+                jis_to_unicode::jis0208_mapping_table
+                    [r < 0x50 ? (r - 0x30) * 94 + cell + 220
+                              : (r - 0x50) * 94 + cell + 3185]);
+        if (r == 0x21 || r == 0x22)
+            return entry_or_replacement(
+                jis_to_unicode::jis0208_mapping_table[(r - 0x21) * 94 + cell]);
+        if (r == 0x24 && cell <= 0x73 - 0x21)
+            return character(0x3041 + cell);
+        if (r == 0x25 && cell <= 0x76 - 0x21)
+            return character(0x30A1 + cell);
+    }
+    return jis0208_character(r, c);
 }
 
 // Where the listed cells of JIS X 0212 rows 2, 6, 9, 10 and 11 start in
@@ -410,13 +440,15 @@ inline character jis0212_character(uchar r, uchar c)
         return character(replacement);
     if (r >= 0x30)
         return entry_or_replacement(
-            jis_to_unicode::jis0212_mapping_table[(r - 0x30) * 94 + (c - 0x21) + 255]);
+            jis_to_unicode::jis0212_mapping_table[(r - 0x30) * 94 +
+                                                  (c - 0x21) + 255]);
     if (r == 0x27)
         return jis0212_computed(r, c);
     for (const cell_run& run : jis0212_runs)
         if (run.row == r && c >= run.first && c <= run.last)
             return entry_or_replacement(
-                jis_to_unicode::jis0212_mapping_table[run.index + (c - run.first)]);
+                jis_to_unicode::jis0212_mapping_table[run.index +
+                                                      (c - run.first)]);
     return character(replacement);
 }
 
@@ -473,7 +505,7 @@ uint jis_to_unicode::map_halfwidth_katakana(character& c, uint& position,
     return euc ? 2 : 1;
 }
 
-// --- EUC-JP -------------------------------------------------------------------------
+// --- EUC-JP -----------------------------------------------------------------
 
 euc_jp_to_unicode::euc_jp_to_unicode() {}
 
@@ -538,17 +570,17 @@ inline uint euc_jp_to_unicode::get_char(byte_input& input, character& c)
     return 2;
 }
 
-inline bool euc_jp_to_unicode::double_byte(uchar lead, uchar trail,
-                                           character& c)
+__attribute__((always_inline)) inline bool
+euc_jp_to_unicode::double_byte(uchar lead, uchar trail, character& c)
 {
     if (lead < 0xA1 || lead > 0xF4)
         return false;
-    c = jis0208_character(static_cast<uchar>(lead - 0x80),
-                          static_cast<uchar>(trail - 0x80));
+    c = jis0208_fast(static_cast<uchar>(lead - 0x80),
+                     static_cast<uchar>(trail - 0x80));
     return true;
 }
 
-// --- Shift_JIS -------------------------------------------------------------------------
+// --- Shift_JIS --------------------------------------------------------------
 
 shift_jis_to_unicode::shift_jis_to_unicode() {}
 
@@ -602,8 +634,8 @@ inline uint shift_jis_to_unicode::get_char(byte_input& input, character& c)
     return 2;
 }
 
-inline bool shift_jis_to_unicode::double_byte(uchar lead, uchar trail,
-                                              character& c)
+__attribute__((always_inline)) inline bool
+shift_jis_to_unicode::double_byte(uchar lead, uchar trail, character& c)
 {
     uint row;
     if (lead >= 0x81 && lead <= 0x9F)
@@ -612,18 +644,14 @@ inline bool shift_jis_to_unicode::double_byte(uchar lead, uchar trail,
         row = 2 * lead - 0x161;
     else
         return false;
-    uint cell;
     if (trail < 0x40 || trail == 0x7F || trail > 0xFC)
         return false;
-    if (trail <= 0x7E)
-        cell = trail - 0x1F;
-    else if (trail <= 0x9E)
-        cell = trail - 0x20;
-    else {
-        cell = trail - 0x7E;
-        ++row;
-    }
-    c = jis0208_character(static_cast<uchar>(row), static_cast<uchar>(cell));
+    // Trail bytes 0x40..0x9E give the odd row's cells, 0x9F..0xFC the even
+    // row's; written without branches, since both halves are common.
+    const uint even = trail >= 0x9F;
+    const uint cell = even ? trail - 0x7E : trail - 0x1F - (trail > 0x7F);
+    row += even;
+    c = jis0208_fast(static_cast<uchar>(row), static_cast<uchar>(cell));
     return true;
 }
 

@@ -54,7 +54,7 @@ inline uint direct_entry(const ushort* table, uint lower, uint upper, uint c)
 // The text loops take the per-character code in line.
 #define OSTRALE_TEXT_LOOP __attribute__((flatten))
 
-// --- GBK ------------------------------------------------------------------------------
+// --- GBK --------------------------------------------------------------------
 
 unicode_to_euc_cn::unicode_to_euc_cn(bool traditional_forms)
     : map(initial_buckets), traditional(traditional_forms)
@@ -67,8 +67,8 @@ uint unicode_to_euc_cn::byte_string_size(const text& t)
     return 2 * t.length();
 }
 
-OSTRALE_TEXT_LOOP uint unicode_to_euc_cn::convert_unicode_string(const text& t, uchar* out,
-                                               bool, bool)
+OSTRALE_TEXT_LOOP uint
+unicode_to_euc_cn::convert_unicode_string(const text& t, uchar* out, bool, bool)
 {
     return convert_each(*this, t, out);
 }
@@ -98,7 +98,7 @@ uint unicode_to_euc_cn::convert_char(character ch, uchar* out) const
     return put_code(code ? code : c, out);
 }
 
-// --- Big5 --------------------------------------------------------------------------------
+// --- Big5 -------------------------------------------------------------------
 
 unicode_to_big5::unicode_to_big5() : map(initial_buckets)
 {
@@ -110,8 +110,8 @@ uint unicode_to_big5::byte_string_size(const text& t)
     return 2 * t.length();
 }
 
-OSTRALE_TEXT_LOOP uint unicode_to_big5::convert_unicode_string(const text& t, uchar* out, bool,
-                                             bool)
+OSTRALE_TEXT_LOOP uint
+unicode_to_big5::convert_unicode_string(const text& t, uchar* out, bool, bool)
 {
     return convert_each(*this, t, out);
 }
@@ -129,7 +129,7 @@ uint unicode_to_big5::convert_char(character ch, uchar* out) const
     return put_code(code ? code : c, out);
 }
 
-// --- UHC ----------------------------------------------------------------------------------
+// --- UHC --------------------------------------------------------------------
 
 unicode_to_uhc::unicode_to_uhc() : map(initial_buckets)
 {
@@ -177,13 +177,14 @@ uint unicode_to_uhc::convert_char(character ch, uchar* out) const
     return put_code(uhc_code(map, ch.code()), out);
 }
 
-OSTRALE_TEXT_LOOP uint unicode_to_uhc::get_hangul_string(const text& t, uchar* out)
+OSTRALE_TEXT_LOOP uint
+unicode_to_uhc::get_hangul_string(const text& t, uchar* out)
 {
     return convert_each(*this, t, out);
 }
 
-OSTRALE_TEXT_LOOP uint unicode_to_uhc::convert_unicode_string(const text& t, uchar* out, bool,
-                                            bool)
+OSTRALE_TEXT_LOOP uint
+unicode_to_uhc::convert_unicode_string(const text& t, uchar* out, bool, bool)
 {
     const uint n = t.length();
     if (n == 0)
@@ -210,9 +211,10 @@ OSTRALE_TEXT_LOOP uint unicode_to_uhc::convert_unicode_string(const text& t, uch
     return written + put_code(uhc_code(map, last), out + written);
 }
 
-// --- JIS X 0208 and JIS X 0212 ------------------------------------------------------------
+// --- JIS X 0208 and JIS X 0212 ----------------------------------------------
 
-unicode_to_jis::unicode_to_jis() : map0208(initial_buckets), map0212(initial_buckets)
+unicode_to_jis::unicode_to_jis()
+    : map0208(initial_buckets), map0212(initial_buckets)
 {
     initialize_jis0208_map();
     initialize_jis0212_map();
@@ -305,15 +307,15 @@ inline uint no_code(uchar* out)
 
 }  // namespace
 
-// --- EUC-JP -----------------------------------------------------------------------------
+// --- EUC-JP -----------------------------------------------------------------
 
 uint unicode_to_euc_jp::byte_string_size(const text& t)
 {
     return 3 * t.length();
 }
 
-OSTRALE_TEXT_LOOP uint unicode_to_euc_jp::convert_unicode_string(const text& t, uchar* out,
-                                               bool, bool)
+OSTRALE_TEXT_LOOP uint
+unicode_to_euc_jp::convert_unicode_string(const text& t, uchar* out, bool, bool)
 {
     return convert_each(*this, t, out);
 }
@@ -345,15 +347,16 @@ uint unicode_to_euc_jp::convert_char(character ch, uchar* out) const
     return 2;
 }
 
-// --- Shift_JIS ------------------------------------------------------------------------------
+// --- Shift_JIS --------------------------------------------------------------
 
 uint unicode_to_shift_jis::byte_string_size(const text& t)
 {
     return 2 * t.length();
 }
 
-OSTRALE_TEXT_LOOP uint unicode_to_shift_jis::convert_unicode_string(const text& t, uchar* out,
-                                                  bool, bool)
+OSTRALE_TEXT_LOOP uint
+unicode_to_shift_jis::convert_unicode_string(const text& t, uchar* out, bool,
+                                             bool)
 {
     return convert_each(*this, t, out);
 }

@@ -29,7 +29,7 @@ namespace {
 
 }  // namespace
 
-// --- decoding ---------------------------------------------------------------------
+// --- decoding ---------------------------------------------------------------
 
 legacy_to_unicode::legacy_to_unicode(const char* encoding_name)
     : name(encoding_name), status(U_ZERO_ERROR), converter(nullptr),
@@ -116,7 +116,7 @@ uint legacy_to_unicode::convert_byte_string(const uchar* bytes, uint n,
     return written;
 }
 
-// --- encoding ---------------------------------------------------------------------
+// --- encoding ---------------------------------------------------------------
 
 unicode_to_legacy::unicode_to_legacy(const char* encoding_name)
     : name(encoding_name), status(U_ZERO_ERROR), converter(nullptr)
