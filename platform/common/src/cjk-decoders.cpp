@@ -159,6 +159,20 @@ struct cjk_decoding {
     }
 };
 
+// The two conversion forms, the same for every decoder here: the machine
+// order flag means nothing to these encodings.
+#define OSTRALE_CJK_CONVERSIONS(decoder)                                      \
+    uint decoder::convert_byte_string(const uchar* bytes, uint length,       \
+                                      character* out, bool)                  \
+    {                                                                         \
+        return cjk_decoding::convert(*this, bytes, length, out, nullptr);    \
+    }                                                                         \
+    uint decoder::convert_byte_string(const uchar* bytes, uint length,       \
+                                      character* out, uint* offsets, bool)   \
+    {                                                                         \
+        return cjk_decoding::convert(*this, bytes, length, out, offsets);    \
+    }
+
 // --- GBK --------------------------------------------------------------------
 
 euc_cn_to_unicode::euc_cn_to_unicode(bool traditional_forms)
@@ -174,18 +188,7 @@ void euc_cn_to_unicode::reset()
     pending = held_byte();
 }
 
-uint euc_cn_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                            character* out, bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, nullptr);
-}
-
-uint euc_cn_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                            character* out, uint* offsets,
-                                            bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, offsets);
-}
+OSTRALE_CJK_CONVERSIONS(euc_cn_to_unicode)
 
 inline uint euc_cn_to_unicode::get_char(byte_input& input, character& c)
 {
@@ -223,18 +226,7 @@ void big5_to_unicode::reset()
     pending = held_byte();
 }
 
-uint big5_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                          character* out, bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, nullptr);
-}
-
-uint big5_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                          character* out, uint* offsets,
-                                          bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, offsets);
-}
+OSTRALE_CJK_CONVERSIONS(big5_to_unicode)
 
 inline uint big5_to_unicode::get_char(byte_input& input, character& c)
 {
@@ -272,17 +264,7 @@ void uhc_to_unicode::reset()
     pending = held_byte();
 }
 
-uint uhc_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                         character* out, bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, nullptr);
-}
-
-uint uhc_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                         character* out, uint* offsets, bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, offsets);
-}
+OSTRALE_CJK_CONVERSIONS(uhc_to_unicode)
 
 inline uint uhc_to_unicode::get_char(byte_input& input, character& c)
 {
@@ -518,18 +500,7 @@ void euc_jp_to_unicode::reset()
     second = held_byte();
 }
 
-uint euc_jp_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                            character* out, bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, nullptr);
-}
-
-uint euc_jp_to_unicode::convert_byte_string(const uchar* bytes, uint length,
-                                            character* out, uint* offsets,
-                                            bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, offsets);
-}
+OSTRALE_CJK_CONVERSIONS(euc_jp_to_unicode)
 
 inline uint euc_jp_to_unicode::get_char(byte_input& input, character& c)
 {
@@ -597,19 +568,7 @@ void shift_jis_to_unicode::reset()
     pending = held_byte();
 }
 
-uint shift_jis_to_unicode::convert_byte_string(const uchar* bytes,
-                                               uint length, character* out,
-                                               bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, nullptr);
-}
-
-uint shift_jis_to_unicode::convert_byte_string(const uchar* bytes,
-                                               uint length, character* out,
-                                               uint* offsets, bool)
-{
-    return cjk_decoding::convert(*this, bytes, length, out, offsets);
-}
+OSTRALE_CJK_CONVERSIONS(shift_jis_to_unicode)
 
 inline uint shift_jis_to_unicode::get_char(byte_input& input, character& c)
 {
