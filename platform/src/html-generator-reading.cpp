@@ -121,12 +121,7 @@ character html_generator_implementation::read_character() {
     bstream_unicode_buffer& in = *m_unicode_buffer;
     character c = in.read_position < in.character_count ? in.characters[in.read_position]
                                                          : in.peek_character();
-    ++in.read_position;
-    m_previous_character = m_character;
-    m_character = c;
-    ++m_offset;
-    uint code = c.code();
-    if (code == cr || (code == lf && m_previous_character.code() != cr)) ++m_line;
+    take(c);
     return c;
 }
 
@@ -158,6 +153,16 @@ void html_generator_implementation::read_text(segment_info_type& s_info,
                 m_segment_full = true;
                 return;
             }
+        }
+        // A run of ordinary characters already decoded and short of every
+        // segment limit needs none of the checks below.
+        bstream_unicode_buffer& in = *m_unicode_buffer;
+        while (in.read_position < in.character_count && (!configured || m_offset + 1 < m_segment_boundary_offset)) {
+            character next = in.characters[in.read_position];
+            uint code = next.code();
+            if (code == '<' || code == '&') break;
+            take(next);
+            text_buffer.append(next);
         }
         character c = read_character();
         text_buffer.append(c);
@@ -214,8 +219,16 @@ void html_generator_implementation::stop_tag_at_limit(extensible_array<character
 void html_generator_implementation::read_tag(extensible_array<character>& tag_buffer,
                                              uint start_offset, uint start_line) {
     m_segment_full = false;
+    bstream_unicode_buffer& in = *m_unicode_buffer;
     try {
         for (;;) {
+            // The decoded rest of the tag, short of the segment limit.
+            while (in.read_position < in.character_count && (!m_rules || m_offset + 1 < m_segment_limit_offset)) {
+                character c = in.characters[in.read_position];
+                take(c);
+                tag_buffer.append(c);
+                if (c.code() == '>') return;
+            }
             character c = read_character();
             tag_buffer.append(c);
             if (c.code() == '>') return;

@@ -209,6 +209,15 @@ private:
 
     // Lexical reading.
     character read_character();
+    // Consumes c, the decoder's next character: offset, line and the last two characters.
+    void take(character c) {
+        ++m_unicode_buffer->read_position;
+        m_previous_character = m_character;
+        m_character = c;
+        ++m_offset;
+        uint code = c.code();
+        if (code == 0x0D || (code == 0x0A && m_previous_character.code() != 0x0D)) ++m_line;
+    }
     bool input_left();
     void read_text(segment_info_type& s_info, extensible_array<character>& text_buffer,
                    bool reference_pending, uint reference_offset);
