@@ -47,6 +47,7 @@ public:
     // The traditional-forms table the flag would select is not built: both
     // states read GBK.
     explicit euc_cn_to_unicode(bool traditional);
+    bool traditional_forms() const { return traditional; }
     uint unicode_string_size(uint n) override;
     uint convert_byte_string(const uchar* bytes, uint length, character* out,
                              bool machine_order) override;
@@ -252,6 +253,7 @@ class unicode_to_euc_cn : public unicode_to_x_converter_interface {
 public:
     // As for the decoder, the traditional-forms table is not built.
     explicit unicode_to_euc_cn(bool traditional);
+    bool traditional_forms() const { return traditional; }
     uint byte_string_size(const text& t) override;
     uint convert_unicode_string(const text& t, uchar* out,
                                 bool byte_order_mark,

@@ -1,5 +1,6 @@
 #include "icu-converter.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "ostrale-failure.h"
@@ -87,9 +88,15 @@ uint legacy_to_unicode::convert_byte_string(const uchar* bytes, uint n,
     const char* source = reinterpret_cast<const char*>(bytes);
     const char* const source_end = source + n;
     uint written = 0;
+    // Units ICU delivers without an offset of this pass (from bytes held
+    // earlier, or kept back when the unit buffer was full) keep the offset
+    // of the character before them.
+    uint previous = byte_offset - static_cast<uint>(held);
     for (;;) {
         const uint pass_start =
             static_cast<uint>(source - reinterpret_cast<const char*>(bytes));
+        if (offsets)
+            std::fill(unit_offsets.get(), unit_offsets.get() + capacity, -1);
         UChar* target = units.get();
         status = U_ZERO_ERROR;
         ucnv_toUnicode(converter, &target, units.get() + capacity, &source,
@@ -104,9 +111,9 @@ uint legacy_to_unicode::convert_byte_string(const uchar* bytes, uint n,
             out[written] = character(units[k]);
             if (offsets) {
                 int32_t o = unit_offsets[k];
-                offsets[written] =
-                    o >= 0 ? byte_offset + pass_start + static_cast<uint>(o)
-                           : byte_offset - static_cast<uint>(held);
+                if (o >= 0 && static_cast<uint>(o) < n - pass_start)
+                    previous = byte_offset + pass_start + static_cast<uint>(o);
+                offsets[written] = previous;
             }
         }
         if (!full)

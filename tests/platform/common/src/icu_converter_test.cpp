@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "codec_support.h"
@@ -107,6 +108,28 @@ TEST(IcuCodec, Gb18030SequenceCutAtEveryPoint)
                                      bytes(text.begin() + cut, text.end())});
         EXPECT_EQ(codes({0x41, 0xD83D, 0xDE00, 0x42}), d.characters) << cut;
         EXPECT_EQ(std::vector<uint32_t>({0, 1, 1, 5}), d.offsets) << cut;
+    }
+}
+
+// Substitutes ICU writes for bytes it held, or keeps back while the unit
+// buffer is full, come without offsets of their own; they take the offset
+// of the character before them, so offsets stay in order and in range.
+TEST(IcuCodec, OffsetsOfSubstitutesStayInOrder)
+{
+    bytes text = {0x69, 0x67, 0x35, 0xDB, 0x84, 0x76, 0x4C, 0x8E, 0x39, 0x29};
+    text.insert(text.end(), 56, 0xFF);
+    std::vector<bytes> chunks;
+    for (size_t at = 0; at < text.size(); at += 9)
+        chunks.push_back(bytes(text.begin() + at,
+                               text.begin() + std::min(at + 9, text.size())));
+    ostrale::x_to_unicode_converter decoder("gb_18030");
+    decoded d = decode(decoder, chunks);
+    ASSERT_FALSE(d.offsets.empty());
+    for (size_t k = 0; k < d.offsets.size(); ++k) {
+        EXPECT_LT(d.offsets[k], text.size()) << k;
+        if (k > 0) {
+            EXPECT_LE(d.offsets[k - 1], d.offsets[k]) << k;
+        }
     }
 }
 
