@@ -253,9 +253,11 @@ void write_array(FILE* f, const char* type, const char* name,
     std::fprintf(f, "};\n\n");
 }
 
+// The value stands in the class, where the decoders can fold it; this is
+// the limit's one definition.
 void write_limit(FILE* f, const char* name, uint value)
 {
-    std::fprintf(f, "const uint %s = 0x%04X;\n", name, value);
+    std::fprintf(f, "const uint %s;  // 0x%04X\n", name, value);
 }
 
 // A filling operation: the pairs in ascending code order, each inserted

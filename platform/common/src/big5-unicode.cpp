@@ -4,8 +4,8 @@
 
 namespace ostrale {
 
-const uint big5_to_unicode::lower_big5_limit = 0xA140;
-const uint big5_to_unicode::upper_big5_limit = 0xF9D5;
+const uint big5_to_unicode::lower_big5_limit;  // 0xA140
+const uint big5_to_unicode::upper_big5_limit;  // 0xF9D5
 
 const ushort big5_to_unicode::big5_mapping_table[22678] = {
     0x3000, 0xFF0C, 0x3001, 0x3002, 0xFF0E, 0x2022, 0xFF1B, 0xFF1A, 0xFF1F, 0xFF01, 0xFE30, 0x2026,

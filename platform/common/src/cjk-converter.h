@@ -55,10 +55,10 @@ public:
                              uint* offsets, bool machine_order) override;
     void reset() override;
 
-    static const uint lower_non_cjk_limit;  // 0x8140
-    static const uint upper_non_cjk_limit;  // 0xB0A0
-    static const uint lower_gbk_limit;      // 0xB0A1
-    static const uint upper_gbk_limit;      // 0xFD9B
+    static const uint lower_non_cjk_limit = 0x8140;
+    static const uint upper_non_cjk_limit = 0xB0A0;
+    static const uint lower_gbk_limit = 0xB0A1;
+    static const uint upper_gbk_limit = 0xFD9B;
     static const ushort non_cjk_mapping_table[12129];
     static const ushort gbk_mapping_table[19707];
 
@@ -95,8 +95,8 @@ public:
                              uint* offsets, bool machine_order) override;
     void reset() override;
 
-    static const uint lower_big5_limit;  // 0xA140
-    static const uint upper_big5_limit;  // 0xF9D5
+    static const uint lower_big5_limit = 0xA140;
+    static const uint upper_big5_limit = 0xF9D5;
     static const ushort big5_mapping_table[22678];
 
 private:
@@ -130,8 +130,8 @@ public:
                              uint* offsets, bool machine_order) override;
     void reset() override;
 
-    static const uint lower_uhc_limit;  // 0x8141
-    static const uint upper_uhc_limit;  // 0xFDFE
+    static const uint lower_uhc_limit = 0x8141;
+    static const uint upper_uhc_limit = 0xFDFE;
     static const ushort uhc_mapping_table[31934];
 
 private:
@@ -262,14 +262,14 @@ public:
 
     const code_point_map& code_map() const { return map; }
 
-    static const uint lower_cjk_limit;       // U+4E00
-    static const uint upper_cjk_limit;       // U+9FA5
-    static const uint lower_low_gbk_limit;   // U+4E02
-    static const uint upper_low_gbk_limit;   // U+76C3
-    static const uint lower_middle_gbk_limit;  // U+76C4
-    static const uint upper_middle_gbk_limit;  // U+9CE2
-    static const uint lower_high_gbk_limit;  // U+9CE3
-    static const uint upper_high_gbk_limit;  // U+9FA5
+    static const uint lower_cjk_limit = 0x4E00;
+    static const uint upper_cjk_limit = 0x9FA5;
+    static const uint lower_low_gbk_limit = 0x4E02;
+    static const uint upper_low_gbk_limit = 0x76C3;
+    static const uint lower_middle_gbk_limit = 0x76C4;
+    static const uint upper_middle_gbk_limit = 0x9CE2;
+    static const uint lower_high_gbk_limit = 0x9CE3;
+    static const uint upper_high_gbk_limit = 0x9FA5;
     static const ushort gb_mapping_table[20902];
     static const ushort low_gbk_mapping_table[10434];
     // The GBK hanzi of U+76C4..U+9CE2 that GB 2312 lacks (codes
@@ -295,8 +295,8 @@ public:
 
     const code_point_map& code_map() const { return map; }
 
-    static const uint lower_cjk_limit;  // U+4E00
-    static const uint upper_cjk_limit;  // U+9FA5
+    static const uint lower_cjk_limit = 0x4E00;
+    static const uint upper_cjk_limit = 0x9FA5;
     static const ushort big5_mapping_table[20902];
 
 private:

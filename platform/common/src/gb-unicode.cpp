@@ -4,10 +4,10 @@
 
 namespace ostrale {
 
-const uint euc_cn_to_unicode::lower_non_cjk_limit = 0x8140;
-const uint euc_cn_to_unicode::upper_non_cjk_limit = 0xB0A0;
-const uint euc_cn_to_unicode::lower_gbk_limit = 0xB0A1;
-const uint euc_cn_to_unicode::upper_gbk_limit = 0xFD9B;
+const uint euc_cn_to_unicode::lower_non_cjk_limit;  // 0x8140
+const uint euc_cn_to_unicode::upper_non_cjk_limit;  // 0xB0A0
+const uint euc_cn_to_unicode::lower_gbk_limit;  // 0xB0A1
+const uint euc_cn_to_unicode::upper_gbk_limit;  // 0xFD9B
 
 const ushort euc_cn_to_unicode::non_cjk_mapping_table[12129] = {
     0x4E02, 0x4E04, 0x4E05, 0x4E06, 0x4E0F, 0x4E12, 0x4E17, 0x4E1F, 0x4E20, 0x4E21, 0x4E23, 0x4E26,

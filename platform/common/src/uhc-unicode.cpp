@@ -4,8 +4,8 @@
 
 namespace ostrale {
 
-const uint uhc_to_unicode::lower_uhc_limit = 0x8141;
-const uint uhc_to_unicode::upper_uhc_limit = 0xFDFE;
+const uint uhc_to_unicode::lower_uhc_limit;  // 0x8141
+const uint uhc_to_unicode::upper_uhc_limit;  // 0xFDFE
 
 const ushort uhc_to_unicode::uhc_mapping_table[31934] = {
     0xAC02, 0xAC03, 0xAC05, 0xAC06, 0xAC0B, 0xAC0C, 0xAC0D, 0xAC0E, 0xAC0F, 0xAC18, 0xAC1E, 0xAC1F,

@@ -4,8 +4,8 @@
 
 namespace ostrale {
 
-const uint unicode_to_big5::lower_cjk_limit = 0x4E00;
-const uint unicode_to_big5::upper_cjk_limit = 0x9FA5;
+const uint unicode_to_big5::lower_cjk_limit;  // 0x4E00
+const uint unicode_to_big5::upper_cjk_limit;  // 0x9FA5
 
 const ushort unicode_to_big5::big5_mapping_table[20902] = {
     0xA440, 0xA442, 0, 0xA443, 0, 0, 0, 0xC945, 0xA456, 0xA454, 0xA457, 0xA455,

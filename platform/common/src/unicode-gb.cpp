@@ -4,14 +4,14 @@
 
 namespace ostrale {
 
-const uint unicode_to_euc_cn::lower_cjk_limit = 0x4E00;
-const uint unicode_to_euc_cn::upper_cjk_limit = 0x9FA5;
-const uint unicode_to_euc_cn::lower_low_gbk_limit = 0x4E02;
-const uint unicode_to_euc_cn::upper_low_gbk_limit = 0x76C3;
-const uint unicode_to_euc_cn::lower_middle_gbk_limit = 0x76C4;
-const uint unicode_to_euc_cn::upper_middle_gbk_limit = 0x9CE2;
-const uint unicode_to_euc_cn::lower_high_gbk_limit = 0x9CE3;
-const uint unicode_to_euc_cn::upper_high_gbk_limit = 0x9FA5;
+const uint unicode_to_euc_cn::lower_cjk_limit;  // 0x4E00
+const uint unicode_to_euc_cn::upper_cjk_limit;  // 0x9FA5
+const uint unicode_to_euc_cn::lower_low_gbk_limit;  // 0x4E02
+const uint unicode_to_euc_cn::upper_low_gbk_limit;  // 0x76C3
+const uint unicode_to_euc_cn::lower_middle_gbk_limit;  // 0x76C4
+const uint unicode_to_euc_cn::upper_middle_gbk_limit;  // 0x9CE2
+const uint unicode_to_euc_cn::lower_high_gbk_limit;  // 0x9CE3
+const uint unicode_to_euc_cn::upper_high_gbk_limit;  // 0x9FA5
 
 const ushort unicode_to_euc_cn::gb_mapping_table[20902] = {
     0xD2BB, 0xB6A1, 0, 0xC6DF, 0, 0, 0, 0xCDF2, 0xD5C9, 0xC8FD, 0xC9CF, 0xCFC2,
