@@ -149,6 +149,22 @@ struct cjk_decoding {
         return written;
     }
 
+    // The reader of GBK, Big5 and UHC: a byte below 0x80 alone, any other
+    // byte with the one after it, whatever that is.
+    template <class decoder>
+    static uint read_double_byte(decoder&, held_byte& pending,
+                                 byte_input& input, character& c)
+    {
+        uchar b = take(pending, input);
+        if (b < 0x80) {
+            c = decoder::single_byte(b);
+            return 1;
+        }
+        uint code = lead_and_trail(pending, input, b);
+        decoder::double_byte(b, static_cast<uchar>(code), c);
+        return 2;
+    }
+
     template <class decoder>
     static uint convert(decoder& d, const uchar* bytes, uint length,
                         character* out, uint* offsets)
@@ -192,14 +208,7 @@ OSTRALE_CJK_CONVERSIONS(euc_cn_to_unicode)
 
 inline uint euc_cn_to_unicode::get_char(byte_input& input, character& c)
 {
-    uchar b = take(pending, input);
-    if (b < 0x80) {
-        c = single_byte(b);
-        return 1;
-    }
-    uint code = lead_and_trail(pending, input, b);
-    double_byte(b, static_cast<uchar>(code), c);
-    return 2;
+    return cjk_decoding::read_double_byte(*this, pending, input, c);
 }
 
 __attribute__((always_inline)) inline bool
@@ -230,14 +239,7 @@ OSTRALE_CJK_CONVERSIONS(big5_to_unicode)
 
 inline uint big5_to_unicode::get_char(byte_input& input, character& c)
 {
-    uchar b = take(pending, input);
-    if (b < 0x80) {
-        c = single_byte(b);
-        return 1;
-    }
-    uint code = lead_and_trail(pending, input, b);
-    double_byte(b, static_cast<uchar>(code), c);
-    return 2;
+    return cjk_decoding::read_double_byte(*this, pending, input, c);
 }
 
 __attribute__((always_inline)) inline bool
@@ -268,14 +270,7 @@ OSTRALE_CJK_CONVERSIONS(uhc_to_unicode)
 
 inline uint uhc_to_unicode::get_char(byte_input& input, character& c)
 {
-    uchar b = take(pending, input);
-    if (b < 0x80) {
-        c = single_byte(b);
-        return 1;
-    }
-    uint code = lead_and_trail(pending, input, b);
-    double_byte(b, static_cast<uchar>(code), c);
-    return 2;
+    return cjk_decoding::read_double_byte(*this, pending, input, c);
 }
 
 __attribute__((always_inline)) inline bool
