@@ -5,6 +5,8 @@
 // its first byte.
 #include "cjk-converter.h"
 
+#include <cstring>
+
 namespace ostrale {
 
 namespace {
@@ -65,6 +67,45 @@ inline character entry_or_replacement(uint entry)
     return character(entry ? entry : replacement);
 }
 
+// The two single bytes a decoder reads as other characters (0 for none).
+template <class decoder>
+struct remapped_bytes {
+    static const uint first = 0x5C, second = 0x7E;  // JIS-Roman, UHC
+};
+
+template <>
+struct remapped_bytes<euc_cn_to_unicode> {
+    static const uint first = 0x24, second = 0x7E;
+};
+
+template <>
+struct remapped_bytes<big5_to_unicode> {
+    static const uint first = 0, second = 0;
+};
+
+const unsigned long long low_bits = 0x0101010101010101ULL;
+const unsigned long long high_bits = 0x8080808080808080ULL;
+
+inline bool has_byte(unsigned long long eight, uint value)
+{
+    unsigned long long x = eight ^ (low_bits * value);
+    return ((x - low_bits) & ~x & high_bits) != 0;
+}
+
+// Whether eight bytes are all single bytes that read as themselves.
+template <class decoder>
+inline bool plain_single_bytes(const uchar* p)
+{
+    unsigned long long eight;
+    std::memcpy(&eight, p, sizeof eight);
+    if (eight & high_bits)
+        return false;
+    const uint first = remapped_bytes<decoder>::first;
+    return first == 0 ||
+           !(has_byte(eight, first) ||
+             has_byte(eight, remapped_bytes<decoder>::second));
+}
+
 }  // namespace
 
 // The buffer loop every decoder here shares.
@@ -107,6 +148,20 @@ struct cjk_decoding {
                     // the reader takes anything else and the buffer's end.
                     uint at = in.position;
                     while (at < length) {
+                        // Runs of plain single bytes eight at a time.
+                        while (at + 8 <= length &&
+                               plain_single_bytes<decoder>(bytes + at)) {
+                            for (uint k = 0; k < 8; ++k) {
+                                out[written + k] = character(bytes[at + k]);
+                                if (with_offsets)
+                                    offsets[written + k] =
+                                        in.offset + (at + k - in.position);
+                            }
+                            written += 8;
+                            at += 8;
+                        }
+                        if (at == length)
+                            break;
                         uchar b = bytes[at];
                         // Single bytes never fold.
                         while (b < 0x80) {

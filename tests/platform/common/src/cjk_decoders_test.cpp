@@ -173,6 +173,48 @@ INSTANTIATE_TEST_SUITE_P(
         split_case{"shift_jis", {0x82, 0xA0, 0xB6, 0x41, 0x81, 0x20, 0x88,
                                  0x9F, 0xF0, 0x40, 0x82, 0x60}}));
 
+// Long runs of single bytes, the remapped ones among them, at every
+// alignment: each byte is one character at its own offset.
+TEST(CjkDecoderSingleBytes, LongRunsAtEveryAlignment)
+{
+    const struct {
+        const char* encoding;
+        unsigned char first, second;  // the bytes read as other characters
+        uint32_t first_value, second_value;
+    } pages[] = {
+        {"euc_cn", 0x24, 0x7E, 0x00A5, 0x203E},
+        {"big5", 0x24, 0x7E, 0x24, 0x7E},
+        {"euc_kr", 0x5C, 0x7E, 0x20A9, 0x203E},
+        {"euc_jp", 0x5C, 0x7E, 0x00A5, 0x203E},
+        {"shift_jis", 0x5C, 0x7E, 0x00A5, 0x203E},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.encoding);
+        for (unsigned shift = 0; shift < 9; ++shift) {
+            bytes text(shift, 0x41);
+            for (int round = 0; round < 3; ++round)
+                for (unsigned b = 0; b < 0x80; ++b)
+                    text.push_back(static_cast<unsigned char>(b));
+            text.insert(text.end(), 20, 0x20);
+            codes expected;
+            std::vector<uint32_t> offsets;
+            for (size_t k = 0; k < text.size(); ++k) {
+                uint32_t b = text[k];
+                expected.push_back(b == p.first    ? p.first_value
+                                   : b == p.second ? p.second_value
+                                                   : b);
+                offsets.push_back(k);
+            }
+            x_to_unicode_converter decoder(p.encoding);
+            decoded d = decode(decoder, {text});
+            ASSERT_EQ(hex(expected), hex(d.characters)) << shift;
+            ASSERT_EQ(offsets, d.offsets) << shift;
+            x_to_unicode_converter plain(p.encoding);
+            ASSERT_EQ(hex(expected), hex(decode_once(plain, text))) << shift;
+        }
+    }
+}
+
 // A lead byte at the end of the input is neither reported nor counted
 // until the byte after it arrives; reset drops it.
 TEST(CjkDecoderHeldByte, LoneLeadAtTheEndWaitsAndResetDropsIt)
