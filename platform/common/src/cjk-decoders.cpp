@@ -148,31 +148,31 @@ struct cjk_decoding {
                     // the reader takes anything else and the buffer's end.
                     uint at = in.position;
                     while (at < length) {
-                        // Runs of plain single bytes eight at a time.
-                        while (at + 8 <= length &&
-                               plain_single_bytes<decoder>(bytes + at)) {
-                            for (uint k = 0; k < 8; ++k) {
-                                out[written + k] = character(bytes[at + k]);
-                                if (with_offsets)
-                                    offsets[written + k] =
-                                        in.offset + (at + k - in.position);
+                        const uchar b = bytes[at];
+                        if (b < 0x80) {
+                            // Single bytes never fold; runs of plain ones
+                            // go eight at a time.
+                            while (at + 8 <= length &&
+                                   plain_single_bytes<decoder>(bytes + at)) {
+                                for (uint k = 0; k < 8; ++k) {
+                                    out[written + k] =
+                                        character(bytes[at + k]);
+                                    if (with_offsets)
+                                        offsets[written + k] =
+                                            in.offset + (at + k - in.position);
+                                }
+                                written += 8;
+                                at += 8;
                             }
-                            written += 8;
-                            at += 8;
-                        }
-                        if (at == length)
-                            break;
-                        uchar b = bytes[at];
-                        // Single bytes never fold.
-                        while (b < 0x80) {
-                            out[written] = decoder::single_byte(b);
-                            if (with_offsets)
-                                offsets[written] =
-                                    in.offset + (at - in.position);
-                            ++written;
-                            if (++at == length)
-                                break;
-                            b = bytes[at];
+                            for (; at < length && bytes[at] < 0x80; ++at) {
+                                out[written] =
+                                    decoder::single_byte(bytes[at]);
+                                if (with_offsets)
+                                    offsets[written] =
+                                        in.offset + (at - in.position);
+                                ++written;
+                            }
+                            continue;
                         }
                         character c;
                         if (at + 1 >= length ||
