@@ -108,8 +108,22 @@ inline bool plain_single_bytes(const uchar* p)
 
 }  // namespace
 
+// The vowel (bits 5 and up) and final (bits 0-4) indexes of the 588
+// syllables that share a leading consonant, in syllable order.
+struct vowel_final_table {
+    ushort entry[588];
+    constexpr vowel_final_table() : entry()
+    {
+        for (uint k = 0; k < 588; ++k)
+            entry[k] = static_cast<ushort>((k / 28) << 5 | k % 28);
+    }
+    constexpr ushort operator[](uint k) const { return entry[k]; }
+};
+
 // The buffer loop every decoder here shares.
 struct cjk_decoding {
+    static constexpr vowel_final_table vowel_final{};
+
     template <class decoder>
     static uint write(decoder& d, character c, character* out)
     {
@@ -122,11 +136,13 @@ struct cjk_decoding {
         if (!is_syllable(code))
             return fold(d.normalizer, c, out);
         uint s = code - 0xAC00;
-        out[0] = character(0x1100 + s / 588);
-        out[1] = character(0x1161 + (s % 588) / 28);
-        if (s % 28 == 0)
+        uint l = s / 588;
+        uint vt = vowel_final[s - l * 588];
+        out[0] = character(0x1100 + l);
+        out[1] = character(0x1161 + (vt >> 5));
+        if ((vt & 31) == 0)
             return 2;
-        out[2] = character(0x11A7 + s % 28);
+        out[2] = character(0x11A7 + (vt & 31));
         return 3;
     }
 
