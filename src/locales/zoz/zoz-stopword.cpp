@@ -37,6 +37,21 @@ int UpperCase(const unsigned char* word, unsigned char* out) {
     return UTF8_UpperCopy(nullptr, out, word, UPPER_BYTES);
 }
 
+// HashFunc before its modulo, one byte at a time: each byte is taken as a
+// signed value widened with its sign.
+constexpr uint32_t kHashSeed = 0x9E3779B9u;
+
+inline uint32_t HashStep(uint32_t h, unsigned char byte) {
+    uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(byte)));
+    return b ^ (h + (h << 26) + (h >> 6));
+}
+
+inline uint32_t HashOf(const char* key, int length) {
+    uint32_t h = kHashSeed;
+    for (int i = 0; i < length; ++i) h = HashStep(h, static_cast<unsigned char>(key[i]));
+    return h;
+}
+
 bool SameKey(const _HashEntry& entry, const char* key, int length) {
     return entry.keyLength == length && std::memcmp(entry.key, key, length) == 0;
 }
@@ -64,6 +79,18 @@ bool UsableKey(const char* key, int length) {
     return key != nullptr && length > 0 && length <= STOPWORD_KEY_BYTES && key[0] != '\0';
 }
 
+// The stored value of key, whose unreduced hash is h; -1 when absent.
+int FindKey(const _Hash* table, const char* key, int length, uint32_t h) {
+    int at = table->homeSlots > 0 ? static_cast<int>(h % static_cast<uint32_t>(table->homeSlots)) : 0;
+    const _HashEntry* entries = table->entries;
+    if (entries[at].key[0] == '\0') return -1;
+    for (;;) {
+        if (SameKey(entries[at], key, length)) return entries[at].value;
+        if (entries[at].next == 0) return -1;
+        at = entries[at].next;
+    }
+}
+
 }  // namespace
 
 void UTF8_StopWordsNew() {
@@ -87,6 +114,8 @@ void UTF8_StopWordsFree() {
 int UTF8_LoadStopWords(const char* path, int slot) {
     slot = NormalizeSlot(slot);
     if (slot >= STOPWORD_SLOTS || path == nullptr) return 0;
+    // Every tokenize call asks; once a list is in, the answer needs no lock.
+    if (glb_UTF8_Stopword[slot].load(std::memory_order_acquire) != nullptr) return 0;
     std::lock_guard<std::mutex> hold(StopwordLock());
     if (glb_UTF8_Stopword[slot].load(std::memory_order_acquire) != nullptr) return 0;
     FILE* file = std::fopen(path, "rb");
@@ -149,12 +178,17 @@ int UTF8_IsStopWord(int slot, const unsigned char* word) {
     if (slot >= STOPWORD_SLOTS || word == nullptr) return 0;
     const _Hash* list = glb_UTF8_Stopword[slot].load(std::memory_order_acquire);
     if (list == nullptr) return 0;
+    // The word is upper-cased as the stored words were and hashed on the
+    // way; both lists are then searched with that one hash.
     unsigned char upper[UPPER_BYTES];
-    int length = UpperCase(word, upper);
+    uint32_t h = kHashSeed;
+    int length = static_cast<int>(UTF8_CaseCopyBytes<&UnitabEntry::upper>(
+        upper, word, UPPER_BYTES, [&h](unsigned char b) { h = HashStep(h, b); }));
     const char* key = reinterpret_cast<const char*>(upper);
-    if (strHashSearch(list, key, length) >= 0) return 1;
+    if (!UsableKey(key, length)) return 0;
+    if (FindKey(list, key, length, h) >= 0) return 1;
     const _Hash* common = glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load(std::memory_order_acquire);
-    return common != nullptr && strHashSearch(common, key, length) >= 0 ? 1 : 0;
+    return common != nullptr && FindKey(common, key, length, h) >= 0 ? 1 : 0;
 }
 
 _Hash* strHashNew(int homeSlots) {
@@ -173,11 +207,7 @@ _Hash* strHashNew(int homeSlots) {
 }
 
 unsigned HashFunc(const char* key, int homeSlots, int length) {
-    uint32_t h = 0x9E3779B9u;
-    for (int i = 0; i < length; ++i) {
-        uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(key[i])));
-        h = b ^ (h + (h << 26) + (h >> 6));
-    }
+    uint32_t h = HashOf(key, length);
     return homeSlots > 0 ? h % static_cast<uint32_t>(homeSlots) : 0;
 }
 
@@ -209,14 +239,7 @@ int strHashInsert(_Hash* table, const char* key, int length, int value) {
 
 int strHashSearch(const _Hash* table, const char* key, int length) {
     if (table == nullptr || !UsableKey(key, length)) return -1;
-    int at = static_cast<int>(HashFunc(key, table->homeSlots, length));
-    const _HashEntry* entries = table->entries;
-    if (entries[at].key[0] == '\0') return -1;
-    for (;;) {
-        if (SameKey(entries[at], key, length)) return entries[at].value;
-        if (entries[at].next == 0) return -1;
-        at = entries[at].next;
-    }
+    return FindKey(table, key, length, HashOf(key, length));
 }
 
 void strHashDestroy(_Hash* table) {

@@ -105,36 +105,14 @@ short CaseOfChar(unsigned int ch, unsigned int* out) {
   return 0;
 }
 
-// Appends src up to its NUL to dst (holding len bytes) without going beyond
-// size - 1 bytes in all; returns the new length.
-unsigned int AppendBounded(uchar* dst, unsigned int len, const uchar* src,
-                           unsigned int size) {
-  while (*src != 0 && len + 1 < size) dst[len++] = *src++;
-  dst[len] = 0;
-  return len;
-}
-
 template <uint16_t UnitabEntry::*Column>
 unsigned short CaseCopy(uchar* dst, const uchar* src, unsigned int size) {
   size &= 0xFFFF;
   if (dst == nullptr || size == 0) return 0;  // no room even for the NUL
   dst[0] = 0;
   if (src == nullptr) return 0;
-  unsigned int len = 0;
-  unsigned int cp = 0;
-  int n = UTF8_GetNextChar(src, nullptr, cp);
-  while (n > 0) {
-    uchar mapped[5];
-    MapToBytes<Column>(cp, mapped);
-    const unsigned int m = static_cast<unsigned int>(strlen(reinterpret_cast<char*>(mapped)));
-    if (len + m >= size) return static_cast<unsigned short>(len);  // the rest is dropped
-    memcpy(dst + len, mapped, m + 1);
-    len += m;
-    src += n;
-    n = UTF8_GetNextChar(src, nullptr, cp);
-  }
-  // From the end or from bytes that do not decode, src goes over unchanged.
-  return static_cast<unsigned short>(AppendBounded(dst, len, src, size));
+  return static_cast<unsigned short>(
+      UTF8_CaseCopyBytes<Column>(dst, src, size, [](uchar) {}));
 }
 
 // One character of a comparison: the code point and the bytes it spans, or a

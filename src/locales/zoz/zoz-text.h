@@ -118,6 +118,54 @@ unsigned int UTF8_2Lower(unsigned int cp, uchar* out);
 unsigned int UTF8_CharToUpper(const uchar* src, unsigned int* out);
 unsigned int UTF8_CharToLower(const uchar* src, unsigned int* out);
 
+// The case-mapped copy behind UTF8_UpperCopy and UTF8_LowerCopy, in one pass
+// over src: each character is mapped through one table column (Column) and
+// appended while the copy with its NUL stays within size bytes; from the
+// first byte that does not decode, src goes over unchanged.  Every byte
+// appended is also handed to seen(byte), so a caller can hash the copy as it
+// is made.  dst and src are not null and size is 1 to 65535; returns the
+// length of dst.
+template <uint16_t UnitabEntry::*Column, class Seen>
+inline unsigned int UTF8_CaseCopyBytes(uchar* dst, const uchar* src,
+                                       unsigned int size, Seen seen) {
+  unsigned int len = 0;
+  for (;;) {
+    const unsigned int b = *src;
+    if (b - 1u < 0x7Fu) {  // ASCII, the common case: one byte each way
+      const unsigned int mapped = unitab[b].*Column;
+      if (mapped - 1u < 0x7Fu) {
+        if (len + 1 >= size) break;  // the rest is dropped
+        dst[len++] = static_cast<uchar>(mapped);
+        seen(static_cast<uchar>(mapped));
+        ++src;
+        continue;
+      }
+    }
+    unsigned int cp = 0;
+    const int n = UTF8_GetNextChar(src, nullptr, cp);
+    if (n <= 0) {
+      // The end, or bytes that do not decode: the rest goes over unchanged.
+      for (; *src != 0 && len + 1 < size; ++src) {
+        dst[len++] = *src;
+        seen(*src);
+      }
+      break;
+    }
+    const unsigned int mapped = cp < UNITAB_SIZE ? unitab[cp].*Column : cp;
+    uchar bytes[5];
+    // A character mapped to code 0 adds no byte, as its text is empty.
+    const int m = mapped != 0 ? UTF8_ToInternal(mapped, bytes) : 0;
+    if (len + static_cast<unsigned int>(m) >= size) break;  // the rest is dropped
+    for (int k = 0; k < m; ++k) {
+      dst[len++] = bytes[k];
+      seen(bytes[k]);
+    }
+    src += n;
+  }
+  dst[len] = 0;
+  return len;
+}
+
 // -1, 0 or 1 by numeric order.
 int nonTableCmp(unsigned int a, unsigned int b);
 // Case-sensitive and case-insensitive comparison over at most n positions (a

@@ -39,8 +39,9 @@ int first_char(const uchar* text, int n, unsigned& cp) {
 
 // A lone byte from 0x80 up (a stray continuation or 0xF8-0xFF byte).
 bool is_stray_byte(const uchar* text, int n) {
+  if (n <= 0 || text[0] < 0x80) return false;
   unsigned cp;
-  return first_char(text, n, cp) == 1 && text[0] > 0x7F;
+  return first_char(text, n, cp) == 1;
 }
 
 unsigned char char_class(unsigned cp) {
@@ -59,6 +60,8 @@ uchar* copy_text(const uchar* text, int n, int spare = 0) {
 }  // namespace
 
 // Blocks of record texts, filled front to back; nothing is freed one by one.
+// The chain outlives a buffer, so that a locale's next buffer writes its
+// texts into blocks it already holds.
 struct TokenTextPool {
   struct Block {
     Block* next;
@@ -73,6 +76,9 @@ struct TokenTextPool {
 namespace {
 
 constexpr size_t kPoolBlock = 64 * 1024;
+// What a locale keeps of its chain between buffers; a buffer that needed
+// more gives the rest back.
+constexpr size_t kPoolKept = 16 * kPoolBlock;
 
 TokenTextPool::Block* new_block(size_t size) {
   auto* b = static_cast<TokenTextPool::Block*>(
@@ -99,9 +105,14 @@ uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
   n = (n + 7) & ~size_t(7);
   TokenTextPool::Block* b = pool->current;
   if (b->used + n > b->size) {
-    TokenTextPool::Block* more = new_block(n > kPoolBlock ? n : kPoolBlock);
-    if (!more) return nullptr;
-    b->next = more;
+    TokenTextPool::Block* more = b->next;
+    if (!more || more->size < n) {
+      // A new block goes in after the current one; kept blocks follow it.
+      more = new_block(n > kPoolBlock ? n : kPoolBlock);
+      if (!more) return nullptr;
+      more->next = b->next;
+      b->next = more;
+    }
     pool->current = b = more;
   }
   uchar* p = b->bytes() + b->used;
@@ -185,22 +196,59 @@ uchar* TokenTextCopy(_LocaleDriverState* state, const uchar* text, int n,
   return copy;
 }
 
-void TokenTextPoolReset(_LocaleDriverState* state) {
-  TokenTextPool* pool = state ? state->textPool : nullptr;
-  if (!pool) return;
-  for (TokenTextPool::Block* b = pool->first->next; b;) {
+namespace {
+
+// Empties the chain; blocks beyond `keep` bytes (the first block always
+// stays) go back to the system.
+void pool_trim(TokenTextPool* pool, size_t keep) {
+  size_t kept = 0;
+  TokenTextPool::Block* last = pool->first;
+  for (TokenTextPool::Block* b = pool->first; b; b = b->next) {
+    b->used = 0;
+    kept += b->size;
+    last = b;
+    if (kept >= keep) break;
+  }
+  for (TokenTextPool::Block* b = last->next; b;) {
     TokenTextPool::Block* next = b->next;
     kos_free(b);
     b = next;
   }
-  pool->first->next = nullptr;
-  pool->first->used = 0;
+  last->next = nullptr;
   pool->current = pool->first;
+}
+
+}  // namespace
+
+namespace {
+
+// A word's two texts, A for the word record and B for its feature record,
+// taken from the pool at once.  B is null when only A could be had.
+uchar* text_pair(_LocaleDriverState* state, const uchar* text, int len,
+                 uchar*& b) {
+  size_t each = (static_cast<size_t>(len) + 1 + 7) & ~size_t(7);
+  uchar* a = pool_alloc(state, 2 * each);
+  if (!a) {
+    b = nullptr;
+    return TokenTextCopy(state, text, len);
+  }
+  if (len > 0) memcpy(a, text, static_cast<size_t>(len));
+  a[len] = '\0';
+  b = a + each;
+  memcpy(b, a, static_cast<size_t>(len) + 1);
+  return a;
+}
+
+}  // namespace
+
+void TokenTextPoolReset(_LocaleDriverState* state) {
+  TokenTextPool* pool = state ? state->textPool : nullptr;
+  if (pool) pool_trim(pool, kPoolKept);
 }
 
 void TokenTextPoolFree(_LocaleDriverState* state) {
   if (!state || !state->textPool) return;
-  TokenTextPoolReset(state);
+  pool_trim(state->textPool, 0);
   kos_free(state->textPool->first);
   kos_free(state->textPool);
   state->textPool = nullptr;
@@ -252,9 +300,9 @@ void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
   ZozToken* feature = next_record(state, count);
   if (!feature || count + 1 >= state->tokenCapacity) return;
   int len = n < TOKEN_TEXT_MAX ? n : TOKEN_TEXT_MAX;
-  uchar* a = TokenTextCopy(state, text, len);
+  uchar* b = nullptr;
+  uchar* a = text_pair(state, text, len, b);
   if (!a) return;
-  uchar* b = TokenTextCopy(state, a, len);
 
   feature->kind = TOK_FEATURE;
   feature->position = static_cast<uint32_t>(state->position);
@@ -266,11 +314,6 @@ void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
   feature->attribute = plain ? 1 : attribute;
 
   bool noIndex = false;
-  if (UTF8_IsStopWord(state->langIndex, a)) {
-    LogMsgf(state->logFile, "stopword: %s (%s)\n",
-            reinterpret_cast<const char*>(a), state->langName);
-    noIndex = true;
-  }
   if (state->posOn && in_cjk_range(state->langCode)) {
     if (len < 4) noIndex = true;
   } else if (len < 3 || IsStringAsciiNumber(a)) {
@@ -278,6 +321,13 @@ void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
   }
   if (attribute != 1 && attribute != 2 && attribute != 4 && attribute != 8)
     noIndex = true;
+  // The stopword test changes the mark only for a word still indexed; with
+  // a log file it runs for every word, since a stopword is logged.
+  if ((!noIndex || state->logFile) && UTF8_IsStopWord(state->langIndex, a)) {
+    LogMsgf(state->logFile, "stopword: %s (%s)\n",
+            reinterpret_cast<const char*>(a), state->langName);
+    noIndex = true;
+  }
   if (noIndex) feature->noIndex = TOK_NOT_INDEXED;
 
   ZozToken* word = &state->tokenOut->tokens[count + 1];
