@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cjk-converter.h"
 #include "encoding-converter.h"
 #include "icu-converter.h"
@@ -91,6 +95,15 @@ inline bool may_be_mark(uint c) { return c - 0x300 < 0x28; }
     throw encoding_conversion_failure(m, c, name);
 }
 
+// Whether c may join the character before it: a mark of the map, or a
+// Hangul vowel or trailing consonant (U+1161..U+11C2, taken whole: a few
+// jamo in between join nothing, which costs only a trip through the
+// composer). Every other character leaves the one before it as it stands.
+inline bool may_join(uint c)
+{
+    return may_be_mark(c) | (c - VBase < TBase + 28 - VBase);
+}
+
 // Whether c can never join the character before it: not a mark of the
 // map, not a Hangul vowel or trailing consonant.
 inline bool starts_afresh(uint c)
@@ -98,69 +111,237 @@ inline bool starts_afresh(uint c)
     return !may_be_mark(c) && c - VBase >= VCount && c - (TBase + 1) >= 27;
 }
 
+// Any other piece, through the composer itself.
+template <class writer>
+__attribute__((noinline)) void compose_by_composer(
+    const unicode_normalization& composer, const text& piece, writer& put)
+{
+    const uint small = 64;
+    character buffer[small];
+    std::unique_ptr<character[]> room;
+    character* target = buffer;
+    if (piece.length() > small) {
+        room.reset(new character[piece.length()]);
+        target = room.get();
+    }
+    uint m = composer.normalize(piece, target);
+    for (uint k = 0; k < m; ++k)
+        put(target[k].code());
+}
+
+// Composes the piece that begins at s[at], where s[at + 1] may join it:
+// s[at] and every character behind it that is not known to start afresh.
+// Hands the composed characters to put(uint code) and returns the end of
+// the piece. A character that starts afresh cannot join what precedes it,
+// so the pieces compose independently of the text around them.
+template <class writer>
+uint compose_piece(const unicode_normalization& composer, const character* s,
+                   uint at, uint n, writer& put)
+{
+    uint end = at + 2;
+    while (end < n && !starts_afresh(s[end].code()))
+        ++end;
+    // The pieces the decoders make most: a Hangul syllable's jamo, and a
+    // letter with its mark.
+    uint first = s[at].code(), second = s[at + 1].code();
+    uint l_index = first - LBase, v_index = second - VBase;
+    if (l_index < LCount && v_index < VCount && end - at <= 3) {
+        uint syllable = (l_index * VCount + v_index) * TCount + SBase;
+        if (end - at == 3) {
+            uint t_index = s[at + 2].code() - TBase;
+            if (t_index - 1 < 27) {
+                put(syllable + t_index);
+            } else {
+                put(syllable);
+                put(s[at + 2].code());
+            }
+        } else {
+            put(syllable);
+        }
+        return end;
+    }
+    if (end - at == 2 && is_base_letter(first)) {
+        if (uint joined = composer.join(first, second)) {
+            put(joined);
+            return end;
+        }
+    }
+    compose_by_composer(composer, text(s + at, end - at), put);
+    return end;
+}
+
 // Composes t and hands the result to put(uint code), character by
-// character. A character that starts afresh cannot join what precedes it,
-// so the text falls into pieces that compose independently: a piece of one
-// character composes to itself and is handed over straight from t; only
-// the pieces around marks and jamo go through the composer.
+// character: a character goes over as it stands unless the one behind it
+// may join it.
 template <class writer>
 void for_each_composed(const unicode_normalization& composer, const text& t,
                        writer put)
 {
-    const uint small = 64;
-    character buffer[small];
     const character* s = t.characters();
     const uint n = t.length();
     uint at = 0;
     while (at < n) {
-        if (at + 1 == n || starts_afresh(s[at + 1].code())) {
+        if (at + 1 == n || !may_join(s[at + 1].code())) {
             put(s[at].code());
             ++at;
-            continue;
+        } else {
+            at = compose_piece(composer, s, at, n, put);
         }
-        uint end = at + 2;
-        while (end < n && !starts_afresh(s[end].code()))
-            ++end;
-        // The pieces the decoders make most: a Hangul syllable's jamo, and
-        // a letter with its mark.
-        uint first = s[at].code(), second = s[at + 1].code();
-        uint l_index = first - LBase, v_index = second - VBase;
-        if (l_index < LCount && v_index < VCount && end - at <= 3) {
-            uint syllable = (l_index * VCount + v_index) * TCount + SBase;
-            if (end - at == 3) {
-                uint t_index = s[at + 2].code() - TBase;
-                if (t_index - 1 < 27) {
-                    put(syllable + t_index);
-                } else {
-                    put(syllable);
-                    put(s[at + 2].code());
-                }
-            } else {
-                put(syllable);
-            }
-            at = end;
-            continue;
-        }
-        if (end - at == 2 && is_base_letter(first)) {
-            if (uint joined = composer.join(first, second)) {
-                put(joined);
-                at = end;
-                continue;
-            }
-        }
-        text piece(s + at, end - at);
-        std::unique_ptr<character[]> room;
-        character* target = buffer;
-        if (piece.length() > small) {
-            room.reset(new character[piece.length()]);
-            target = room.get();
-        }
-        uint m = composer.normalize(piece, target);
-        for (uint k = 0; k < m; ++k)
-            put(target[k].code());
-        at = end;
     }
 }
+
+// Eight characters at a time: which of s[0..7] lie below limit, and which
+// of s[1..8] may join the character before them (bit k for s[k], resp.
+// s[k + 1]).
+#if defined(__SSE2__)
+inline __m128i load4(const character* s)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+}
+
+// The lanes whose code - low is below count, both unsigned.
+inline uint in_range4(__m128i v, uint low, uint count)
+{
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    __m128i shifted = _mm_xor_si128(
+        _mm_sub_epi32(v, _mm_set1_epi32(static_cast<int>(low))), sign);
+    __m128i bound = _mm_set1_epi32(static_cast<int>(count ^ 0x80000000u));
+    return static_cast<uint>(_mm_movemask_ps(
+        _mm_castsi128_ps(_mm_cmplt_epi32(shifted, bound))));
+}
+
+inline uint below_mask8(const character* s, uint limit)
+{
+    return in_range4(load4(s), 0, limit) |
+           (in_range4(load4(s + 4), 0, limit) << 4);
+}
+
+inline uint join_mask8(const character* s)
+{
+    __m128i a = load4(s + 1), b = load4(s + 5);
+    uint low = in_range4(a, 0x300, 0x28) |
+               in_range4(a, VBase, TBase + 28 - VBase);
+    uint high = in_range4(b, 0x300, 0x28) |
+                in_range4(b, VBase, TBase + 28 - VBase);
+    return low | (high << 4);
+}
+
+// The low bytes of s[0..7], each below 256, to out[0..7].
+inline void pack8(const character* s, uchar* out)
+{
+    __m128i words = _mm_packs_epi32(load4(s), load4(s + 4));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(words, words));
+}
+#else
+inline uint below_mask8(const character* s, uint limit)
+{
+    uint mask = 0;
+    for (uint k = 0; k < 8; ++k)
+        mask |= static_cast<uint>(s[k].code() < limit) << k;
+    return mask;
+}
+
+inline uint join_mask8(const character* s)
+{
+    uint mask = 0;
+    for (uint k = 0; k < 8; ++k)
+        mask |= static_cast<uint>(may_join(s[k + 1].code())) << k;
+    return mask;
+}
+
+inline void pack8(const character* s, uchar* out)
+{
+    for (uint k = 0; k < 8; ++k)
+        out[k] = static_cast<uchar>(s[k].code());
+}
+#endif
+
+// The margin of characters behind a block for a writer's surplus bytes.
+// Whatever the composer makes of them, every two characters give at least
+// one byte, so 16 characters overwrite the up to 7 bytes a block writes
+// beyond its characters and nothing is left behind the output.
+const uint block_margin = 16;
+
+// Writes the composed t from p on and returns the end of the bytes. The
+// writer w takes eight characters at a time while enough remain:
+// w.stops(s) marks those of s[0..7] that it cannot write as they stand
+// (bit k for s[k]), and w.block(s, count, p) writes the first count of
+// them, possibly with up to 7 surplus bytes behind. A character another
+// may join goes through the composer, every other one through
+// w.put(code, p).
+template <class writer>
+uchar* write_composed(const unicode_normalization& composer, const text& t,
+                      uchar* p, writer w)
+{
+    const character* s = t.characters();
+    const uint n = t.length();
+    auto put_here = [&p, &w](uint code) { p = w.put(code, p); };
+    uint at = 0;
+    while (at < n) {
+        if (n - at >= 8 + block_margin) {
+            uint stops = join_mask8(s + at) | w.stops(s + at);
+            if (stops == 0) {
+                p = w.block(s + at, 8, p);
+                at += 8;
+                continue;
+            }
+            uint count = __builtin_ctz(stops);
+            p = w.block(s + at, count, p);
+            at += count;
+        }
+        if (at + 1 < n && may_join(s[at + 1].code()))
+            at = compose_piece(composer, s, at, n, put_here);
+        else
+            p = w.put(s[at++].code(), p);
+    }
+    return p;
+}
+
+// Writes the UTF-8 bytes of c at p and returns the end of them.
+inline uchar* put_utf8(uint c, uchar* p)
+{
+    if (c < 0x80) {
+        *p = static_cast<uchar>(c);
+        return p + 1;
+    }
+    if (c < 0x800) {
+        p[0] = static_cast<uchar>(0xC0 | (c >> 6));
+        p[1] = static_cast<uchar>(0x80 | (c & 0x3F));
+        return p + 2;
+    }
+    if (c < 0x10000) {
+        p[0] = static_cast<uchar>(0xE0 | (c >> 12));
+        p[1] = static_cast<uchar>(0x80 | ((c >> 6) & 0x3F));
+        p[2] = static_cast<uchar>(0x80 | (c & 0x3F));
+        return p + 3;
+    }
+    if (c < 0x110000) {
+        p[0] = static_cast<uchar>(0xF0 | (c >> 18));
+        p[1] = static_cast<uchar>(0x80 | ((c >> 12) & 0x3F));
+        p[2] = static_cast<uchar>(0x80 | ((c >> 6) & 0x3F));
+        p[3] = static_cast<uchar>(0x80 | (c & 0x3F));
+        return p + 4;
+    }
+    throw_unencodable(character(c), "UTF-8", "utf_8");
+}
+
+// The UTF-8 encoder's writer for the composing loop: ASCII eight
+// characters at a time.
+struct utf8_writer {
+    static uint stops(const character*) { return 0; }
+    static uchar* block(const character* s, uint count, uchar* p)
+    {
+        if (below_mask8(s, 0x80) == 0xFF) {
+            pack8(s, p);
+            return p + count;
+        }
+        for (uint k = 0; k < count; ++k)
+            p = put_utf8(s[k].code(), p);
+        return p;
+    }
+    static uchar* put(uint code, uchar* p) { return put_utf8(code, p); }
+};
 
 // The 16-bit encoders: the mark, then every composed character as the
 // encoder's own convert_character writes it.
@@ -329,59 +510,19 @@ uint unicode_to_utf8::byte_string_size(const text& t) { return 4 * t.length(); }
 
 uint unicode_to_utf8::convert_character(character ch, uchar* out) const
 {
-    uint c = ch.code();
-    if (c < 0x80) {
-        out[0] = static_cast<uchar>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<uchar>(0xC0 | (c >> 6));
-        out[1] = static_cast<uchar>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<uchar>(0xE0 | (c >> 12));
-        out[1] = static_cast<uchar>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<uchar>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    if (c < 0x110000) {
-        out[0] = static_cast<uchar>(0xF0 | (c >> 18));
-        out[1] = static_cast<uchar>(0x80 | ((c >> 12) & 0x3F));
-        out[2] = static_cast<uchar>(0x80 | ((c >> 6) & 0x3F));
-        out[3] = static_cast<uchar>(0x80 | (c & 0x3F));
-        return 4;
-    }
-    throw_unencodable(ch, "UTF-8", "utf_8");
+    return static_cast<uint>(put_utf8(ch.code(), out) - out);
 }
 
 uint unicode_to_utf8::convert_unicode_string(const text& t, uchar* out,
                                              bool byte_order_mark, bool)
 {
-    uint written = 0;
-    if (byte_order_mark)
-        written += convert_character(character(0xFEFF), out);
     // A local cursor: stores through uchar* would otherwise make the
     // compiler reload a captured count on every character.
-    uchar* p = out + written;
-    for_each_composed(composer, t, [&p, this](uint code) {
-        if (code < 0x80) {
-            *p++ = static_cast<uchar>(code);
-        } else if (code < 0x800) {
-            p[0] = static_cast<uchar>(0xC0 | (code >> 6));
-            p[1] = static_cast<uchar>(0x80 | (code & 0x3F));
-            p += 2;
-        } else if (code < 0x10000) {
-            p[0] = static_cast<uchar>(0xE0 | (code >> 12));
-            p[1] = static_cast<uchar>(0x80 | ((code >> 6) & 0x3F));
-            p[2] = static_cast<uchar>(0x80 | (code & 0x3F));
-            p += 3;
-        } else {
-            p += convert_character(character(code), p);
-        }
-    });
-    written = static_cast<uint>(p - out);
-    return written;
+    uchar* p = out;
+    if (byte_order_mark)
+        p += convert_character(character(0xFEFF), p);
+    p = write_composed(composer, t, p, utf8_writer());
+    return static_cast<uint>(p - out);
 }
 
 // --- UTF-16 ---------------------------------------------------------------------
@@ -490,28 +631,63 @@ uint unicode_to_latin1::convert_to_cp1252(uint c)
 {
     if (c < 0x100)
         return c;
-    for (uint k = 0; k < 32; ++k)
-        if (cp1252_high[k] == c)
-            return 0x80 + k;
-    return c;
+    // The code page's characters above U+00FF by code, with their bytes.
+    struct by_code {
+        std::pair<uint, uint> rows[32];
+        uint count;
+        by_code() : rows(), count(0)
+        {
+            for (uint k = 0; k < 32; ++k)
+                if (cp1252_high[k] != 0)
+                    rows[count++] = std::make_pair(cp1252_high[k], 0x80 + k);
+            std::sort(rows, rows + count);
+        }
+    };
+    static const by_code table;
+    const std::pair<uint, uint>* end = table.rows + table.count;
+    const std::pair<uint, uint>* row = std::lower_bound(
+        table.rows, end, std::make_pair(c, 0u));
+    return row != end && row->first == c ? row->second : c;
 }
+
+namespace {
+
+// Writes code as Windows-1252 at p and returns the end of the bytes.
+inline uchar* put_cp1252(uint code, uchar* p)
+{
+    uint v = unicode_to_latin1::convert_to_cp1252(code);
+    if (v < 0x100) {
+        *p = static_cast<uchar>(v);
+        return p + 1;
+    }
+    uint size = v < 0x10000 ? 2 : v < 0x1000000 ? 3 : 4;
+    for (uint b = size; b-- > 0;)
+        *p++ = static_cast<uchar>(v >> (8 * b));
+    return p;
+}
+
+// The Windows-1252 encoder's writer for the composing loop: the
+// characters below U+0100 eight at a time.
+struct cp1252_writer {
+    static uint stops(const character* s)
+    {
+        return ~below_mask8(s, 0x100) & 0xFF;
+    }
+    static uchar* block(const character* s, uint count, uchar* p)
+    {
+        pack8(s, p);
+        return p + count;
+    }
+    static uchar* put(uint code, uchar* p) { return put_cp1252(code, p); }
+};
+
+}  // namespace
 
 uint unicode_to_latin1::convert_unicode_string(const text& t, uchar* out,
                                                bool, bool)
 {
-    uchar* p = out;
-    for_each_composed(composer, t, [&p](uint v) {
-        if (v >= 0x100)
-            v = convert_to_cp1252(v);
-        if (v < 0x100) {
-            *p++ = static_cast<uchar>(v);
-            return;
-        }
-        uint size = v < 0x10000 ? 2 : v < 0x1000000 ? 3 : 4;
-        for (uint b = size; b-- > 0;)
-            *p++ = static_cast<uchar>(v >> (8 * b));
-    });
-    return static_cast<uint>(p - out);
+    return static_cast<uint>(
+        write_composed(composer, t, out, cp1252_writer()) - out);
 }
 
 }  // namespace ostrale

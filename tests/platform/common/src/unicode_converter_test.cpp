@@ -125,32 +125,78 @@ TEST(Composition, HangulAgainstTheUnicodeData)
             }
 }
 
-// The encoders compose piece by piece; whatever the mix of letters, marks
-// and jamo, that must equal composing the whole text at once.
+// Encodes into a buffer of exactly byte_string_size bytes, filled with a
+// pattern that must survive behind the bytes written: the encoders write
+// several characters at a time and overwrite their surplus bytes later.
+bytes encode_within_bound(ostrale::unicode_to_x_converter_interface& encoder,
+                          const codes& in)
+{
+    std::vector<ostrale::character> chars(in.begin(), in.end());
+    ostrale::text t(chars.data(), chars.size());
+    bytes out(encoder.byte_string_size(t), 0xA5);
+    unsigned n = encoder.convert_unicode_string(t, out.data(), false, false);
+    EXPECT_LE(n, out.size());
+    for (unsigned k = n; k < out.size(); ++k)
+        EXPECT_EQ(0xA5, out[k]) << "byte " << k << " of " << hex(in);
+    out.resize(n);
+    return out;
+}
+
+// The encoders compose piece by piece and write runs of characters that
+// compose to nothing straight from the text; whatever the mix of letters,
+// marks and jamo, and wherever a run ends (right before a mark, at the
+// end of the text, inside a block of characters), that must equal
+// composing the whole text at once and encoding its characters singly.
 TEST(Composition, EncodersComposeAsTheWholeText)
 {
-    const uint32_t alphabet[] = {'a', 'e', 'S', 'y', 'b', 0x301, 0x308,
+    const uint32_t alphabet[] = {'a', 'e', 'S', 'y', 'b', ' ', 0x301, 0x308,
                                  0x30C, 0x304, 0x1100, 0x1112, 0x1161,
                                  0x1175, 0x11A7, 0x11A8, 0x11C2, 0xAC00,
-                                 0xAC01, 0xE9, 0x4E2D};
+                                 0xAC01, 0xE9, 0x4E2D, 0x3B1, 0x20AC,
+                                 0x1F600};
+    const unsigned letters = sizeof alphabet / sizeof alphabet[0];
+    std::vector<codes> texts;
     unsigned seed = 12345;
-    unicode_to_x_converter ucs4("ucs_4");
     for (int round = 0; round < 2000; ++round) {
         codes in;
         unsigned length = 1 + round % 90;
+        // Long stretches of plain letters, then of anything.
+        unsigned plain = round % 3 == 0 ? length / 2 : 0;
         for (unsigned k = 0; k < length; ++k) {
             seed = seed * 1103515245u + 12345u;
-            in.push_back(alphabet[(seed >> 16) % 20]);
+            unsigned pick = (seed >> 16) % letters;
+            in.push_back(k < plain ? alphabet[pick % 6] : alphabet[pick]);
         }
         if (round % 500 == 0) {
             // A run of marks longer than any small buffer.
             in.insert(in.begin() + in.size() / 2, 150, 0x301);
         }
-        bytes expected;
-        for (uint32_t c : compose(in))
-            for (int shift = 24; shift >= 0; shift -= 8)
-                expected.push_back(static_cast<unsigned char>(c >> shift));
-        ASSERT_EQ(hex(expected), hex(encode(ucs4, in))) << hex(in);
+        texts.push_back(in);
+    }
+    // Plain text of every length up to a few blocks, ending in pieces
+    // that compose to fewer bytes than characters.
+    const codes endings[] = {{'e', 0x301},
+                             {'e', 0x301, 'a', 0x308, 'o', 0x302, 'y', 0x308},
+                             {0x1100, 0x1161, 0x11A8},
+                             {'e', 0x301, 0x301},
+                             {0x301}};
+    for (const codes& ending : endings)
+        for (unsigned length = 0; length < 48; ++length) {
+            codes in(length, 'a');
+            in.insert(in.end(), ending.begin(), ending.end());
+            texts.push_back(in);
+        }
+    for (const char* name : {"ucs_4", "utf_8", "cp_1252"}) {
+        unicode_to_x_converter encoder(name);
+        for (const codes& in : texts) {
+            bytes expected;
+            for (uint32_t c : compose(in)) {
+                bytes one = encode(encoder, {c});
+                expected.insert(expected.end(), one.begin(), one.end());
+            }
+            ASSERT_EQ(hex(expected), hex(encode_within_bound(encoder, in)))
+                << name << ": " << hex(in);
+        }
     }
 }
 
