@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cjk-converter.h"
 #include "icu-converter.h"
 #include "ostrale-failure.h"
@@ -541,7 +545,10 @@ uint latin1_to_unicode::convert_byte_string(const uchar* bytes, uint n,
 
 // Reads the buffer as get_char would, character by character, without
 // the per-buffer signal: a letter at byte offset p records p, the mark
-// split from it p + 1.
+// split from it p + 1. While 16 bytes remain, the ASCII before the next
+// other byte goes over in one step: all 16 bytes are widened and the
+// count moves past the ASCII only, the surplus being overwritten by the
+// characters of the bytes that follow.
 template <bool with_offsets>
 uint latin1_to_unicode::convert(const uchar* bytes, uint n, character* out,
                                 uint* offsets)
@@ -549,11 +556,45 @@ uint latin1_to_unicode::convert(const uchar* bytes, uint n, character* out,
     source = bytes;
     length = n;
     uint written = 0;
-    for (position = 0; position < n; ++position) {
-        uchar b = bytes[position];
+    uint offset = byte_offset;
+    position = 0;
+    while (position < n) {
+#if defined(__SSE2__)
+        if (n - position >= 16) {
+            __m128i chunk = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(bytes + position));
+            uint others = static_cast<uint>(_mm_movemask_epi8(chunk));
+            uint ascii = others ? __builtin_ctz(others) : 16;
+            const __m128i zero = _mm_setzero_si128();
+            __m128i low = _mm_unpacklo_epi8(chunk, zero);
+            __m128i high = _mm_unpackhi_epi8(chunk, zero);
+            __m128i* to = reinterpret_cast<__m128i*>(out + written);
+            _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+            if (with_offsets) {
+                __m128i first = _mm_add_epi32(
+                    _mm_set1_epi32(static_cast<int>(offset)),
+                    _mm_setr_epi32(0, 1, 2, 3));
+                const __m128i four = _mm_set1_epi32(4);
+                __m128i* at = reinterpret_cast<__m128i*>(offsets + written);
+                for (int k = 0; k < 4; ++k) {
+                    _mm_storeu_si128(at + k, first);
+                    first = _mm_add_epi32(first, four);
+                }
+            }
+            written += ascii;
+            offset += ascii;
+            position += ascii;
+            if (ascii == 16)
+                continue;
+        }
+#endif
+        uchar b = bytes[position++];
         if (with_offsets)
-            offsets[written] = byte_offset;
-        ++byte_offset;
+            offsets[written] = offset;
+        ++offset;
         if (b < 0x80) {
             out[written++] = character(b);
             continue;
@@ -563,10 +604,11 @@ uint latin1_to_unicode::convert(const uchar* bytes, uint n, character* out,
         out[written++] = character(e.base);
         if (e.mark != 0) {
             if (with_offsets)
-                offsets[written] = byte_offset;
+                offsets[written] = offset;
             out[written++] = character(e.mark);
         }
     }
+    byte_offset = offset;
     return written;
 }
 

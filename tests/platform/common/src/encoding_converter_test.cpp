@@ -190,6 +190,61 @@ TEST(DecoderReset, Cp1252OffsetsRestart)
     EXPECT_EQ((std::vector<uint32_t>{0}), decode(decoder, {{0x44}}).offsets);
 }
 
+// The decoder takes ASCII many bytes at a time and widens more than it
+// keeps; byte by byte, every split letter anywhere in a buffer of any
+// length, with buffers split anywhere, must give what each byte gives
+// alone, and nothing may be left behind the characters and offsets
+// written.
+TEST(DecoderBlocks, Cp1252AsEachByteAlone)
+{
+    const unsigned char others[] = {0xE9, 0x80, 0xC6, 0x9F};
+    for (unsigned length = 1; length < 40; ++length)
+        for (unsigned at = 0; at < length; ++at) {
+            bytes input(length, 'a');
+            for (unsigned k = 0; k < length; ++k)
+                input[k] = static_cast<unsigned char>('a' + k % 26);
+            input[at] = others[(length + at) % 4];
+            if (at + 7 < length)
+                input[at + 7] = 0xE8;
+            codes expected_characters;
+            std::vector<uint32_t> expected_offsets;
+            for (unsigned k = 0; k < length; ++k) {
+                x_to_unicode_converter alone("cp_1252");
+                decoded one = decode(alone, {{input[k]}});
+                for (unsigned m = 0; m < one.characters.size(); ++m) {
+                    expected_characters.push_back(one.characters[m]);
+                    expected_offsets.push_back(k + one.offsets[m]);
+                }
+            }
+            x_to_unicode_converter decoder("cp_1252");
+            unsigned size = decoder.unicode_string_size(length);
+            std::vector<ostrale::character> out(size, 0xA5A5u);
+            std::vector<unsigned> offsets(size, 0xA5A5u);
+            unsigned n = decoder.convert_byte_string(
+                input.data(), length, out.data(), offsets.data(), false);
+            codes characters;
+            for (unsigned k = 0; k < n; ++k)
+                characters.push_back(out[k].code());
+            ASSERT_EQ(hex(expected_characters), hex(characters))
+                << "length " << length << ", other byte at " << at;
+            EXPECT_EQ(expected_offsets,
+                      std::vector<uint32_t>(offsets.begin(),
+                                            offsets.begin() + n));
+            for (unsigned k = n; k < size; ++k) {
+                EXPECT_EQ(0xA5A5u, out[k].code()) << k;
+                EXPECT_EQ(0xA5A5u, offsets[k]) << k;
+            }
+            // Split in two anywhere, the offsets run on.
+            decoder.reset();
+            unsigned half = (length * at) % (length + 1);
+            decoded split = decode(
+                decoder, {bytes(input.begin(), input.begin() + half),
+                          bytes(input.begin() + half, input.end())});
+            EXPECT_EQ(hex(expected_characters), hex(split.characters));
+            EXPECT_EQ(expected_offsets, split.offsets);
+        }
+}
+
 TEST(DecoderSizes, BoundEveryOutput)
 {
     // Worst cases per byte: Hangul with final consonant in 3 bytes, a
