@@ -102,7 +102,8 @@ uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
     }
     state->textPool = pool;
   }
-  n = (n + 7) & ~size_t(7);
+  // Texts are bytes: packed without alignment, a buffer's texts take fewer
+  // cache lines.
   TokenTextPool::Block* b = pool->current;
   if (b->used + n > b->size) {
     TokenTextPool::Block* more = b->next;
@@ -123,7 +124,8 @@ uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
 // Makes room and hands out the zeroed record at count, or null when there is
 // no array (or no room left after a failed growth).
 ZozToken* next_record(_LocaleDriverState* state, int& count) {
-  MayExpandTokenArray(state, count);
+  if (count >= state->tokenCapacity - TOKEN_ARRAY_SPARE)
+    MayExpandTokenArray(state, count);
   _PelTokenizeOut* out = state->tokenOut;
   if (!out || !out->tokens || count < 0 || count >= state->tokenCapacity)
     return nullptr;
@@ -222,20 +224,45 @@ void pool_trim(TokenTextPool* pool, size_t keep) {
 
 namespace {
 
+// Copies n bytes; the short texts most words have go in two overlapping
+// moves, which read only the text's own bytes.
+inline void copy_bytes(uchar* dst, const uchar* src, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    memcpy(&head, src, 8);
+    memcpy(&tail, src + n - 8, 8);
+    memcpy(dst, &head, 8);
+    memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    memcpy(&head, src, 4);
+    memcpy(&tail, src + n - 4, 4);
+    memcpy(dst, &head, 4);
+    memcpy(dst + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  } else {
+    memcpy(dst, src, n);
+  }
+}
+
 // A word's two texts, A for the word record and B for its feature record,
 // taken from the pool at once.  B is null when only A could be had.
 uchar* text_pair(_LocaleDriverState* state, const uchar* text, int len,
                  uchar*& b) {
-  size_t each = (static_cast<size_t>(len) + 1 + 7) & ~size_t(7);
+  size_t each = static_cast<size_t>(len) + 1;
   uchar* a = pool_alloc(state, 2 * each);
   if (!a) {
     b = nullptr;
     return TokenTextCopy(state, text, len);
   }
-  if (len > 0) memcpy(a, text, static_cast<size_t>(len));
-  a[len] = '\0';
   b = a + each;
-  memcpy(b, a, static_cast<size_t>(len) + 1);
+  // Both from the source: reading A back right after writing it would wait
+  // for its stores.
+  copy_bytes(a, text, static_cast<size_t>(len));
+  copy_bytes(b, text, static_cast<size_t>(len));
+  a[len] = '\0';
+  b[len] = '\0';
   return a;
 }
 
@@ -436,15 +463,15 @@ bool makeCompounds(_LocaleDriverState* state, const uchar* stem,
   return handed;
 }
 
-void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
-                                      const uchar* word, int wordLength,
-                                      int& count, unsigned short attribute,
-                                      uchar asWord) {
-  if (state->tokenizeMode == 1 || !word) return;
-  // Without a stemmer there are no stems; only a word wanted as such is left.
-  bool stemming = GetAStem && state->stemmer &&
-               (state->tokenizeMode != 2 || state->stems501);
-  if (!stemming && !asWord) return;
+namespace {
+
+// The stem records of a word that may have stems; kept out of line, so that
+// the common call without a stemmer returns at once.
+__attribute__((noinline)) void stem_records(_LocaleDriverState* state,
+                                            const uchar* word, int wordLength,
+                                            int& count,
+                                            unsigned short attribute,
+                                            uchar asWord, bool stemming) {
   if (memchr(word, '\n', static_cast<size_t>(wordLength))) return;
   uchar* found[STEMS_MAX];
   int n = 0;
@@ -489,6 +516,20 @@ void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
       MakeStemUnique(state, found[i], len, wordLength, 0, attribute, count);
     }
   }
+}
+
+}  // namespace
+
+void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
+                                      const uchar* word, int wordLength,
+                                      int& count, unsigned short attribute,
+                                      uchar asWord) {
+  if (state->tokenizeMode == 1 || !word) return;
+  // Without a stemmer there are no stems; only a word wanted as such is left.
+  bool stemming = GetAStem && state->stemmer &&
+               (state->tokenizeMode != 2 || state->stems501);
+  if (!stemming && !asWord) return;
+  stem_records(state, word, wordLength, count, attribute, asWord, stemming);
 }
 
 namespace {
