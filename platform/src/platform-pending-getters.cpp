@@ -4,8 +4,10 @@
 // the class; once a class is built, its getters here become a call of the
 // template of the same name with that class, e.g.
 //     return get_fsmindex<fsmindex>(spec, language, identifier);
+#include <memory>
 #include <string>
 
+#include "client-dictionary.h"
 #include "ostrale-platform-implementation.h"
 
 namespace ostrale {
@@ -27,8 +29,15 @@ const hmm_network& platform_implementation::get_hmm_network(const resource_spec_
     not_built("hmm_network");
 }
 
-const dictionary& platform_implementation::get_dictionary(const resource_spec_interface&, const char*, const char*) {
-    not_built("dictionary");
+// Built here rather than through the template so that the file is named in
+// every failure of its form.
+const dictionary& platform_implementation::get_dictionary(const resource_spec_interface& spec, const char* language,
+                                                          const char* identifier) {
+    return get_stream_resource<dictionary>(spec, language, identifier, [&](byte_stream_interface& stream) {
+        std::unique_ptr<dictionary> built(new dictionary(*this, character(tag_open), character(tag_close)));
+        built->load_entries(stream, language, get_spec_identification(spec, language, identifier));
+        return built.release();
+    });
 }
 
 const cj_dictionary& platform_implementation::get_cj_dictionary(const tag_table&, const matrix_table&,

@@ -265,7 +265,6 @@ TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
     std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"fsmindex", [&] { platform->get_fsmindex(segmenter, "english", nullptr); }},
         {"hmm_network", [&] { platform->get_hmm_network(hmm, "english", nullptr); }},
-        {"dictionary", [&] { platform->get_dictionary(segmenter, "english", nullptr); }},
         {"pat_index", [&] { platform->get_pat_index(segmenter, hmm, "japanese", nullptr); }},
         {"tag_table", [&] { platform->get_tag_table(segmenter, "japanese", nullptr); }},
         {"matrix_table", [&] { platform->get_matrix_table(segmenter, hmm, "japanese", nullptr); }},

@@ -1,0 +1,110 @@
+// Client dictionaries: small markup files written by the customer that add
+// analyses of words (stems with tags, explicit word-to-analysis pairs,
+// multiword expressions). One reader, dictionary_loader, walks the file and
+// hands every entry to its subclass; dictionary keeps them for exact-word
+// lookups by the lexicon tree.
+#ifndef OSTRALE_CLIENT_DICTIONARY_H
+#define OSTRALE_CLIENT_DICTIONARY_H
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "ostrale-assertion.h"
+#include "ostrale-byte-stream.h"
+#include "ostrale-extend.h"
+#include "ostrale-list.h"
+#include "ostrale-platform-interface.h"
+#include "ostrale-resource-spec.h"
+#include "ostrale-segment.h"
+#include "ostrale-suballocator.h"
+#include "ostrale-text.h"
+
+namespace ostrale {
+
+// An item that breaks the file's form, when the file is known: the same
+// check text as the unnamed form, followed by the file.
+class dictionary_item_failure : public internal_assertion_failure {
+public:
+    dictionary_item_failure(const char* check, const char* identification);
+    const char* what() const noexcept override { return s_text.c_str(); }
+
+private:
+    std::string s_text;
+};
+
+class dictionary_loader {
+public:
+    dictionary_loader(platform_interface& platform, character open_tag, character close_tag);
+    dictionary_loader(const dictionary_loader&) = delete;
+    dictionary_loader& operator=(const dictionary_loader&) = delete;
+    virtual ~dictionary_loader();
+
+    // One entry of the file; '[' and ']' are still in the key and the value.
+    virtual void add_entry(const text& key, const text& value, bool tag_stem) = 0;
+
+    // Reads one whole file and hands every entry to add_entry. The file
+    // decides its own encoding (declaration or byte-order mark), else
+    // "cp_1252". An item that breaks the form stops the whole file.
+    void load_entries(byte_stream_interface& stream, const char* language);
+    // The same, naming the file (its identification) in every failure.
+    void load_entries(byte_stream_interface& stream, const char* language, const char* identification);
+
+    character open_tag() const { return s_open_tag; }
+    character close_tag() const { return s_close_tag; }
+    // The values stored under the words of a multiword expression: the
+    // proper word prefixes get the prefix marker, the whole the complete one.
+    text prefix_marker() const { return s_prefix_text; }
+    text complete_marker() const { return s_complete_text; }
+
+protected:
+    platform_interface* s_platform;
+    suballocator s_arena;
+    character s_open_tag;
+    character s_close_tag;
+    extensible_array<character> s_prefix_marker;
+    extensible_array<character> s_complete_marker;
+
+private:
+    typedef sequence<markup>::const_iterator markup_iterator;
+
+    void load_segment(const segment_interface& segment, const char* identification);
+    void load_list(const markup& list, bool tag_stem, const char* identification);
+    void load_multiword_list(const markup& list, const char* identification);
+    void load_item(const markup& item, bool tag_stem, const char* identification);
+    void load_multiword_item(const markup& item, const char* identification);
+
+    text s_prefix_text;
+    text s_complete_text;
+};
+
+class dictionary : public dictionary_loader, public cache_element_interface {
+public:
+    dictionary(platform_interface& platform, character open_tag, character close_tag);
+    ~dictionary() override;
+
+    // Keeps copies of both texts; '[' and ']' become the tag characters in
+    // the key of a tag-stem entry, else in the value.
+    void add_entry(const text& key, const text& value, bool tag_stem) override;
+
+    // Every value stored under exactly the word, each copied into the arena
+    // and inserted before where, the later ones in front; returns the first
+    // of them as they now stand, or where when there is none.
+    sequence<text>::iterator lookup(const text& word, sequence<text>::iterator where, suballocator& arena) const;
+
+    // The number of key-value pairs held.
+    uint size() const { return static_cast<uint>(s_entries.size()); }
+
+private:
+    struct text_hash {
+        size_t operator()(const text& t) const;
+    };
+    typedef std::unordered_multimap<text, text, text_hash> entry_map;
+
+    suballocator s_entry_arena;
+    entry_map s_entries;
+};
+
+}  // namespace ostrale
+
+#endif

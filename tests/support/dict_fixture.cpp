@@ -1,0 +1,81 @@
+#include "dict_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "ostrale-list.h"
+#include "ostrale-suballocator.h"
+#include "platform_markup.h"
+
+namespace ostrale_test {
+
+std::string dict_list(const std::string& list_name, const std::vector<dict_item>& items) {
+    std::string out = "<" + list_name + ">";
+    for (const dict_item& item : items) {
+        out += "<item key=\"" + item.key + "\"";
+        if (!item.second_name.empty()) out += " " + item.second_name + "=\"" + item.second_value + "\"";
+        out += "/>";
+    }
+    return out + "</" + list_name + ">\n";
+}
+
+std::string dict_file(const std::vector<std::string>& lists, const std::string& declared_encoding) {
+    std::string out;
+    if (!declared_encoding.empty()) out = "<?xml version=\"1.0\" encoding=\"" + declared_encoding + "\"?>\n";
+    out += "<client-dictionary>\n";
+    for (const std::string& list : lists) out += list;
+    return out + "</client-dictionary>\n";
+}
+
+std::string readable(const ostrale::text& t) {
+    std::string out;
+    for (ostrale::uint i = 0; i < t.length(); ++i) {
+        ostrale::uint c = t.characters()[i].code();
+        if (c == ostrale::character::tag_open) {
+            out += '{';
+        } else if (c == ostrale::character::tag_close) {
+            out += '}';
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> lookup_all(const ostrale::dictionary& dictionary, const std::string& word) {
+    ostrale::suballocator arena(1024, 2.0f);
+    ostrale::sequence<ostrale::text> results(arena);
+    results.push_back(ostrale::text());  // the caller's own element after the results
+    ostrale::sequence<ostrale::text>::iterator where = results.begin();
+    std::vector<ostrale::character> characters;
+    owned_text owned(word);
+    ostrale::text decoded = owned;
+    for (ostrale::uint i = 0; i < decoded.length(); ++i) {
+        ostrale::uint c = decoded.characters()[i].code();
+        characters.push_back(c == '{' ? ostrale::character::tag_open : c == '}' ? ostrale::character::tag_close : c);
+    }
+    ostrale::text key(characters.data(), static_cast<ostrale::uint>(characters.size()));
+    ostrale::sequence<ostrale::text>::iterator first = dictionary.lookup(key, where, arena);
+    std::vector<std::string> out;
+    for (ostrale::sequence<ostrale::text>::iterator i = first; i != where; ++i) {
+        EXPECT_NE(i, results.end()) << "the results do not end at the caller's position";
+        if (i == results.end()) break;
+        out.push_back(readable(*i));
+    }
+    EXPECT_EQ(first == where, out.empty());
+    EXPECT_EQ(first, results.begin()) << "the results do not start the sequence";
+    return out;
+}
+
+}  // namespace ostrale_test
