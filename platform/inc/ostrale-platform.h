@@ -21,6 +21,7 @@
 #include "ostrale-plaintext-config.h"
 #include "ostrale-langid-config.h"
 #include "ostrale-platform-implementation.h"
+#include "ostrale-fsm.h"
 #include "ostrale-facades.h"
 #include "ostrale-converter.h"
 #include "ostrale-generator.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client-dictionary.h"
+#include "fsmlexicon.h"
 #include "ostrale-platform-implementation.h"
 
 namespace ostrale {
@@ -21,8 +22,9 @@ namespace {
 
 }  // namespace
 
-const fsmindex& platform_implementation::get_fsmindex(const resource_spec_interface&, const char*, const char*) {
-    not_built("fsmindex");
+const fsmindex& platform_implementation::get_fsmindex(const resource_spec_interface& spec, const char* language,
+                                                      const char* identifier) {
+    return get_fsmindex<fsmindex>(spec, language, identifier);
 }
 
 const hmm_network& platform_implementation::get_hmm_network(const resource_spec_interface&, const char*, const char*) {
@@ -66,13 +68,14 @@ const conjugation_table& platform_implementation::get_conjugation_table(const re
     not_built("conjugation_table");
 }
 
-fsm_lexicon& platform_implementation::get_fsm_lexicon(const resource_spec_interface&, const char*, const char*) {
-    not_built("fsm_lexicon");
+fsm_lexicon& platform_implementation::get_fsm_lexicon(const resource_spec_interface& spec, const char* language,
+                                                      const char* identifier) {
+    return get_fsm_lexicon<fsm_lexicon, fsmindex>(spec, language, identifier);
 }
 
-void platform_implementation::release_fsm_lexicon(fsm_lexicon&, const resource_spec_interface&, const char*,
-                                                  const char*) {
-    not_built("fsm_lexicon");
+void platform_implementation::release_fsm_lexicon(fsm_lexicon& instance, const resource_spec_interface& spec,
+                                                  const char* language, const char* identifier) {
+    release_fsm_lexicon<fsm_lexicon>(instance, spec, language, identifier);
 }
 
 hmm_activation& platform_implementation::get_hmm_activation(const resource_spec_interface&, const char*, const char*) {

@@ -263,13 +263,11 @@ TEST_P(PlatformTest, CopyStrCopiesIntoTheArena) {
 TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
     lexicon_spec lexicon(segmenter);
     std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"fsmindex", [&] { platform->get_fsmindex(segmenter, "english", nullptr); }},
         {"hmm_network", [&] { platform->get_hmm_network(hmm, "english", nullptr); }},
         {"pat_index", [&] { platform->get_pat_index(segmenter, hmm, "japanese", nullptr); }},
         {"tag_table", [&] { platform->get_tag_table(segmenter, "japanese", nullptr); }},
         {"matrix_table", [&] { platform->get_matrix_table(segmenter, hmm, "japanese", nullptr); }},
         {"conjugation_table", [&] { platform->get_conjugation_table(segmenter, "japanese", nullptr); }},
-        {"fsm_lexicon", [&] { platform->get_fsm_lexicon(segmenter, "english", nullptr); }},
         {"hmm_activation", [&] { platform->get_hmm_activation(hmm, "english", nullptr); }},
         {"lexicon", [&] { platform->get_lexicon(lexicon, "english", nullptr, true); }},
         {"lexicon", [&] { platform->get_one_word_stemmer_lexicon(configuration, lexicon, "english", nullptr, true); }},

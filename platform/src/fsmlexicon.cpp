@@ -1,0 +1,116 @@
+// Lookups through a pooled finite-state lexicon: encode the word, run the
+// walk that fits the index, and start over with a larger buffer or stack
+// whenever the walk runs out of room.
+#include "fsmlexicon.h"
+
+namespace ostrale {
+
+fsm_lexicon::fsm_lexicon(memory_allocator_interface& allocator, const fsmindex& index, uint input_size,
+                         uint output_size, uint stack_length)
+    : s_allocator(allocator),
+      s_index(&index),
+      s_input(nullptr),
+      s_input_size(input_size ? input_size : 1),
+      s_output(nullptr),
+      s_output_size(output_size ? output_size : 1),
+      s_stack(nullptr),
+      s_stack_length(stack_length ? stack_length : 1) {
+    try {
+        s_input = take(s_input_size);
+        s_output = take(s_output_size);
+        s_stack = reinterpret_cast<stack_record*>(take(s_stack_length * static_cast<uint>(sizeof(stack_record))));
+    } catch (...) {
+        if (s_input) s_allocator.deallocate(s_input);
+        if (s_output) s_allocator.deallocate(s_output);
+        throw;
+    }
+}
+
+fsm_lexicon::~fsm_lexicon() {
+    s_allocator.deallocate(s_input);
+    s_allocator.deallocate(s_output);
+    s_allocator.deallocate(s_stack);
+}
+
+uchar* fsm_lexicon::take(uint bytes) { return static_cast<uchar*>(s_allocator.allocate(bytes)); }
+
+void fsm_lexicon::resize_result_buffer(uint n) {
+    uchar* fresh = take(n ? n : 1);
+    s_allocator.deallocate(s_output);
+    s_output = fresh;
+    s_output_size = n ? n : 1;
+}
+
+void fsm_lexicon::grow_input_buffer() {
+    if (s_input_size >= fsm_buffer_limit) s_index->corrupt("A word needs a code buffer beyond the walk limit");
+    uchar* fresh = take(2 * s_input_size);
+    s_allocator.deallocate(s_input);
+    s_input = fresh;
+    s_input_size *= 2;
+}
+
+void fsm_lexicon::grow_output_buffer() {
+    if (s_output_size >= fsm_buffer_limit)
+        s_index->corrupt("The finite-state machine writes beyond the walk limit; the index seems to be cyclic");
+    resize_result_buffer(2 * s_output_size);
+}
+
+void fsm_lexicon::grow_stack() {
+    if (s_stack_length >= fsm_stack_limit)
+        s_index->corrupt("The finite-state machine needs more choice points than the walk limit; the index seems to "
+                         "be cyclic");
+    stack_record* fresh =
+        reinterpret_cast<stack_record*>(take(2 * s_stack_length * static_cast<uint>(sizeof(stack_record))));
+    s_allocator.deallocate(s_stack);
+    s_stack = fresh;
+    s_stack_length *= 2;
+}
+
+sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code start, bool inverse, bool first_only,
+                                             sequence<text>::iterator where, suballocator& arena) {
+    if (start == nonexistent_start_state)
+        throw internal_assertion_failure("assertion failed (function_code != nonexistent_start_state) in fsmlexicon");
+    bool strict = s_index->strict_with_tags();
+    if (strict && inverse)
+        throw internal_assertion_failure("assertion failed (!(fsm_lookup && inverse_lookup)) in fsmlexicon");
+    uint length;
+    while (true) {
+        try {
+            length = s_index->string_to_codes(word, s_input, s_input_size, !inverse, strict);
+            break;
+        } catch (const buffer_overflow&) {
+            grow_input_buffer();
+        }
+    }
+    if (length == 0) return where;
+    const index_start_state_block& block = s_index->start_state(start);
+    // A run that overflows is started again; what it inserted stays, before
+    // the results of the new run.
+    sequence<text>::iterator first = where;
+    while (true) {
+        sequence<text>::iterator before = where;
+        --before;
+        try {
+            sequence<text>::iterator found;
+            if (strict)
+                found = s_index->fsm_lookup(s_input, block, s_stack, s_stack_length, arena, where);
+            else if (inverse)
+                found = s_index->fst_lookup_inverse(s_input, s_output, s_output_size, block, s_stack, s_stack_length,
+                                                    arena, where, first_only);
+            else
+                found = s_index->fst_lookup_forward(s_input, s_output, s_output_size, block, s_stack, s_stack_length,
+                                                    arena, where, first_only);
+            return first != where ? first : found;
+        } catch (const buffer_overflow&) {
+            grow_output_buffer();
+        } catch (const stack_overflow&) {
+            grow_stack();
+        }
+        if (first == where) {
+            ++before;
+            first = before;
+        }
+    }
+}
+
+}  // namespace ostrale

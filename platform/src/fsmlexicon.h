@@ -1,0 +1,58 @@
+// A finite-state lexicon: one shared index with the working buffers and the
+// stack its lookups need. The platform lends it from a pool to one user at a
+// time; the index under it is shared read-only.
+#ifndef OSTRALE_FSMLEXICON_H
+#define OSTRALE_FSMLEXICON_H
+
+#include "fsmalg.h"
+#include "fsmread.h"
+
+namespace ostrale {
+
+class fsm_lexicon {
+public:
+    fsm_lexicon(memory_allocator_interface& allocator, const fsmindex& index, uint input_size, uint output_size,
+                uint stack_length);
+    fsm_lexicon(const fsm_lexicon&) = delete;
+    fsm_lexicon& operator=(const fsm_lexicon&) = delete;
+    ~fsm_lexicon();
+
+    void resize_result_buffer(uint n);
+    start_state_code get_function_code(const char* name) const { return fsmindex::name_to_code(name); }
+    bool valid_function_code(start_state_code code) const {
+        return code != nonexistent_start_state && s_index->start_state_code_valid(code);
+    }
+
+    // Every text the machine of start relates to word, inserted before
+    // where in the order found, its characters taken from arena. Returns the
+    // first inserted, or where when there is none.
+    sequence<text>::iterator lookup(const text& word, start_state_code start, bool inverse, bool first_only,
+                                    sequence<text>::iterator where, suballocator& arena);
+
+    const fsmindex& get_index() const { return *s_index; }
+    uint input_buffer_size() const { return s_input_size; }
+    uint output_buffer_size() const { return s_output_size; }
+    uint stack_size() const { return s_stack_length; }
+
+    // The buffers grow by doubling, never beyond the walk limits.
+    void grow_input_buffer();
+    void grow_output_buffer();
+    void grow_stack();
+    uchar* input_buffer() { return s_input; }
+
+private:
+    uchar* take(uint bytes);
+
+    memory_allocator_interface& s_allocator;
+    const fsmindex* s_index;
+    uchar* s_input;
+    uint s_input_size;
+    uchar* s_output;
+    uint s_output_size;
+    stack_record* s_stack;
+    uint s_stack_length;
+};
+
+}  // namespace ostrale
+
+#endif

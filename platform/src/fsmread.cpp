@@ -1,0 +1,631 @@
+// Loading a compiled finite-state index, its tag map and start states, and
+// the coding between texts and the byte strings the machines read.
+#include "fsmread.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ostrale-byte-stream.h"
+#include "ostrale-message.h"
+
+namespace ostrale {
+
+namespace {
+
+ushort load16(const uchar* p) {
+    ushort v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+uint load32(const uchar* p) {
+    uint v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void swap16(uchar* p) {
+    uchar t = p[0];
+    p[0] = p[1];
+    p[1] = t;
+}
+
+void swap32(uchar* p) {
+    uchar t = p[0];
+    p[0] = p[3];
+    p[3] = t;
+    t = p[1];
+    p[1] = p[2];
+    p[2] = t;
+}
+
+uchar class_of(uint code) { return static_cast<uchar>((code >> 8) & 0xFC); }
+
+// A name of plain ASCII as characters, for the tag map.
+std::vector<character> characters_of(const char* name) {
+    std::vector<character> out;
+    for (; *name; ++name) out.push_back(character(static_cast<uchar>(*name)));
+    return out;
+}
+
+struct start_state_name {
+    const char* name;
+    start_state_code code;
+};
+
+const start_state_name name_to_code_table[16] = {
+    {"main", 1},           {"analyzer", 12},      {"text-normalizer", 26}, {"text_normalizer", 26},
+    {"stemmer", 27},       {"tokenizer", 28},     {"class-lexicon", 60},   {"class_lexicon", 60},
+    {"class-guesser", 61}, {"class_guesser", 61}, {"grouper", 62},         {"max-grouper", 62},
+    {"max_grouper", 62},   {"subgrouper", 63},    {"generator", 23},       {nullptr, 255},
+};
+
+const uint primes[] = {53,       97,       193,      389,       769,       1543,      3079,      6151,      12289,
+                       24593,    49157,    98317,    196613,    393241,    786433,    1572869,   3145739,   6291469,
+                       12582917, 25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741};
+
+const char* const overflow_text = "string_to_codes: output buffer overflow";
+
+}  // namespace
+
+// --- tag map ---------------------------------------------------------------------------
+
+bidirectional_hashtable::bidirectional_hashtable()
+    : s_arena(1024, 2.0f), s_size(0), s_codes(nullptr), s_symbols(nullptr) {}
+
+uint bidirectional_hashtable::nearest_prime(uint n) {
+    for (uint p : primes)
+        if (p >= n) return p;
+    return primes[sizeof(primes) / sizeof(primes[0]) - 1];
+}
+
+uint bidirectional_hashtable::hash_text(const text& name) {
+    uint h = 0;
+    for (uint i = 0; i < name.length(); ++i) {
+        h = (h << 4) + name.characters()[i].code();
+        uint g = h & 0xF0000000u;
+        if (g != 0) h = h ^ (g >> 24) ^ g;
+    }
+    return h;
+}
+
+void bidirectional_hashtable::initialize(uint n) {
+    s_size = nearest_prime(n);
+    s_codes = static_cast<entry*>(s_arena.allocate(s_size * static_cast<uint>(sizeof(entry))));
+    s_symbols = static_cast<entry*>(s_arena.allocate(s_size * static_cast<uint>(sizeof(entry))));
+    for (uint i = 0; i < s_size; ++i) s_codes[i] = s_symbols[i] = entry{false, text(), 0};
+}
+
+uint bidirectional_hashtable::probe_code(uint code) const {
+    uint home = code % s_size, i = home;
+    while (s_codes[i].used && s_codes[i].code != code) {
+        i = (i + 1) % s_size;
+        if (i == home) throw hashtable_vector_overflow("Hashtable vector overflow");
+    }
+    return i;
+}
+
+uint bidirectional_hashtable::probe_symbol(const text& name) const {
+    uint home = hash_text(name) % s_size, i = home;
+    while (s_symbols[i].used && !(s_symbols[i].name == name)) {
+        i = (i + 1) % s_size;
+        if (i == home) throw hashtable_vector_overflow("Hashtable vector overflow");
+    }
+    return i;
+}
+
+void bidirectional_hashtable::insert(uint code, const text& name) {
+    text stored = text_suballocation(s_arena, name).get_text();
+    entry e{true, stored, code};
+    uint s = probe_symbol(stored);
+    if (!s_symbols[s].used) s_symbols[s] = e;
+    uint c = probe_code(code);
+    if (!s_codes[c].used) s_codes[c] = e;
+}
+
+const bidirectional_hashtable::entry& bidirectional_hashtable::find_code(uint code) const {
+    static const entry none{false, text(), 0};
+    return s_size == 0 ? none : s_codes[probe_code(code)];
+}
+
+const bidirectional_hashtable::entry& bidirectional_hashtable::find_symbol(const text& name) const {
+    static const entry none{false, text(), 0};
+    return s_size == 0 ? none : s_symbols[probe_symbol(name)];
+}
+
+// --- start states ----------------------------------------------------------------------
+
+uint index_start_state_block::fsm_address() const { return load32(bytes + 8); }
+ushort index_start_state_block::initial_flags() const { return load16(bytes + 34); }
+
+start_state_code fsmindex::name_to_code(const char* name) {
+    if (!name) return nonexistent_start_state;
+    for (const start_state_name* row = name_to_code_table; row->name; ++row)
+        if (char_ptr_utils::char_ptr_equal(row->name, name)) return row->code;
+    return nonexistent_start_state;
+}
+
+bool fsmindex::start_state_code_valid(start_state_code code) const {
+    uint location = header_u16(62);
+    const uchar* table = loc_to_pointer(location);
+    uint highest = table[0];
+    if (code < 1 || code > highest) return false;
+    return loc_to_pointer(location + code)[0] != 255;
+}
+
+const index_start_state_block& fsmindex::start_state(start_state_code code) const {
+    if (!start_state_code_valid(code))
+        throw internal_assertion_failure("assertion failed (start_state_code_valid(code)) in fsmread");
+    uint slot = loc_to_pointer(header_u16(62) + code)[0];
+    if (slot >= header_byte(47)) corrupt("A start state names a start-state block the index does not have");
+    uint location = word_at(header_u16(42) + 2 * slot);
+    if (location % 4 != 0)
+        corrupt("fsmindex start state block data are not aligned in memory.  This seems to be a bug in the "
+                "Tallowscript compressor; please use qmill to compress this FSM, instead of the Tallowscript "
+                "version.");
+    return *reinterpret_cast<const index_start_state_block*>(loc_to_pointer(location, 36));
+}
+
+// --- loading ---------------------------------------------------------------------------
+
+fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface& stream, const char* name,
+                   character tag_open, character tag_close)
+    : s_allocator(allocator),
+      s_table(nullptr),
+      s_table_length(0),
+      s_fsm(nullptr),
+      s_fsm_length(0),
+      s_tagsep(absent), s_eos(absent), s_tb(absent), s_type(absent), s_left(absent), s_right(absent),
+      s_left_not(absent), s_right_not(absent), s_end(absent),
+      s_othersymbol_class(absent),
+      s_othersymbol_index(0),
+      s_tag_open(tag_open),
+      s_tag_close(tag_close),
+      s_name(name) {
+    std::memset(s_header, 0, sizeof s_header);
+    try {
+        read_index(stream);
+    } catch (...) {
+        if (s_table) s_allocator.deallocate(s_table);
+        if (s_fsm) s_allocator.deallocate(s_fsm);
+        throw;
+    }
+}
+
+fsmindex::~fsmindex() {
+    s_allocator.deallocate(s_table);
+    s_allocator.deallocate(s_fsm);
+}
+
+void fsmindex::corrupt(const char* what) const { throw resource_mangled(what, s_name); }
+
+ushort fsmindex::header_u16(uint offset) const { return load16(s_header + offset); }
+uint fsmindex::header_u32(uint offset) const { return load32(s_header + offset); }
+
+// Taken in growing pieces, so that a length the stream cannot back costs no
+// more memory than the bytes actually there.
+uchar* fsmindex::read_block(byte_stream_interface& stream, uint length, const char* short_description) {
+    uint capacity = length < 65536 ? (length ? length : 1) : 65536;
+    uchar* block = static_cast<uchar*>(s_allocator.allocate(capacity));
+    uint filled = 0;
+    while (filled < length) {
+        if (filled == capacity) {
+            uint grown = capacity > length / 2 ? length : 2 * capacity;
+            uchar* bigger;
+            try {
+                bigger = static_cast<uchar*>(s_allocator.allocate(grown));
+            } catch (...) {
+                s_allocator.deallocate(block);
+                throw;
+            }
+            std::memcpy(bigger, block, filled);
+            s_allocator.deallocate(block);
+            block = bigger;
+            capacity = grown;
+        }
+        uint got = stream.read(block + filled, capacity - filled);
+        if (got == 0 || got > capacity - filled) {
+            s_allocator.deallocate(block);
+            corrupt(short_description);
+        }
+        filled += got;
+    }
+    return block;
+}
+
+void fsmindex::read_index(byte_stream_interface& stream) {
+    uint got = 0;
+    while (got < header_size) {
+        uint n = stream.read(s_header + got, header_size - got);
+        if (n == 0 || n > header_size - got) corrupt("Reached end-of-stream trying to read in the 92-byte index header");
+        got += n;
+    }
+    if (is_machine_little_endian()) {
+        if (long_form())
+            swap32(s_header);
+        else
+            swap16(s_header);
+        for (uint offset : {8u, 36u, 64u, 68u}) swap32(s_header + offset);
+        for (uint offset : {12u, 14u, 16u, 18u, 20u, 28u, 30u, 32u, 40u, 42u, 44u, 48u, 56u, 60u, 62u, 72u, 74u, 76u,
+                            78u, 80u, 84u, 88u, 90u})
+            swap16(s_header + offset);
+    }
+    if (s_header[4] != 1) {
+        message m(64);
+        m << "The file type byte (" << s_header[4] << ") is not correct";
+        throw resource_mangled(m, s_name);
+    }
+    // The two forms pair with their address widths; a file that mixes them
+    // cannot be read consistently.
+    if (long_form() != (s_header[58] == 4)) corrupt("The index header's form and address width disagree");
+    uint base = long_form() ? s_header[7] : s_header[3];
+    uint end = header_u16(18);
+    if (end < base) corrupt("The index header places the end of the table block before its start");
+    s_table_length = end - base;
+    s_table = read_block(stream, s_table_length, "Reached end-of-stream reading index table block");
+    if (is_machine_little_endian()) swap_table_block();
+    s_fsm_length = header_u32(68);
+    s_fsm = read_block(stream, s_fsm_length, "Reached end-of-stream reading FSM block");
+
+    uint diacritics = find_mode_block("*DIACRITICS*");
+    if (diacritics == no_mode_block) corrupt("Failed to find mode block \"*DIACRITICS*\" in the index");
+    s_tagsep = find_diacritic_dictcode("*TAGSEP*");
+    s_tb = find_diacritic_dictcode("TB");
+    s_eos = find_diacritic_dictcode("EOS");
+    if (s_eos == absent) s_eos = s_tb;
+    s_type = find_diacritic_dictcode("*TYPE*");
+    s_left = find_diacritic_dictcode("*LEFT*");
+    s_right = find_diacritic_dictcode("*RIGHT*");
+    s_left_not = find_diacritic_dictcode("*LEFT-NOT*");
+    s_right_not = find_diacritic_dictcode("*RIGHT-NOT*");
+    s_end = find_diacritic_dictcode("*END*");
+    build_tag_map();
+    set_othersymbol();
+    if (s_type == absent && strict_with_tags() && !symbol_immune(s_tagsep))
+        throw assertion_failure(
+            "indexes made from strict FSMs with tags are used with a special lookup algorithm which requires "
+            "*TAGSEP* to be made immune.  Please use the -tagsep-immune option with Quarrymill when building this "
+            "index.");
+}
+
+uchar* fsmindex::table_pointer(uint location, uint extent) {
+    return const_cast<uchar*>(loc_to_pointer(location, extent));
+}
+
+const uchar* fsmindex::loc_to_pointer(uint location, uint extent) const {
+    uint base = long_form() ? s_header[7] : s_header[3];
+    uint offset = location - base;
+    if (location < base || offset > s_table_length || extent > s_table_length - offset)
+        corrupt("An index table lies outside the table block");
+    return s_table + offset;
+}
+
+ushort fsmindex::word_at(uint location) const { return load16(loc_to_pointer(location, 2)); }
+
+void fsmindex::swap16_at(uint location) { swap16(table_pointer(location, 2)); }
+void fsmindex::swap32_at(uint location) { swap32(table_pointer(location, 4)); }
+
+void fsmindex::swap16_run(uint location, uint count) {
+    if (count == 0) return;
+    uchar* p = table_pointer(location, 2 * count);
+    for (uint i = 0; i < count; ++i) swap16(p + 2 * i);
+}
+
+void fsmindex::swap_table_block() {
+    uint vector = header_u16(42), blocks = header_byte(47);
+    swap16_run(vector, blocks);
+    for (uint i = 0; i < blocks; ++i) {
+        uint block = word_at(vector + 2 * i);
+        table_pointer(block, 36);
+        for (uint offset : {2u, 4u, 12u, 14u, 16u, 22u, 30u, 34u}) swap16_at(block + offset);
+        for (uint offset : {8u, 24u}) swap32_at(block + offset);
+    }
+    uint dict = header_u16(56);
+    swap16_at(dict - 2);
+    swap16_run(dict, word_at(dict - 2));
+
+    uint strings = header_u16(90);
+    swap16_at(strings);
+    swap16_run(strings + 2, word_at(strings) / 2 ? word_at(strings) / 2 - 1 : 0);
+
+    uint modes = header_u16(30);
+    swap16_at(modes - 2);
+    uint mode_total = word_at(modes - 2);
+    swap16_run(modes, mode_total);
+    for (uint i = 0; i < mode_total; ++i) {
+        uint block = word_at(modes + 2 * i);
+        swap16_run(block, 5);
+        uint count = word_at(block + 6);
+        swap16_run(word_at(block + 4), count);
+        swap16_run(word_at(block + 8), count);
+    }
+
+    uint charsets = header_u16(20);
+    for (uint i = 0; i < header_byte(82); ++i) {
+        uint block = charsets + 16 * i;
+        for (uint offset : {6u, 8u, 10u, 14u}) swap16_at(block + offset);
+        if (word_wide_alphatables()) swap16_run(word_at(block + 8), word_at(block + 6));
+    }
+
+    if (long_form()) {
+        uint one = header_byte(59), two = header_u16(60);
+        if (one) {
+            uchar* p = table_pointer(header_u16(12), 4 * one);
+            for (uint i = 0; i < one; ++i) swap32(p + 4 * i);
+        }
+        if (two) {
+            uchar* p = table_pointer(header_u16(14), 4 * two);
+            for (uint i = 0; i < two; ++i) swap32(p + 4 * i);
+        }
+    }
+}
+
+uint fsmindex::pointer_table_entry(int table, uint i) const {
+    uint count = table == 1 ? header_byte(59) : header_u16(60);
+    if (i >= count) corrupt("A reference names a pointer-table entry the index does not have");
+    uint location = header_u16(table == 1 ? 12 : 14);
+    if (address_width() == 4) return load32(loc_to_pointer(location + 4 * i, 4));
+    const uchar* p = loc_to_pointer(location + 3 * i, 3);
+    return (uint(p[0]) << 16) | (uint(p[1]) << 8) | p[2];
+}
+
+// --- strings and mode blocks ------------------------------------------------------------
+
+const uchar* fsmindex::stringid_to_pointer(uint string_id) const {
+    uint space = header_u16(90);
+    uint space_length = word_at(space);
+    const uchar* p = loc_to_pointer(space + 2 * string_id, 2);
+    uint n = load16(p);
+    if (2 * string_id + 2 + 2 * n > space_length) corrupt("A string of the index lies outside its string space");
+    loc_to_pointer(space + 2 * string_id, 2 + 2 * n);
+    return p;
+}
+
+bool fsmindex::string_equals(uint string_id, const char* name) const {
+    const uchar* p = stringid_to_pointer(string_id);
+    uint n = load16(p);
+    if (n != std::strlen(name)) return false;
+    for (uint i = 0; i < n; ++i)
+        if (load16(p + 2 + 2 * i) != static_cast<uchar>(name[i])) return false;
+    return true;
+}
+
+uint fsmindex::mode_count() const { return word_at(header_u16(30) - 2); }
+uint fsmindex::mode_block(uint i) const { return word_at(header_u16(30) + 2 * i); }
+
+uint fsmindex::find_mode_block(const char* mode) const {
+    for (uint i = 0, n = mode_count(); i < n; ++i) {
+        uint block = mode_block(i);
+        if (string_equals(word_at(block), mode)) return block;
+    }
+    return no_mode_block;
+}
+
+uint fsmindex::mode_block_symbol_count(const char* mode) const {
+    uint block = find_mode_block(mode);
+    return block == no_mode_block ? 0 : word_at(block + 6);
+}
+
+uchar fsmindex::find_diacritic_dictcode(const char* name) const {
+    uint block = find_mode_block("*DIACRITICS*");
+    if (block == no_mode_block) return absent;
+    uint names = word_at(block + 4), codes = word_at(block + 8);
+    for (uint i = 0, n = word_at(block + 6); i < n; ++i)
+        if (string_equals(word_at(names + 2 * i), name)) return class_of(word_at(codes + 2 * i));
+    return absent;
+}
+
+void fsmindex::build_tag_map() {
+    uint block = find_mode_block("TAGMODE");
+    uint n = block == no_mode_block ? 0 : word_at(block + 6);
+    s_tags.initialize(10 * n);
+    if (n == 0) return;
+    uint names = word_at(block + 4), codes = word_at(block + 8);
+    std::vector<character> name;
+    for (uint i = 0; i < n; ++i) {
+        const uchar* p = stringid_to_pointer(word_at(names + 2 * i));
+        uint length = load16(p);
+        name.assign(length, character());
+        for (uint j = 0; j < length; ++j) name[j] = load16(p + 2 + 2 * j);
+        s_tags.insert(word_at(codes + 2 * i), text(name.data(), length));
+    }
+}
+
+void fsmindex::set_othersymbol() {
+    if (s_type == absent) return;
+    std::vector<character> name = characters_of("OTHERSYMBOL");
+    const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(name.data(), static_cast<uint>(name.size())));
+    if (e.used) {
+        s_othersymbol_class = class_of(e.code);
+        s_othersymbol_index = e.code & 0x3FF;
+        return;
+    }
+    if (!start_state_code_valid(12)) corrupt("A grouper index without the tag OTHERSYMBOL has no analyzer start state");
+    s_othersymbol_class = start_state(12).diacritic_threshold();
+    s_othersymbol_index = header_byte(54) + 1u;
+}
+
+// --- immunity ------------------------------------------------------------------------------
+
+uint fsmindex::dict_entry_count() const { return word_at(header_u16(56) - 2); }
+
+ushort fsmindex::dict_entry(uint i) const {
+    if (i >= dict_entry_count()) corrupt("A symbol code lies outside the index's character table");
+    return word_at(header_u16(56) + 2 * i);
+}
+
+bool fsmindex::codes_immune(uint mode_location, uchar class_byte) const {
+    if (mode_location == no_mode_block) return true;
+    uint codes = word_at(mode_location + 8);
+    for (uint i = 0, n = word_at(mode_location + 6); i < n; ++i) {
+        uint code = word_at(codes + 2 * i);
+        if (class_of(code) == class_byte && (code & 0x3FF) != 0) return false;
+    }
+    return true;
+}
+
+bool fsmindex::symbol_immune(uchar class_byte) const {
+    long d = (static_cast<long>(class_byte) - label_base()) >> 2;
+    long width = header_byte(46), count = dict_entry_count();
+    for (long k = 1; d + k * width < count; ++k) {
+        long i = d + k * width;
+        if (i >= 0) {
+            ushort c = dict_entry(static_cast<uint>(i));
+            if (c != 0 && c != 0xFFFE) return false;
+        }
+        if (width == 0) break;
+    }
+    return codes_immune(find_mode_block("TAGMODE"), class_byte) &&
+           codes_immune(find_mode_block("*DIACRITICS*"), class_byte);
+}
+
+// --- coding --------------------------------------------------------------------------------
+
+void fsmindex::write_symbol(uchar* output, uint& p, uint size, uint code) const {
+    uint index = code & 0x3FF;
+    if (!(p + index + 3 < size)) throw buffer_overflow(overflow_text);
+    uchar c = class_of(code);
+    if (class_first()) output[p++] = c;
+    for (uint i = 0; i < index; ++i) output[p++] = filler();
+    if (!class_first()) output[p++] = c;
+}
+
+uint fsmindex::find_tag_close(const text& word, uint from) const {
+    for (uint j = from; j < word.length(); ++j)
+        if (word.characters()[j] == s_tag_close) return j;
+    tag_syntax(word);
+}
+
+void fsmindex::tag_syntax(const text& word) const {
+    message m(64);
+    m << "Wrong tag syntax in \"" << word << "\"";
+    throw wrong_tag_syntax(m, word);
+}
+
+uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool add_eos, bool add_tagsep) const {
+    uint p = 0;
+    bool in_tags = false;
+    const character* w = word.characters();
+    uint charset_count = header_byte(82), charsets = header_u16(20);
+    for (uint i = 0; i < word.length(); ++i) {
+        uint c = w[i].code(), code;
+        if (c != s_tag_open.code()) {
+            if (in_tags) {
+                if (!(p + 3 < size)) throw buffer_overflow(overflow_text);
+                output[p++] = s_tagsep;
+                in_tags = false;
+            }
+            uint block = c >> 8;
+            if (block >= charset_count) return 0;
+            const uchar* b = loc_to_pointer(charsets + 16 * block, 16);
+            uint low = c & 0xFF, first = b[5], last = b[1];
+            if (low < first || low > last) return 0;
+            if (low - first >= load16(b + 6)) corrupt("A character code array is shorter than its range");
+            code = word_at(load16(b + 8) + 2 * (low - first));
+            if (code == 0) return 0;
+        } else {
+            if (!in_tags) {
+                if (!(p + 4 < size)) throw buffer_overflow(overflow_text);
+                output[p++] = s_tagsep;
+                in_tags = true;
+            }
+            uint close = find_tag_close(word, i + 1);
+            const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, close - i - 1));
+            if (!e.used) return 0;
+            code = e.code;
+            i = close;
+        }
+        write_symbol(output, p, size, code);
+    }
+    uchar tail[4];
+    uint n = 0;
+    if (add_eos && s_eos != absent) tail[n++] = s_eos;
+    if (s_end != absent) tail[n++] = s_end;
+    if (add_tagsep) tail[n++] = s_tagsep;
+    tail[n++] = 0;
+    if (n > size - p) throw buffer_overflow(overflow_text);
+    for (uint i = 0; i < n; ++i) output[p++] = tail[i];
+    return p;
+}
+
+uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, bool, bool) const {
+    if (size < 5) throw buffer_overflow(overflow_text);
+    uint p = 0;
+    output[p++] = s_tagsep;
+    const character* w = tags.characters();
+    for (uint i = 0; i < tags.length(); ++i) {
+        if (!(w[i] == s_tag_open)) throw internal_assertion_failure("assertion failed (ch == tag_open) in fsmread");
+        uint close = find_tag_close(tags, i + 1);
+        const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, close - i - 1));
+        if (e.used) {
+            write_symbol(output, p, size, e.code);
+        } else if (s_othersymbol_class != absent) {
+            write_symbol(output, p, size, (uint(s_othersymbol_class) << 8) | (s_othersymbol_index & 0x3FF));
+        } else {  // an index without OTHERSYMBOL: a byte no machine matches
+            if (!(p + 3 < size)) throw buffer_overflow(overflow_text);
+            output[p++] = absent;
+        }
+        i = close;
+    }
+    if (s_end != absent) output[p++] = s_end;
+    output[p++] = 0;
+    return p;
+}
+
+void fsmindex::tagcode_to_string(uchar class_byte, uint index, extensible_array<character>& out) const {
+    uint code = (uint(class_byte & 0xFC) << 8) | (index & 0x3FF);
+    const bidirectional_hashtable::entry& e = s_tags.find_code(code);
+    if (!e.used) {
+        message m(32);
+        m << "Unknown index code (" << code << ")";
+        throw unknown_code(m);
+    }
+    out.append(s_tag_open);
+    for (uint i = 0; i < e.name.length(); ++i) out.append(e.name.characters()[i]);
+    out.append(s_tag_close);
+}
+
+text fsmindex::convert_tagcode(uchar class_byte, uint index, suballocator& arena) const {
+    extensible_array<character> out(arena, 16);
+    tagcode_to_string(class_byte, index, out);
+    uint n = out.length();
+    return text(out.rightsize(), n);
+}
+
+text fsmindex::codes_to_string(const uchar* codes, suballocator& arena) const {
+    extensible_array<character> out(arena, 16);
+    bool in_tag = false;
+    const uchar fill = filler();
+    uint i = 0;
+    uchar x;
+    if (class_first()) {
+        x = codes[i++];
+    } else {
+        x = 0;
+    }
+    while (true) {
+        uint k = 0;
+        if (class_first()) {
+            if (x == 0) break;
+            while (codes[i] == fill && codes[i] != 0) ++k, ++i;
+        } else {
+            while (codes[i] == fill && codes[i] != 0) ++k, ++i;
+            x = codes[i++];
+            if (x == 0) break;
+        }
+        if (x == s_eos && k == 0) break;
+        if (x == s_tagsep && k == 0) {
+            in_tag = !in_tag;
+        } else if (!in_tag) {
+            if (x < label_base()) corrupt("A symbol code lies outside the index's character table");
+            out.append(character(dict_entry(((x - label_base()) >> 2) + k * header_byte(46))));
+        } else {
+            tagcode_to_string(x, k, out);
+        }
+        if (class_first()) x = codes[i++];
+    }
+    uint n = out.length();
+    return text(out.rightsize(), n);
+}
+
+}  // namespace ostrale

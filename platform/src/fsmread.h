@@ -1,0 +1,228 @@
+// A compiled finite-state index held in memory: the header, the table block
+// (alphabet, tag names, start states) and the FSM block the walks read. It
+// is loaded once, swapped to host order, and read-only afterwards, so any
+// number of lookups may share one.
+#ifndef OSTRALE_FSMREAD_H
+#define OSTRALE_FSMREAD_H
+
+#include "ostrale-extend.h"
+#include "ostrale-failure.h"
+#include "ostrale-list.h"
+#include "ostrale-resource-spec.h"
+#include "ostrale-suballocator.h"
+#include "ostrale-text.h"
+
+namespace ostrale {
+
+class byte_stream_interface;
+struct stack_record;
+
+typedef uint start_state_code;
+const start_state_code nonexistent_start_state = 255;
+
+// Failures of the finite-state engine; each keeps error number 1.
+class buffer_overflow : public failure {
+public:
+    explicit buffer_overflow(const char* description) : failure(description) {}
+};
+
+class unknown_code : public failure {
+public:
+    explicit unknown_code(const char* description) : failure(description) {}
+};
+
+class wrong_tag_syntax : public failure {
+public:
+    wrong_tag_syntax(const char* description, const text& offending) : failure(description), s_text(offending) {}
+    text offending_text() const { return s_text.get_text(); }
+
+private:
+    text_allocation s_text;
+};
+
+class hashtable_vector_overflow : public failure {
+public:
+    explicit hashtable_vector_overflow(const char* description) : failure(description) {}
+};
+
+class stack_overflow : public failure {
+public:
+    explicit stack_overflow(const char* description) : failure(description) {}
+};
+
+// The tag map: tag names to symbol codes and back, open addressing over a
+// prime number of slots, about ten per tag.
+class bidirectional_hashtable {
+public:
+    struct entry {
+        bool used;
+        text name;
+        uint code;
+    };
+
+    bidirectional_hashtable();
+    bidirectional_hashtable(const bidirectional_hashtable&) = delete;
+    bidirectional_hashtable& operator=(const bidirectional_hashtable&) = delete;
+
+    void initialize(uint n);
+    void insert(uint code, const text& name);
+    // The slot of the key, or the empty slot where it would go.
+    const entry& find_code(uint code) const;
+    const entry& find_symbol(const text& name) const;
+    uint size() const { return s_size; }
+
+    static uint nearest_prime(uint n);
+    static uint hash_text(const text& name);
+
+private:
+    uint probe_code(uint code) const;
+    uint probe_symbol(const text& name) const;
+
+    suballocator s_arena;
+    uint s_size;
+    entry* s_codes;
+    entry* s_symbols;
+};
+
+// One entry machine's block in the table block; read in place.
+struct index_start_state_block {
+    uchar bytes[36];
+
+    uint fsm_address() const;
+    uchar diacritic_threshold() const { return bytes[21]; }
+    uchar instr_class() const { return bytes[32]; }
+    ushort initial_flags() const;
+};
+
+class fsmindex : public cache_element_interface {
+public:
+    static constexpr uint header_size = 92;
+    // The class byte stored for a special symbol the index does not define.
+    static constexpr uchar absent = 1;
+
+    fsmindex(memory_allocator_interface& allocator, byte_stream_interface& stream, const char* name,
+             character tag_open, character tag_close);
+    fsmindex(const fsmindex&) = delete;
+    fsmindex& operator=(const fsmindex&) = delete;
+    ~fsmindex() override;
+
+    static start_state_code name_to_code(const char* name);
+    bool start_state_code_valid(start_state_code code) const;
+    const index_start_state_block& start_state(start_state_code code) const;
+
+    uint string_to_codes(const text& word, uchar* output, uint size, bool add_eos, bool add_tagsep) const;
+    uint tag_string_to_codes(const text& tags, uchar* output, uint size, bool, bool) const;
+    text codes_to_string(const uchar* codes, suballocator& arena) const;
+    void tagcode_to_string(uchar class_byte, uint index, extensible_array<character>& out) const;
+    text convert_tagcode(uchar class_byte, uint index, suballocator& arena) const;
+
+    bool symbol_immune(uchar class_byte) const;
+    uint number_of_tags_in_sigma() const { return mode_block_symbol_count("TAGMODE"); }
+    uchar find_diacritic_dictcode(const char* name) const;
+    uint mode_block_symbol_count(const char* mode) const;
+    // The table-block location of the named mode block, or no_mode block.
+    static constexpr uint no_mode_block = 0xFFFFFFFFu;
+    uint find_mode_block(const char* mode) const;
+
+    // Table block access by location; every access is checked to lie
+    // inside the block, so a corrupt location is a resource failure.
+    const uchar* loc_to_pointer(uint location, uint extent = 1) const;
+    const uchar* stringid_to_pointer(uint string_id) const;
+    ushort word_at(uint location) const;
+
+    // --- the walks (fsmalg) -------------------------------------------------------
+    sequence<text>::iterator fsm_lookup(const uchar* input, const index_start_state_block& block, stack_record* stack,
+                                        uint stack_length, suballocator& arena,
+                                        sequence<text>::iterator where) const;
+    sequence<text>::iterator fst_lookup_forward(const uchar* input, uchar* output, uint output_size,
+                                                const index_start_state_block& block, stack_record* stack,
+                                                uint stack_length, suballocator& arena,
+                                                sequence<text>::iterator where, bool first_only) const;
+    sequence<text>::iterator fst_lookup_inverse(const uchar* input, uchar* output, uint output_size,
+                                                const index_start_state_block& block, stack_record* stack,
+                                                uint stack_length, suballocator& arena,
+                                                sequence<text>::iterator where, bool first_only) const;
+
+    // --- header fields, in host order ---------------------------------------------
+    uchar header_byte(uint offset) const { return s_header[offset]; }
+    ushort header_u16(uint offset) const;
+    uint header_u32(uint offset) const;
+    bool long_form() const { return s_header[5] == 1; }
+    bool class_first() const { return (s_header[51] & 0x80) != 0; }
+    bool word_wide_alphatables() const { return (s_header[34] & 0x02) != 0; }
+    uchar filler() const { return s_header[23]; }
+    uchar label_base() const { return s_header[27]; }
+    uchar address_width() const { return s_header[58] == 4 ? 4 : 3; }
+
+    uchar tagsep_class() const { return s_tagsep; }
+    uchar eos_class() const { return s_eos; }
+    uchar tb_class() const { return s_tb; }
+    uchar type_class() const { return s_type; }
+    uchar left_class() const { return s_left; }
+    uchar right_class() const { return s_right; }
+    uchar left_not_class() const { return s_left_not; }
+    uchar right_not_class() const { return s_right_not; }
+    uchar end_class() const { return s_end; }
+    uchar nid_class() const { return s_header[86]; }
+    uchar eps_class() const { return s_header[52]; }
+    uchar tablelabel_class() const { return s_header[35]; }
+    uchar othersymbol_class() const { return s_othersymbol_class; }
+    uint othersymbol_index() const { return s_othersymbol_index; }
+    // No NID, no EPS, and *TAGSEP*: the words of the machine are followed by
+    // their tags and are read with the strict walk.
+    bool strict_with_tags() const { return nid_class() == absent && eps_class() == absent && s_tagsep != absent; }
+
+    const bidirectional_hashtable& tag_map() const { return s_tags; }
+    const char* name() const { return s_name; }
+    character tag_open() const { return s_tag_open; }
+    character tag_close() const { return s_tag_close; }
+
+    // The FSM block, for the walks.
+    const uchar* fsm_block() const { return s_fsm; }
+    uint fsm_length() const { return s_fsm_length; }
+    // A FSM-block address held in a pointer table (1 or 2).
+    uint pointer_table_entry(int table, uint i) const;
+
+    // A resource_mangled failure naming this index.
+    [[noreturn]] void corrupt(const char* what) const;
+
+private:
+    void read_index(byte_stream_interface& stream);
+    void swap_table_block();
+    void build_tag_map();
+    void set_othersymbol();
+
+    uchar* read_block(byte_stream_interface& stream, uint length, const char* short_description);
+    uchar* table_pointer(uint location, uint extent);
+    void swap16_at(uint location);
+    void swap32_at(uint location);
+    void swap16_run(uint location, uint count);
+
+    uint dict_entry_count() const;
+    ushort dict_entry(uint i) const;
+    uint mode_block(uint i) const;
+    uint mode_count() const;
+    bool string_equals(uint string_id, const char* name) const;
+    text string_text(uint string_id, suballocator& arena) const;
+    bool codes_immune(uint mode_location, uchar class_byte) const;
+    void write_symbol(uchar* output, uint& p, uint size, uint code) const;
+    uint find_tag_close(const text& word, uint from) const;
+    [[noreturn]] void tag_syntax(const text& word) const;
+
+    memory_allocator_interface& s_allocator;
+    uchar s_header[header_size];
+    uchar* s_table;
+    uint s_table_length;
+    uchar* s_fsm;
+    uint s_fsm_length;
+    uchar s_tagsep, s_eos, s_tb, s_type, s_left, s_right, s_left_not, s_right_not, s_end;
+    uchar s_othersymbol_class;
+    uint s_othersymbol_index;
+    bidirectional_hashtable s_tags;
+    character s_tag_open, s_tag_close;
+    char_ptr s_name;
+};
+
+}  // namespace ostrale
+
+#endif
