@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec_generator_support.h"
 #include "ostrale-list.h"
 #include "ostrale-suballocator.h"
 #include "platform_markup.h"
@@ -27,30 +28,12 @@ std::string dict_file(const std::vector<std::string>& lists, const std::string& 
 }
 
 std::string readable(const ostrale::text& t) {
-    std::string out;
+    std::u32string shown;
     for (ostrale::uint i = 0; i < t.length(); ++i) {
         ostrale::uint c = t.characters()[i].code();
-        if (c == ostrale::character::tag_open) {
-            out += '{';
-        } else if (c == ostrale::character::tag_close) {
-            out += '}';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        shown += c == ostrale::character::tag_open ? U'{' : c == ostrale::character::tag_close ? U'}' : char32_t(c);
     }
-    return out;
+    return codec_test::utf8(shown);
 }
 
 std::vector<std::string> lookup_all(const ostrale::dictionary& dictionary, const std::string& word) {

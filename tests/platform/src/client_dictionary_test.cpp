@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client-dictionary.h"
@@ -222,6 +223,24 @@ TEST_F(ClientDictionaryGetterTest, LoadsOncePerKeyAndKeepsTheDictionary) {
     platform.reset_all_cache();
     platform.get_dictionary(spec, "english", nullptr);
     EXPECT_EQ(files.gets_of(path), 2) << "read again after a reset";
+}
+
+TEST_F(ClientDictionaryGetterTest, ThreadsShareOneLoadAndLookUpAtOnce) {
+    files.put(path, dict_file({pair_went, multiword}));
+    std::vector<const dictionary*> seen(4, nullptr);
+    std::vector<strings> found(seen.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] {
+            seen[t] = &platform.get_dictionary(spec, "english", nullptr);
+            for (int round = 0; round < 50; ++round) found[t] = lookup_all(*seen[t], round % 2 ? "went" : "New York");
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(files.gets_of(path), 1);
+    for (size_t t = 0; t < seen.size(); ++t) {
+        EXPECT_EQ(seen[t], seen[0]);
+        EXPECT_EQ(found[t], strings{"go{Vb}"});
+    }
 }
 
 TEST_F(ClientDictionaryGetterTest, BadItemNamesTheFileCachesNothingAndMendedFileIsRead) {
