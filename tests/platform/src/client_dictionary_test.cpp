@@ -136,6 +136,21 @@ TEST_F(ClientDictionaryTest, LookupInsertsBeforeTheCallersPositionAndReturnsTheF
     EXPECT_EQ(ostrale_test::readable(*where), "after");
 }
 
+// A file larger than the reader's buffer is read in several fills of it.
+TEST_F(ClientDictionaryTest, FileLargerThanTheReadBufferLoadsEveryItem) {
+    std::vector<dict_item> pairs, stems;
+    for (int i = 0; i < 3000; ++i) {
+        pairs.push_back(analysed("word" + std::to_string(i), "stem" + std::to_string(i) + "[Nn]"));
+        stems.push_back(analysed("form" + std::to_string(i) + "[Vb]", "base"));
+    }
+    std::unique_ptr<dictionary> d = load(dict_file({dict_list("explicit-pair-list", pairs), dict_list("tag-stem-list", stems)}));
+    EXPECT_EQ(d->size(), 6000u);
+    for (int i : {0, 1234, 2999}) {
+        EXPECT_EQ(lookup_all(*d, "word" + std::to_string(i)), strings{"stem" + std::to_string(i) + "{Nn}"});
+        EXPECT_EQ(lookup_all(*d, "form" + std::to_string(i) + "{Vb}"), strings{"base"});
+    }
+}
+
 TEST_F(ClientDictionaryTest, MarkersAreTheTagCharactersAroundTheirNames) {
     std::unique_ptr<dictionary> d = load("");
     EXPECT_EQ(ostrale_test::readable(d->prefix_marker()), "{Prefix}");
