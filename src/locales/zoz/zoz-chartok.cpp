@@ -206,7 +206,14 @@ void ScanWord(LangCode lang, Scan& scan) {
         if (stop == '?' || (stop >= 0 && unitab[stop].ctype == UNITAB_SPACE)) return;
         Char d = scan.Next();
         if (!scan.Fits(d)) return;
-        if (kIsSpace(d.cp) || kIsQdDues(d.cp)) return;
+        if (kIsSpace(d.cp)) return;
+        // Accented Latin, Greek, Cyrillic, Armenian and Hebrew letters hold no
+        // '?' and no sentence end: only white space stops the word there.
+        if (d.cp > 0x00BF && d.cp < 0x060C) {
+            scan.Take(d);
+            continue;
+        }
+        if (kIsQdDues(d.cp)) return;
         if (kIsPossibleEOSen(d.cp)) {
             Char e = scan.After(d);
             if (e.n <= 0 || !kIsLeadAlnum(lang, e.cp)) return;
@@ -271,7 +278,9 @@ int IsAlnum(LangCode lang, unsigned c) { return kIsAlnum(lang, c); }
 int UTF8_IsLeadAlnum(unsigned c) { return kUtf8IsLeadAlnum(c); }
 int IsLeadAlnum(LangCode lang, unsigned c) { return kIsLeadAlnum(lang, c); }
 
-int UTF8_IsForeignChar(LangCode lang, unsigned c) {
+namespace {
+
+inline int kIsForeignChar(LangCode lang, unsigned c) {
     if (c == 0 || c >= UNITAB_SIZE) return 1;
     switch (lang) {
     case LANG_KOREAN: case LANG_JAPANESE: case LANG_SIMPLIFIED_CHINESE:
@@ -291,9 +300,13 @@ int UTF8_IsForeignChar(LangCode lang, unsigned c) {
     }
 }
 
+}  // namespace
+
+int UTF8_IsForeignChar(LangCode lang, unsigned c) { return kIsForeignChar(lang, c); }
+
 int UTF8_IsForeignWord(LangCode lang, const uchar* text) {
     Char first = Decode(text);
-    return first.n < 0 || UTF8_IsForeignChar(lang, first.cp);
+    return first.n < 0 || kIsForeignChar(lang, first.cp);
 }
 
 int IsDictionaryBased(LangCode lang) { return lang == LANG_THAI; }

@@ -79,9 +79,18 @@ bool UsableKey(const char* key, int length) {
     return key != nullptr && length > 0 && length <= STOPWORD_KEY_BYTES && key[0] != '\0';
 }
 
+// A word's bit in the mark byte of its home slot, from the hash's top bits
+// (the home slot comes from its remainder).
+inline uint8_t MarkOf(uint32_t h) { return static_cast<uint8_t>(1u << (h >> 29)); }
+
+int HomeOf(const _Hash* table, uint32_t h) {
+    return table->homeSlots > 0 ? static_cast<int>(h % static_cast<uint32_t>(table->homeSlots)) : 0;
+}
+
 // The stored value of key, whose unreduced hash is h; -1 when absent.
 int FindKey(const _Hash* table, const char* key, int length, uint32_t h) {
-    int at = table->homeSlots > 0 ? static_cast<int>(h % static_cast<uint32_t>(table->homeSlots)) : 0;
+    int at = HomeOf(table, h);
+    if (table->homeMarks != nullptr && (table->homeMarks[at] & MarkOf(h)) == 0) return -1;
     const _HashEntry* entries = table->entries;
     if (entries[at].key[0] == '\0') return -1;
     for (;;) {
@@ -203,6 +212,8 @@ _Hash* strHashNew(int homeSlots) {
         std::free(table);
         return nullptr;
     }
+    // Without its marks the table still works, only each lookup reads entries.
+    table->homeMarks = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(homeSlots), 1));
     return table;
 }
 
@@ -213,10 +224,13 @@ unsigned HashFunc(const char* key, int homeSlots, int length) {
 
 int strHashInsert(_Hash* table, const char* key, int length, int value) {
     if (table == nullptr || !UsableKey(key, length)) return -1;
-    int at = static_cast<int>(HashFunc(key, table->homeSlots, length));
+    uint32_t h = HashOf(key, length);
+    int at = HomeOf(table, h);
+    int home = at;
     _HashEntry* entries = table->entries;
     if (entries[at].key[0] == '\0') {
         StoreKey(entries[at], key, length, value);
+        if (table->homeMarks != nullptr) table->homeMarks[home] |= MarkOf(h);
         return 0;
     }
     for (;;) {
@@ -234,6 +248,7 @@ int strHashInsert(_Hash* table, const char* key, int length, int value) {
     int slot = table->nextFree++;
     StoreKey(entries[slot], key, length, value < 1 ? 1 : value);
     entries[at].next = slot;
+    if (table->homeMarks != nullptr) table->homeMarks[home] |= MarkOf(h);
     return 0;
 }
 
@@ -244,6 +259,7 @@ int strHashSearch(const _Hash* table, const char* key, int length) {
 
 void strHashDestroy(_Hash* table) {
     if (table == nullptr) return;
+    std::free(table->homeMarks);
     std::free(table->entries);
     std::free(table);
 }

@@ -37,11 +37,11 @@ int first_char(const uchar* text, int n, unsigned& cp) {
   return UTF8_GetNextChar(head, bytes, cp);
 }
 
-// A lone byte from 0x80 up (a stray continuation or 0xF8-0xFF byte).
+// A lone byte from 0x80 up (a stray continuation or 0xF8-0xFF byte): the
+// bytes the decoder takes as a one-byte character although they are no
+// ASCII.  A lead byte decodes to more bytes or to nothing.
 bool is_stray_byte(const uchar* text, int n) {
-  if (n <= 0 || text[0] < 0x80) return false;
-  unsigned cp;
-  return first_char(text, n, cp) == 1;
+  return n > 0 && ((text[0] >= 0x80 && text[0] < 0xC0) || text[0] >= 0xF8);
 }
 
 unsigned char char_class(unsigned cp) {
@@ -239,9 +239,15 @@ inline void copy_bytes(uchar* dst, const uchar* src, size_t n) {
     memcpy(&tail, src + n - 4, 4);
     memcpy(dst, &head, 4);
     memcpy(dst + n - 4, &tail, 4);
-  } else if (n < 4) {
-    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
-  } else {
+  } else if (n >= 2 && n < 4) {
+    uint16_t head, tail;
+    memcpy(&head, src, 2);
+    memcpy(&tail, src + n - 2, 2);
+    memcpy(dst, &head, 2);
+    memcpy(dst + n - 2, &tail, 2);
+  } else if (n == 1) {
+    dst[0] = src[0];
+  } else if (n > 16) {
     memcpy(dst, src, n);
   }
 }
@@ -351,8 +357,9 @@ void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
   // The stopword test changes the mark only for a word still indexed; with
   // a log file it runs for every word, since a stopword is logged.
   if ((!noIndex || state->logFile) && UTF8_IsStopWord(state->langIndex, a)) {
-    LogMsgf(state->logFile, "stopword: %s (%s)\n",
-            reinterpret_cast<const char*>(a), state->langName);
+    if (state->logFile)
+      LogMsgf(state->logFile, "stopword: %s (%s)\n",
+              reinterpret_cast<const char*>(a), state->langName);
     noIndex = true;
   }
   if (noIndex) feature->noIndex = TOK_NOT_INDEXED;
