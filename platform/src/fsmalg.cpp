@@ -162,12 +162,15 @@ public:
         if ((walk_flags & 0x40) && d > at(entry - 1)) return none;
         uint e;
         if (walk_flags & 0x20) {
+            if (entry < 1 + k) return none;
             uchar offset = at(entry - 1 - k);
             if (offset == 0) return none;
             e = entry + offset;
         } else {
             e = entry + d + (width == 4 ? k : 0);
         }
+        // A symbol beyond the table's end may point past the block: no entry.
+        if (e >= fsm_length) return none;
         uchar b = at(e);
         if (!is_label(b) || (b & 0xFC) != c) return none;
         return e;

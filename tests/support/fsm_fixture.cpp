@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ostrale-byte-stream.h"
+
 namespace ostrale_test {
 
 using ostrale::uchar;
@@ -421,6 +423,42 @@ std::string fsm_fixture::build() const {
     std::string out(header.begin(), header.end());
     out.append(table.begin(), table.end());
     out.append(fsm.fsm.begin(), fsm.fsm.end());
+    return out;
+}
+
+std::unique_ptr<ostrale::fsmindex> load_fsm(const std::string& file, const char* name) {
+    static ostrale::new_delete_memory_allocator heap;
+    ostrale::byte_array_byte_stream stream(reinterpret_cast<const uchar*>(file.data()), static_cast<uint>(file.size()));
+    return std::unique_ptr<ostrale::fsmindex>(new ostrale::fsmindex(heap, stream, name, ostrale::character::tag_open,
+                                                                    ostrale::character::tag_close));
+}
+
+std::vector<ostrale::character> fsm_chars(const std::string& s) {
+    std::vector<ostrale::character> out;
+    for (char c : s) {
+        if (c == '<')
+            out.push_back(ostrale::character::tag_open);
+        else if (c == '>')
+            out.push_back(ostrale::character::tag_close);
+        else
+            out.push_back(static_cast<uchar>(c));
+    }
+    return out;
+}
+
+std::string fsm_show(const ostrale::text& t) {
+    std::string out;
+    for (uint i = 0; i < t.length(); ++i) {
+        uint c = t.characters()[i].code();
+        if (c == ostrale::character::tag_open)
+            out += '<';
+        else if (c == ostrale::character::tag_close)
+            out += '>';
+        else if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            out += "#" + std::to_string(c);
+    }
     return out;
 }
 

@@ -9,10 +9,11 @@
 #define OSTRALE_TEST_FSM_FIXTURE_H
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ostrale-types.h"
+#include "fsmread.h"
 
 namespace ostrale_test {
 
@@ -71,6 +72,13 @@ struct fsm_fixture {
     // The whole file.
     std::string build() const;
 };
+
+// Loads an index from the bytes of a file, under the given name.
+std::unique_ptr<ostrale::fsmindex> load_fsm(const std::string& file, const char* name = "mem/english-std.segmenter");
+
+// Characters of a text written with letters and tags as <NAME>, and back.
+std::vector<ostrale::character> fsm_chars(const std::string& s);
+std::string fsm_show(const ostrale::text& t);
 
 }  // namespace ostrale_test
 

@@ -18,11 +18,7 @@ namespace cls = ostrale_test::fsm_class;
 
 const uint open_tag = character::tag_open, close_tag = character::tag_close;
 
-std::unique_ptr<fsmindex> load(const std::string& file, const char* name = "mem/english-std.segmenter") {
-    static new_delete_memory_allocator heap;
-    byte_array_byte_stream stream(reinterpret_cast<const uchar*>(file.data()), static_cast<uint>(file.size()));
-    return std::unique_ptr<fsmindex>(new fsmindex(heap, stream, name, open_tag, close_tag));
-}
+std::unique_ptr<fsmindex> load(const std::string& file) { return ostrale_test::load_fsm(file); }
 
 // A strict acceptor of a few tagged words.
 fsm_fixture acceptor() {
@@ -32,30 +28,11 @@ fsm_fixture acceptor() {
     return f;
 }
 
-// Characters of a text: letters, and tags written as <NAME>.
-std::vector<character> chars(const std::string& s) {
-    std::vector<character> out;
-    for (char c : s) {
-        if (c == '<')
-            out.push_back(open_tag);
-        else if (c == '>')
-            out.push_back(close_tag);
-        else
-            out.push_back(static_cast<uchar>(c));
-    }
-    return out;
-}
+std::vector<character> chars(const std::string& s) { return ostrale_test::fsm_chars(s); }
 
 text as_text(const std::vector<character>& c) { return text(c.data(), static_cast<uint>(c.size())); }
 
-std::string show(const text& t) {
-    std::string out;
-    for (uint i = 0; i < t.length(); ++i) {
-        uint c = t.characters()[i].code();
-        out += c == open_tag ? std::string("<") : c == close_tag ? std::string(">") : c < 0x80 ? std::string(1, char(c)) : "#" + std::to_string(c);
-    }
-    return out;
-}
+std::string show(const text& t) { return ostrale_test::fsm_show(t); }
 
 bytes encode(const fsmindex& index, const std::string& word, bool add_eos, bool add_tagsep) {
     std::vector<character> c = chars(word);
