@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "zoz-text.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -118,6 +120,29 @@ TEST_F(Stopwords, LongWordsAreCutLikeTheStoredOnes) {
     EXPECT_EQ(UTF8_IsStopWord(2, U(word.c_str())), 1);
 }
 
+// The stopword test upper-cases and hashes a word in one pass; it must find
+// exactly what a search for the upper-cased copy finds, whatever the bytes.
+TEST_F(Stopwords, TestAgreesWithASearchOfTheUpperCasedCopy) {
+    const std::string list = "stra\xC3\x9F" "e\n\xC3\xA9t\xC3\xA9\nab\xC3\n\xF0\x9F\x98\x80x\n\x80z\n" +
+                             std::string(248, 'q') + "\xC3\xA9\n";
+    ASSERT_EQ(UTF8_LoadStopWords(dir_.Write("mixed", list).c_str(), 4), 1);
+    const _Hash* table = glb_UTF8_Stopword[4].load();
+    ASSERT_NE(table, nullptr);
+    const std::string words[] = {
+        "Stra\xC3\x9F" "e", "STRASSE", "\xC3\x89T\xC3\x89", "ete", "AB\xC3", "ab\xC3\xA9",
+        "\xF0\x9F\x98\x80X", "\x80Z", "\x80z", std::string(248, 'Q') + "\xC3\xA9",
+        std::string(248, 'q') + "e", std::string(249, 'q'), "\xC3", "",
+    };
+    for (const std::string& w : words) {
+        unsigned char upper[250];
+        int n = UTF8_UpperCopy(nullptr, upper, U(w.c_str()), sizeof upper);
+        int expected = n > 0 && strHashSearch(table, reinterpret_cast<char*>(upper), n) >= 0;
+        EXPECT_EQ(UTF8_IsStopWord(4, U(w.c_str())), expected) << w;
+    }
+    EXPECT_EQ(UTF8_IsStopWord(4, U("stra\xC3\x9F" "e")), 1);
+    EXPECT_EQ(UTF8_IsStopWord(4, U("\x80z")), 1);
+}
+
 TEST_F(Stopwords, ConcurrentFirstUseLoadsOneList) {
     std::string path = dir_.Write("stopword.sv", "och\n");
     std::vector<std::thread> threads;
@@ -189,6 +214,21 @@ TEST(StopwordHash, GrowsBy200EntriesAndKeepsEveryWord) {
     EXPECT_LT(table->capacity - table->nextFree, 200 + 1);
     for (size_t i = 0; i < words.size(); ++i) EXPECT_EQ(Search(table, words[i].c_str()), static_cast<int>(i)) << words[i];
     EXPECT_EQ(Search(table, "W700"), -1);
+    strHashDestroy(table);
+}
+
+TEST(StopwordHash, TableWithoutHomeMarksStillFindsEveryWord) {
+    // The marks are an aid only: a table that could not have them (or lost
+    // them) reads its entries for every lookup.
+    _Hash* table = strHashNew(5);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(strHashInsert(table, "ONE", 3, 0), 0);
+    std::free(table->homeMarks);
+    table->homeMarks = nullptr;
+    ASSERT_EQ(strHashInsert(table, "TWO", 3, 1), 0);
+    EXPECT_EQ(Search(table, "ONE"), 0);
+    EXPECT_EQ(Search(table, "TWO"), 1);
+    EXPECT_EQ(Search(table, "SIX"), -1);
     strHashDestroy(table);
 }
 

@@ -169,6 +169,23 @@ TEST_F(Tokens, StopwordIsMarkedAndLogged) {
   UTF8_StopWordsFree();
 }
 
+TEST_F(Tokens, ShortStopwordIsLoggedThoughItsLengthMarksItAlready) {
+  ZozTempDir tmp;
+  UTF8_StopWordsNew();
+  ASSERT_EQ(1, UTF8_LoadStopWords(tmp.Write("stopword.en", "of\n").c_str(),
+                                  1));
+  Word("of");  // no log file: marked by its length alone
+  EXPECT_EQ(TOK_NOT_INDEXED, rec(0).noIndex);
+  st_.logFile = tmpfile();
+  Word("of");
+  EXPECT_EQ(TOK_NOT_INDEXED, rec(2).noIndex);
+  rewind(st_.logFile);
+  char line[128] = {};
+  ASSERT_NE(nullptr, fgets(line, sizeof line, st_.logFile));
+  EXPECT_STREQ("stopword: of (english)\n", line);
+  UTF8_StopWordsFree();
+}
+
 TEST_F(Tokens, LongWordIsCutTo250Bytes) {
   std::string w(300, 'x');
   Word(w.c_str());
