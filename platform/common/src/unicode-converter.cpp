@@ -138,34 +138,33 @@ template <class writer>
 uint compose_piece(const unicode_normalization& composer, const character* s,
                    uint at, uint n, writer& put)
 {
+    // The pieces the decoders make most, tried before the piece's end is
+    // sought: a Hangul syllable's jamo, and a letter with its mark.
+    auto ends_at = [s, n](uint k) {
+        return k == n || starts_afresh(s[k].code());
+    };
+    uint first = s[at].code(), second = s[at + 1].code();
+    uint l_index = first - LBase, v_index = second - VBase;
+    if (l_index < LCount && v_index < VCount) {
+        uint syllable = (l_index * VCount + v_index) * TCount + SBase;
+        if (ends_at(at + 2)) {
+            put(syllable);
+            return at + 2;
+        }
+        uint t_index = s[at + 2].code() - TBase;
+        if (t_index - 1 < 27 && ends_at(at + 3)) {
+            put(syllable + t_index);
+            return at + 3;
+        }
+    } else if (ends_at(at + 2) && is_base_letter(first)) {
+        if (uint joined = composer.join(first, second)) {
+            put(joined);
+            return at + 2;
+        }
+    }
     uint end = at + 2;
     while (end < n && !starts_afresh(s[end].code()))
         ++end;
-    // The pieces the decoders make most: a Hangul syllable's jamo, and a
-    // letter with its mark.
-    uint first = s[at].code(), second = s[at + 1].code();
-    uint l_index = first - LBase, v_index = second - VBase;
-    if (l_index < LCount && v_index < VCount && end - at <= 3) {
-        uint syllable = (l_index * VCount + v_index) * TCount + SBase;
-        if (end - at == 3) {
-            uint t_index = s[at + 2].code() - TBase;
-            if (t_index - 1 < 27) {
-                put(syllable + t_index);
-            } else {
-                put(syllable);
-                put(s[at + 2].code());
-            }
-        } else {
-            put(syllable);
-        }
-        return end;
-    }
-    if (end - at == 2 && is_base_letter(first)) {
-        if (uint joined = composer.join(first, second)) {
-            put(joined);
-            return end;
-        }
-    }
     compose_by_composer(composer, text(s + at, end - at), put);
     return end;
 }
@@ -226,6 +225,15 @@ inline uint join_mask8(const character* s)
     return low | (high << 4);
 }
 
+// The codes of s[0..7] or-ed together.
+inline uint or8(const character* s)
+{
+    __m128i v = _mm_or_si128(load4(s), load4(s + 4));
+    v = _mm_or_si128(v, _mm_shuffle_epi32(v, 0x4E));
+    v = _mm_or_si128(v, _mm_shuffle_epi32(v, 0xB1));
+    return static_cast<uint>(_mm_cvtsi128_si32(v));
+}
+
 // The low bytes of s[0..7], each below 256, to out[0..7].
 inline void pack8(const character* s, uchar* out)
 {
@@ -248,6 +256,14 @@ inline uint join_mask8(const character* s)
     for (uint k = 0; k < 8; ++k)
         mask |= static_cast<uint>(may_join(s[k + 1].code())) << k;
     return mask;
+}
+
+inline uint or8(const character* s)
+{
+    uint all = 0;
+    for (uint k = 0; k < 8; ++k)
+        all |= s[k].code();
+    return all;
 }
 
 inline void pack8(const character* s, uchar* out)
@@ -332,9 +348,39 @@ struct utf8_writer {
     static uint stops(const character*) { return 0; }
     static uchar* block(const character* s, uint count, uchar* p)
     {
-        if (below_mask8(s, 0x80) == 0xFF) {
+        // The bounds are powers of two: below one as a whole, all below.
+        uint all = or8(s);
+        if (all < 0x80) {
             pack8(s, p);
             return p + count;
+        }
+        if (all < 0x800) {
+            // One or two bytes each: both stored, the second kept only
+            // for a two-byte character.
+            for (uint k = 0; k < count; ++k) {
+                uint c = s[k].code();
+                bool ascii = c < 0x80;
+                p[0] = static_cast<uchar>(ascii ? c : 0xC0 | (c >> 6));
+                p[1] = static_cast<uchar>(0x80 | (c & 0x3F));
+                p += ascii ? 1 : 2;
+            }
+            return p;
+        }
+        if (all < 0x10000) {
+            // Up to three bytes each: three stored, as many kept as the
+            // character has.
+            for (uint k = 0; k < count; ++k) {
+                uint c = s[k].code();
+                uint size = 1 + (c >= 0x80) + (c >= 0x800);
+                uint lead = size == 1 ? c : size == 2 ? 0xC0 | (c >> 6)
+                                                      : 0xE0 | (c >> 12);
+                uint middle = size == 2 ? c : c >> 6;
+                p[0] = static_cast<uchar>(lead);
+                p[1] = static_cast<uchar>(0x80 | (middle & 0x3F));
+                p[2] = static_cast<uchar>(0x80 | (c & 0x3F));
+                p += size;
+            }
+            return p;
         }
         for (uint k = 0; k < count; ++k)
             p = put_utf8(s[k].code(), p);

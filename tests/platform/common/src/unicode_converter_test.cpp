@@ -155,6 +155,11 @@ TEST(Composition, EncodersComposeAsTheWholeText)
                                  0xAC01, 0xE9, 0x4E2D, 0x3B1, 0x20AC,
                                  0x1F600};
     const unsigned letters = sizeof alphabet / sizeof alphabet[0];
+    // Characters that join nothing, one to three bytes in UTF-8 and each
+    // side of the bounds; the stretches take them from the first two, the
+    // first six (below U+0800) or all ten.
+    const uint32_t plain_letters[] = {'a', ' ', 0x7F, 0x80, 0xE9, 0x7FF,
+                                      0x800, 0x4E2D, 0xFFFF, 0x20AC};
     std::vector<codes> texts;
     unsigned seed = 12345;
     for (int round = 0; round < 2000; ++round) {
@@ -165,7 +170,9 @@ TEST(Composition, EncodersComposeAsTheWholeText)
         for (unsigned k = 0; k < length; ++k) {
             seed = seed * 1103515245u + 12345u;
             unsigned pick = (seed >> 16) % letters;
-            in.push_back(k < plain ? alphabet[pick % 6] : alphabet[pick]);
+            unsigned kinds = round % 9 < 3 ? 2 : round % 9 < 6 ? 6 : 10;
+            in.push_back(k < plain ? plain_letters[pick % kinds]
+                                   : alphabet[pick]);
         }
         if (round % 500 == 0) {
             // A run of marks longer than any small buffer.
