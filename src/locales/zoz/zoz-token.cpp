@@ -224,32 +224,29 @@ void pool_trim(TokenTextPool* pool, size_t keep) {
 
 namespace {
 
-// Copies n bytes; the short texts most words have go in two overlapping
+// Copies n bytes (sizeof(Word) to 2 * sizeof(Word)) as two overlapping
 // moves, which read only the text's own bytes.
+template <typename Word>
+inline void copy_overlapping(uchar* dst, const uchar* src, size_t n) {
+  Word head, tail;
+  memcpy(&head, src, sizeof head);
+  memcpy(&tail, src + n - sizeof tail, sizeof tail);
+  memcpy(dst, &head, sizeof head);
+  memcpy(dst + n - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies n bytes; the short texts most words have go without a call.
 inline void copy_bytes(uchar* dst, const uchar* src, size_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t head, tail;
-    memcpy(&head, src, 8);
-    memcpy(&tail, src + n - 8, 8);
-    memcpy(dst, &head, 8);
-    memcpy(dst + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t head, tail;
-    memcpy(&head, src, 4);
-    memcpy(&tail, src + n - 4, 4);
-    memcpy(dst, &head, 4);
-    memcpy(dst + n - 4, &tail, 4);
-  } else if (n >= 2 && n < 4) {
-    uint16_t head, tail;
-    memcpy(&head, src, 2);
-    memcpy(&tail, src + n - 2, 2);
-    memcpy(dst, &head, 2);
-    memcpy(dst + n - 2, &tail, 2);
-  } else if (n == 1) {
+  if (n >= 8 && n <= 16)
+    copy_overlapping<uint64_t>(dst, src, n);
+  else if (n >= 4 && n < 8)
+    copy_overlapping<uint32_t>(dst, src, n);
+  else if (n >= 2 && n < 4)
+    copy_overlapping<uint16_t>(dst, src, n);
+  else if (n == 1)
     dst[0] = src[0];
-  } else if (n > 16) {
+  else if (n > 16)
     memcpy(dst, src, n);
-  }
 }
 
 // A word's two texts, A for the word record and B for its feature record,
