@@ -189,40 +189,51 @@ void for_each_composed(const unicode_normalization& composer, const text& t,
     }
 }
 
-// Eight characters at a time: which of s[0..7] lie below limit, and which
-// of s[1..8] may join the character before them (bit k for s[k], resp.
-// s[k + 1]).
+// Eight characters at a time: which of s[0..7] lie below limit (at most
+// U+8000), and which of s[1..8] may join the character before them (bit k
+// for s[k], resp. s[k + 1]).
 #if defined(__SSE2__)
 inline __m128i load4(const character* s)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
 }
 
-// The lanes whose code - low is below count, both unsigned.
-inline uint in_range4(__m128i v, uint low, uint count)
+// s[0..7] narrowed to 16 bits with saturation: codes from U+8000 up
+// become 0x7FFF or 0x8000, which lie outside every range tested here
+// just as the codes themselves.
+inline __m128i narrow8(const character* s)
 {
-    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    return _mm_packs_epi32(load4(s), load4(s + 4));
+}
+
+// The lanes of eight 16-bit codes whose code - low is below count, both
+// unsigned.
+inline __m128i in_range8(__m128i v, int low, int count)
+{
+    const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
     __m128i shifted = _mm_xor_si128(
-        _mm_sub_epi32(v, _mm_set1_epi32(static_cast<int>(low))), sign);
-    __m128i bound = _mm_set1_epi32(static_cast<int>(count ^ 0x80000000u));
-    return static_cast<uint>(_mm_movemask_ps(
-        _mm_castsi128_ps(_mm_cmplt_epi32(shifted, bound))));
+        _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(low))), sign);
+    return _mm_cmplt_epi16(
+        shifted, _mm_set1_epi16(static_cast<short>(count ^ 0x8000)));
+}
+
+inline uint lane_mask8(__m128i lanes)
+{
+    return static_cast<uint>(
+        _mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128())));
 }
 
 inline uint below_mask8(const character* s, uint limit)
 {
-    return in_range4(load4(s), 0, limit) |
-           (in_range4(load4(s + 4), 0, limit) << 4);
+    return lane_mask8(in_range8(narrow8(s), 0, static_cast<int>(limit)));
 }
 
 inline uint join_mask8(const character* s)
 {
-    __m128i a = load4(s + 1), b = load4(s + 5);
-    uint low = in_range4(a, 0x300, 0x28) |
-               in_range4(a, VBase, TBase + 28 - VBase);
-    uint high = in_range4(b, 0x300, 0x28) |
-                in_range4(b, VBase, TBase + 28 - VBase);
-    return low | (high << 4);
+    __m128i codes = narrow8(s + 1);
+    return lane_mask8(
+        _mm_or_si128(in_range8(codes, 0x300, 0x28),
+                     in_range8(codes, VBase, TBase + 28 - VBase)));
 }
 
 // The codes of s[0..7] or-ed together.
@@ -237,7 +248,7 @@ inline uint or8(const character* s)
 // The low bytes of s[0..7], each below 256, to out[0..7].
 inline void pack8(const character* s, uchar* out)
 {
-    __m128i words = _mm_packs_epi32(load4(s), load4(s + 4));
+    __m128i words = narrow8(s);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                      _mm_packus_epi16(words, words));
 }
@@ -292,7 +303,6 @@ uchar* write_composed(const unicode_normalization& composer, const text& t,
 {
     const character* s = t.characters();
     const uint n = t.length();
-    auto put_here = [&p, &w](uint code) { p = w.put(code, p); };
     uint at = 0;
     while (at < n) {
         if (n - at >= 8 + block_margin) {
@@ -306,10 +316,15 @@ uchar* write_composed(const unicode_normalization& composer, const text& t,
             p = w.block(s + at, count, p);
             at += count;
         }
-        if (at + 1 < n && may_join(s[at + 1].code()))
+        if (at + 1 < n && may_join(s[at + 1].code())) {
+            // A cursor of its own, so that p stays in a register.
+            uchar* q = p;
+            auto put_here = [&q, &w](uint code) { q = w.put(code, q); };
             at = compose_piece(composer, s, at, n, put_here);
-        else
+            p = q;
+        } else {
             p = w.put(s[at++].code(), p);
+        }
     }
     return p;
 }

@@ -149,11 +149,12 @@ bytes encode_within_bound(ostrale::unicode_to_x_converter_interface& encoder,
 // composing the whole text at once and encoding its characters singly.
 TEST(Composition, EncodersComposeAsTheWholeText)
 {
+    // U+10301 and U+11161 join nothing, though their low 16 bits would.
     const uint32_t alphabet[] = {'a', 'e', 'S', 'y', 'b', ' ', 0x301, 0x308,
                                  0x30C, 0x304, 0x1100, 0x1112, 0x1161,
                                  0x1175, 0x11A7, 0x11A8, 0x11C2, 0xAC00,
                                  0xAC01, 0xE9, 0x4E2D, 0x3B1, 0x20AC,
-                                 0x1F600};
+                                 0x1F600, 0x10301, 0x11161};
     const unsigned letters = sizeof alphabet / sizeof alphabet[0];
     // Characters that join nothing, one to three bytes in UTF-8 and each
     // side of the bounds; the stretches take them from the first two, the
