@@ -114,6 +114,12 @@ inline unsigned TraitsOf(unsigned c) {
                (cls == UNITAB_SPACE ? T_SPACE : 0) | (c == '?' ? T_QDDUES | T_POSSIBLE_END : 0) |
                (c == '!' || c == '.' ? T_POSSIBLE_END : 0);
     }
+    if (c > 0x00BF && c < 0x060C) {
+        // Accented Latin, Greek, Cyrillic, Armenian, Hebrew: no newline, '?'
+        // or sentence end among them, and none is wide.
+        unsigned cls = unitab[c].ctype;
+        return (cls == UNITAB_SYMBOL ? T_SYMBOL : 0) | (cls == UNITAB_SPACE ? T_SPACE : 0);
+    }
     return (kIsSymbol(c) ? T_SYMBOL : 0) | (kIsNewLine(c) ? T_NEWLINE : 0) | (kIsSpace(c) ? T_SPACE : 0) |
            (kIsQdDues(c) ? T_QDDUES : 0) | (kIsPossibleEOSen(c) ? T_POSSIBLE_END : 0);
 }

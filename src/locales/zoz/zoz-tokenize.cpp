@@ -406,8 +406,11 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
     if (kind == TOK_PUNCT) {
       CreateAPunctToken(state, text, len, count);
     } else {
-      CreateStemForPostProcessedTokens(state, text, len, count, 0, 0);
-      if (state->outOfMemory) return ZOZ_NO_MEMORY;
+      // Stem records come only from a word stemmer.
+      if (state->stemmer) {
+        CreateStemForPostProcessedTokens(state, text, len, count, 0, 0);
+        if (state->outOfMemory) return ZOZ_NO_MEMORY;
+      }
       bool plain = state->pelFeatures && kind == TOK_WORD &&
                    !UTF8_IsForeignWord(state->langCode, text) && len >= 2 &&
                    !IsStringAsciiNumber(text);
