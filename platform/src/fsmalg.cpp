@@ -247,7 +247,7 @@ public:
 
     // A flag instruction's operand o; false when it fails. On success the
     // registers are set, and "operand" is pushed when o has alternatives.
-    bool operand(uint o) {
+    bool operand_holds(uint o) {
         uint v = uint(label(o) - tl), r = (v >> 4) & 7, x = (v >> 2) & 3;
         uint y = (flags >> (2 * r)) & 3;
         uint changed = flags;
@@ -285,7 +285,7 @@ public:
     // The node a table entry e produces (the entry or the exception that
     // replaces it), pushing the next entry as an alternative; none when only
     // placeholders remain.
-    uint gentable(uint e) {
+    uint produce_entry(uint e) {
         while (cls(e) == tablelabel) {
             if (!sibling(e)) return none;
             e = entry_after(e);
@@ -304,6 +304,51 @@ public:
         if (r.pc == gentable_excepted_pc) advance_exception();
         return entry_after(r.position);
     }
+
+    // The steps of the two transducer walks; "arcs" is the matching step of
+    // each walk.
+    enum walk_step { enter, arcs, lower, lower_case, pair, gentable, nonid_epsilon, lower_match, operand, back };
+
+    // Takes the steps both transducer walks take alike; false for the others.
+    bool common_step(walk_step& k, uint& n) {
+        switch (k) {
+        case enter:
+            if (final(n) && input_consumed()) {
+                emit();
+                if (done) return true;
+            }
+            n = child(n);
+            k = n == none ? back : arcs;
+            return true;
+        case operand:
+            if (operand_holds(n)) {
+                k = enter;
+            } else {
+                n = following(n);
+                k = n == none ? back : operand;
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Resumes the choice points both transducer walks share; false for the others.
+    bool common_resume(const stack_record& r, walk_step& k, uint& n) {
+        switch (r.pc) {
+        case operand_pc:
+            n = next_sibling(r.position);
+            k = n == none ? back : operand;
+            return true;
+        case gentable_excepted_pc:
+        case gentable_unexcepted_pc:
+            n = resume_table(r);
+            k = gentable;
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 [[noreturn]] void invalid_pc() {
@@ -319,36 +364,29 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
                                                       uint stack_length, suballocator& arena,
                                                       sequence<text>::iterator where, bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
-    enum { enter, match, lower, lower_case, operand, gentable, back } k = enter;
+    walker::walk_step k = walker::enter;
     uint n = w.resolve(block.fsm_address());
     if (n == none) return where;
     while (!w.done) {
         w.step();
+        if (w.common_step(k, n)) continue;
         switch (k) {
-        case enter:
-            if (w.final(n) && w.input_consumed()) {
-                w.emit();
-                if (w.done) break;
-            }
-            n = w.child(n);
-            k = n == none ? back : match;
-            break;
-        case match: {
+        case walker::arcs: {
             uchar cl = w.cls(n);
             if (cl < w.threshold) {
                 if (w.sibling(n)) w.push(input_epsilon_pc, n);
                 if (cl == w.instr) {
                     n = w.child(n);
-                    k = n == none ? back : operand;
+                    k = n == none ? walker::back : walker::operand;
                 } else {
-                    k = lower;
+                    k = walker::lower;
                 }
                 break;
             }
             uchar c = input[w.in];
             uint m = c == 0 ? none : w.scan(n, c);
             if (m == none) {
-                k = back;
+                k = walker::back;
                 break;
             }
             w.write(c);
@@ -359,86 +397,69 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
             }
             uint q = w.child(m);
             if (q == none) {
-                k = back;
+                k = walker::back;
             } else if (w.cls(q) == w.nid) {
                 if (w.sibling(q)) {
                     // The identity reading goes on first; the pairs wait.
                     w.push(output_pc, q, w.out - 1);
                     n = w.next_sibling(q);
-                    k = n == none ? back : match;
+                    k = n == none ? walker::back : walker::arcs;
                 } else {
                     --w.out;
                     n = q;
-                    k = lower;
+                    k = walker::lower;
                 }
             } else {
                 n = q;
-                k = match;
             }
             break;
         }
-        case lower:
+        case walker::lower:
             n = w.child(n);
-            k = n == none ? back : lower_case;
+            k = n == none ? walker::back : walker::lower_case;
             break;
-        case lower_case: {
+        case walker::lower_case: {
             uchar cl = w.cls(n);
             if (cl < w.threshold) {
                 if (w.sibling(n)) w.push(output_epsilon_pc, n);
-                k = enter;
+                k = walker::enter;
             } else if (cl == w.tablelabel) {
                 w.start_table(n);
                 n = w.child(n);
-                k = n == none ? back : gentable;
+                k = n == none ? walker::back : walker::gentable;
             } else {
                 if (w.sibling(n)) w.push(output_match_pc, n);
                 w.write(cl);
-                k = enter;
+                k = walker::enter;
             }
             break;
         }
-        case gentable:
-            n = w.gentable(n);
+        case walker::gentable:
+            n = w.produce_entry(n);
             if (n == none) {
-                k = back;
+                k = walker::back;
             } else {
                 w.write(w.cls(n));
-                k = enter;
+                k = walker::enter;
             }
             break;
-        case operand:
-            if (w.operand(n)) {
-                k = enter;
-            } else {
-                n = w.following(n);
-                k = n == none ? back : operand;
-            }
-            break;
-        case back: {
+        default: {
             stack_record r;
             if (!w.pop(r)) return w.result();
             n = r.position;
+            if (w.common_resume(r, k, n)) break;
             switch (r.pc) {
             case input_epsilon_pc:
                 n = w.next_sibling(n);
-                k = n == none ? back : match;
+                k = n == none ? walker::back : walker::arcs;
                 break;
             case output_epsilon_pc:
             case output_match_pc:
                 n = w.next_sibling(n);
-                k = n == none ? back : lower_case;
+                k = n == none ? walker::back : walker::lower_case;
                 break;
             case output_pc:
-                k = lower;
-                break;
-            case operand_pc:
-                n = w.next_sibling(n);
-                k = n == none ? back : operand;
-                break;
-            case gentable_excepted_pc:
-            case gentable_unexcepted_pc:
-                n = w.resume_table(r);
-                k = gentable;
+                k = walker::lower;
                 break;
             default:
                 invalid_pc();
@@ -457,42 +478,35 @@ sequence<text>::iterator fsmindex::fst_lookup_inverse(const uchar* input, uchar*
                                                       uint stack_length, suballocator& arena,
                                                       sequence<text>::iterator where, bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
-    enum { enter, arc, pair, gentable, nonid_epsilon, lower_match, operand, back } k = enter;
+    walker::walk_step k = walker::enter;
     uint n = w.resolve(block.fsm_address());
     if (n == none) return where;
     while (!w.done) {
         w.step();
+        if (w.common_step(k, n)) continue;
         switch (k) {
-        case enter:
-            if (w.final(n) && w.input_consumed()) {
-                w.emit();
-                if (w.done) break;
-            }
-            n = w.child(n);
-            k = n == none ? back : arc;
-            break;
-        case arc: {
+        case walker::arcs: {
             uchar cl = w.cls(n);
             if (cl < w.threshold) {
                 if (w.sibling(n)) w.push(output_epsilon_pc, n);
                 bool is_instr = cl == w.instr;
                 n = w.child(n);
-                k = n == none ? back : is_instr ? operand : lower_match;
+                k = n == none ? walker::back : is_instr ? walker::operand : walker::lower_match;
             } else if (cl == w.tablelabel) {
                 w.start_table(n);
                 n = w.child(n);
-                k = n == none ? back : gentable;
+                k = n == none ? walker::back : walker::gentable;
             } else {
                 if (w.sibling(n)) w.push(output_match_pc, n);
-                k = pair;
+                k = walker::pair;
             }
             break;
         }
-        case gentable:
-            n = w.gentable(n);
-            k = n == none ? back : pair;
+        case walker::gentable:
+            n = w.produce_entry(n);
+            k = n == none ? walker::back : walker::pair;
             break;
-        case pair: {
+        case walker::pair: {
             uchar a = w.cls(n);
             w.write(a);
             bool identity = input[w.in] != 0 && input[w.in] == a;
@@ -505,86 +519,72 @@ sequence<text>::iterator fsmindex::fst_lookup_inverse(const uchar* input, uchar*
                 }
                 q = w.child(n);
                 if (q == none) {
-                    k = back;
+                    k = walker::back;
                 } else if (w.cls(q) != w.nid) {
                     n = q;
-                    k = arc;
+                    k = walker::arcs;
                 } else {
+                    // The empty lower readings after NID come before the
+                    // identity continuation.
                     if (w.sibling(q)) w.push(output_nonid_pc, q);
                     --w.in;
                     n = w.child(q);
-                    k = n == none || w.cls(n) >= w.threshold ? back : nonid_epsilon;
+                    k = n == none || w.cls(n) >= w.threshold ? walker::back : walker::nonid_epsilon;
                 }
             } else {
                 q = w.child(n);
                 if (q == none || w.cls(q) != w.nid) {
-                    k = back;
+                    k = walker::back;
                 } else {
                     n = w.child(q);
-                    k = n == none ? back : lower_match;
+                    k = n == none ? walker::back : walker::lower_match;
                 }
             }
             break;
         }
-        case nonid_epsilon:
+        case walker::nonid_epsilon:
             if (w.sibling(n)) w.push(nonid_epsilon_pc, n);
-            k = enter;
+            k = walker::enter;
             break;
-        case lower_match: {
+        case walker::lower_match: {
             if (w.cls(n) < w.threshold) {
                 if (w.sibling(n)) w.push(input_epsilon_pc, n);
-                k = enter;
+                k = walker::enter;
                 break;
             }
             uchar c = input[w.in];
             uint m = c == 0 ? none : w.scan(n, c);
             if (m == none) {
-                k = back;
+                k = walker::back;
             } else {
                 ++w.in;
                 n = m;
-                k = enter;
+                k = walker::enter;
             }
             break;
         }
-        case operand:
-            if (w.operand(n)) {
-                k = enter;
-            } else {
-                n = w.following(n);
-                k = n == none ? back : operand;
-            }
-            break;
-        case back: {
+        default: {
             stack_record r;
             if (!w.pop(r)) return w.result();
             n = r.position;
+            if (w.common_resume(r, k, n)) break;
             switch (r.pc) {
             case output_match_pc:
             case output_epsilon_pc:
             case output_nonid_pc:
                 n = w.next_sibling(n);
-                k = n == none ? back : arc;
+                k = n == none ? walker::back : walker::arcs;
                 break;
             case input_epsilon_pc:
                 n = w.next_sibling(n);
-                k = n == none ? back : lower_match;
+                k = n == none ? walker::back : walker::lower_match;
                 break;
             case nonid_epsilon_pc:
                 n = w.next_sibling(n);
-                k = n == none || w.cls(n) >= w.threshold ? back : nonid_epsilon;
+                k = n == none || w.cls(n) >= w.threshold ? walker::back : walker::nonid_epsilon;
                 break;
-            case output_pc:
-                k = enter;
-                break;
-            case operand_pc:
-                n = w.next_sibling(n);
-                k = n == none ? back : operand;
-                break;
-            case gentable_excepted_pc:
-            case gentable_unexcepted_pc:
-                n = w.resume_table(r);
-                k = gentable;
+            case output_pc:  // never pushed: restarts the state entry at the node
+                k = walker::enter;
                 break;
             default:
                 invalid_pc();
@@ -673,7 +673,7 @@ sequence<text>::iterator fsmindex::fsm_lookup(const uchar* input, const index_st
             break;
         }
         case operand:
-            if (w.operand(n)) {
+            if (w.operand_holds(n)) {
                 n = w.child(n);
                 k = n == none ? back : match;
             } else {

@@ -33,7 +33,7 @@ struct stack_record {
 
 // Walk limits beyond which an index is taken to be cyclic: no word of a
 // sound machine comes near them.
-const uint fsm_walk_step_limit = 1u << 25;
+const uint fsm_walk_step_limit = 1u << 22;
 const uint fsm_stack_limit = 1u << 18;
 const uint fsm_buffer_limit = 1u << 24;
 
