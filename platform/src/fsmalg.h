@@ -31,11 +31,355 @@ struct stack_record {
     uint exception_position;  // FSM-block position of the current exception
 };
 
+// No node: an empty child list.
+const uint fsm_no_node = 0xFFFFFFFFu;
+
 // Walk limits beyond which an index is taken to be cyclic: no word of a
 // sound machine comes near them.
-const uint fsm_walk_step_limit = 1u << 22;
+const uint fsm_walk_step_limit = 1u << 20;
 const uint fsm_stack_limit = 1u << 18;
 const uint fsm_buffer_limit = 1u << 24;
+
+// The state of one walk and the node-level reading of the FSM block,
+// every read checked against the block. The grouper walk reads the
+// machine through it too.
+class fsm_walker {
+public:
+    fsm_walker(const fsmindex& index, const uchar* input, uchar* output, uint output_size,
+               const index_start_state_block& block, stack_record* stack, uint stack_length, suballocator& arena,
+               sequence<text>::iterator where, bool first_only)
+        : ix(index),
+          fsm(index.fsm_block()),
+          fsm_length(index.fsm_length()),
+          t1(index.header_byte(24)),
+          t2(index.header_byte(25)),
+          ta(index.header_byte(26)),
+          tl(index.header_byte(27)),
+          width(index.address_width()),
+          long_form(index.long_form()),
+          walk_flags(index.header_byte(51)),
+          threshold(block.diacritic_threshold()),
+          instr(block.instr_class()),
+          nid(index.nid_class()),
+          tablelabel(index.tablelabel_class()),
+          input(input),
+          output(output),
+          output_size(output_size),
+          stack(stack),
+          stack_length(stack_length),
+          top(stack_length),
+          arena(arena),
+          where(where),
+          first(where),
+          first_only(first_only),
+          found(false),
+          done(false),
+          in(0),
+          out(0),
+          flags(block.initial_flags()),
+          exception(fsm_no_node),
+          exception_label(fsmindex::absent),
+          steps(0) {}
+
+    const fsmindex& ix;
+    const uchar* fsm;
+    const uint fsm_length;
+    const uchar t1, t2, ta, tl, width;
+    const bool long_form;
+    const uchar walk_flags, threshold, instr, nid, tablelabel;
+    const uchar* input;
+    uchar* output;
+    const uint output_size;
+    stack_record* stack;
+    const uint stack_length;
+    uint top;
+    suballocator& arena;
+    sequence<text>::iterator where, first;
+    const bool first_only;
+    bool found, done;
+    uint in, out;
+    ushort flags;
+    uint exception;
+    uchar exception_label;
+    uint steps;
+
+    void step() {
+        if (++steps > fsm_walk_step_limit)
+            ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
+    }
+
+    uchar at(uint p) const {
+        if (p >= fsm_length) ix.corrupt("A walk of the finite-state machine ran past the end of the FSM block");
+        return fsm[p];
+    }
+
+    bool is_label(uchar b) const { return b != 0 && b >= tl; }
+    // The label byte at p, which must be a node.
+    uchar label(uint p) const {
+        uchar b = at(p);
+        if (!is_label(b)) ix.corrupt("A node of the finite-state machine has no label");
+        return b;
+    }
+    uchar cls(uint p) const { return label(p) & 0xFC; }
+    bool sibling(uint p) const { return (label(p) & 2) != 0; }
+    bool final(uint p) const { return (label(p) & 1) != 0; }
+
+    uint reference_size(uchar b) const {
+        if (b == 0 || (b >= t1 && b < t2)) return 1;
+        if (b >= t2 && b < ta) return 2;
+        if (b >= ta && b < tl) return width;
+        ix.corrupt("The FSM block holds a byte of no kind");
+    }
+
+    uint address(uint p) const {
+        uchar b = at(p);
+        if (b >= t1 && b < t2) return ix.pointer_table_entry(1, b - t1);
+        if (b >= t2 && b < ta) return ix.pointer_table_entry(2, (uint(b - t2) << 8) + at(p + 1));
+        if (b >= ta && b < tl) {
+            if (long_form)
+                return (uint(b - ta) << 24) + (uint(at(p + 1)) << 16) + (uint(at(p + 2)) << 8) + at(p + 3);
+            return (uint(b - ta) << 16) + (uint(at(p + 1)) << 8) + at(p + 2);
+        }
+        ix.corrupt("The FSM block holds a byte of no kind");
+    }
+
+    // The node a byte stands for: itself, the target of a reference, or
+    // fsm_no_node for an empty child list.
+    uint resolve(uint p) const {
+        uchar b = at(p);
+        if (b == 0) return fsm_no_node;
+        if (is_label(b)) return p;
+        uint target = address(p);
+        uchar t = at(target);
+        if (t == 0) return fsm_no_node;
+        if (!is_label(t)) ix.corrupt("A reference of the FSM block leads to no node");
+        return target;
+    }
+
+    uint child(uint p) const {
+        label(p);
+        return resolve(p + 1);
+    }
+
+    // The next sibling of the node at p, past the bytes of its subtree.
+    uint next_sibling(uint p) {
+        uint count = 1, q = p + 1;
+        while (count > 0) {
+            step();
+            uchar b = at(q);
+            if (is_label(b)) {
+                count += (b >> 1) & 1;
+                ++q;
+            } else {
+                --count;
+                q += reference_size(b);
+            }
+        }
+        return resolve(q);
+    }
+
+    // The siblings of n after p that follow it, for a node whose sibling
+    // bit is set; fsm_no_node otherwise.
+    uint following(uint p) { return sibling(p) ? next_sibling(p) : fsm_no_node; }
+
+    uint table_lookup(uint table, uchar c) {
+        uint entry = child(table);
+        if (entry == fsm_no_node) return fsm_no_node;
+        uchar f = cls(entry);
+        if (c < f) return fsm_no_node;
+        if (c == f) return entry;
+        uint d = uint(c - f), k = d >> 2;
+        if ((walk_flags & 0x40) && d > at(entry - 1)) return fsm_no_node;
+        uint e;
+        if (walk_flags & 0x20) {
+            if (entry < 1 + k) return fsm_no_node;
+            uchar offset = at(entry - 1 - k);
+            if (offset == 0) return fsm_no_node;
+            e = entry + offset;
+        } else {
+            e = entry + d + (width == 4 ? k : 0);
+        }
+        // A symbol beyond the table's end may point past the block: no entry.
+        if (e >= fsm_length) return fsm_no_node;
+        uchar b = at(e);
+        if (!is_label(b) || (b & 0xFC) != c) return fsm_no_node;
+        return e;
+    }
+
+    // The sibling of n (or table entry) matching the input symbol c.
+    uint scan(uint n, uchar c) {
+        uint table = fsm_no_node;
+        for (uint p = n; p != fsm_no_node;) {
+            step();
+            uchar cl = cls(p);
+            if (cl == tablelabel) {
+                table = p;
+                if (!sibling(p)) return table_lookup(table, c);
+            } else if (cl == c) {
+                return p;
+            } else if (table != fsm_no_node && cl > c) {
+                return table_lookup(table, c);
+            }
+            p = following(p);
+        }
+        return table != fsm_no_node ? table_lookup(table, c) : fsm_no_node;
+    }
+
+    void push(program_counter_type pc, uint node, uint output_position) {
+        if (top <= 1) throw stack_overflow("stack overflow");
+        stack_record& r = stack[--top];
+        r.node = at(node);
+        r.exception_byte = exception_label;
+        r.flags = flags;
+        r.pc = pc;
+        r.input = in;
+        r.output = output_position;
+        r.position = node;
+        r.exception_position = exception;
+    }
+    void push(program_counter_type pc, uint node) { push(pc, node, out); }
+
+    bool pop(stack_record& r) {
+        if (top >= stack_length) return false;
+        r = stack[top++];
+        in = r.input;
+        out = r.output;
+        flags = r.flags;
+        exception_label = r.exception_byte;
+        exception = r.exception_position;
+        return true;
+    }
+
+    void write(uchar b) {
+        if (out >= output_size) throw buffer_overflow("buffer overflow");
+        output[out++] = b;
+    }
+
+    bool input_consumed() const { return input[in] == 0; }
+
+    void insert(const text& t) {
+        where.insert_before(t);
+        if (!found) {
+            first = where;
+            --first;
+            found = true;
+        }
+        if (first_only) done = true;
+    }
+
+    void emit() {
+        if (out >= output_size) throw buffer_overflow("buffer overflow");
+        output[out] = 0;
+        insert(ix.codes_to_string(output, arena));
+    }
+
+    sequence<text>::iterator result() const { return found ? first : where; }
+
+    // A flag instruction's operand o; false when it fails. On success the
+    // registers are set, and "operand" is pushed when o has alternatives.
+    bool operand_holds(uint o) {
+        uint v = uint(label(o) - tl), r = (v >> 4) & 7, x = (v >> 2) & 3;
+        uint y = (flags >> (2 * r)) & 3;
+        uint changed = flags;
+        if (x == 0)
+            changed &= ~(3u << (2 * r));
+        else if (x == y)
+            ;
+        else if (y == 0)
+            changed |= x << (2 * r);
+        else
+            return false;
+        if (sibling(o)) push(operand_pc, o);
+        flags = static_cast<ushort>(changed);
+        return true;
+    }
+
+    // The first exception of a table is the table label's next sibling.
+    void start_table(uint table_label) {
+        exception = following(table_label);
+        exception_label = exception == fsm_no_node ? fsmindex::absent : at(exception);
+    }
+
+    void advance_exception() {
+        if (exception != fsm_no_node && (exception_label & 2)) {
+            exception = next_sibling(exception);
+            exception_label = exception == fsm_no_node ? fsmindex::absent : at(exception);
+        } else {
+            exception = fsm_no_node;
+            exception_label = fsmindex::absent;
+        }
+    }
+
+    uint entry_after(uint e) const { return e + 1 + width; }
+
+    // The node a table entry e produces (the entry or the exception that
+    // replaces it), pushing the next entry as an alternative; fsm_no_node when only
+    // placeholders remain.
+    uint produce_entry(uint e) {
+        while (cls(e) == tablelabel) {
+            if (!sibling(e)) return fsm_no_node;
+            e = entry_after(e);
+        }
+        bool more = sibling(e);
+        if (exception != fsm_no_node && cls(e) == (exception_label & 0xFC)) {
+            if (more) push(gentable_excepted_pc, e);
+            return exception;
+        }
+        if (more) push(gentable_unexcepted_pc, e);
+        return e;
+    }
+
+    // Resumes a table alternative: the entry after the record's one.
+    uint resume_table(const stack_record& r) {
+        if (r.pc == gentable_excepted_pc) advance_exception();
+        return entry_after(r.position);
+    }
+
+    // The steps of the two transducer walks; "arcs" is the matching step of
+    // each walk.
+    enum walk_step { enter, arcs, lower, lower_case, pair, gentable, nonid_epsilon, lower_match, operand, back };
+
+    // Takes the steps both transducer walks take alike; false for the others.
+    bool common_step(walk_step& k, uint& n) {
+        switch (k) {
+        case enter:
+            if (final(n) && input_consumed()) {
+                emit();
+                if (done) return true;
+            }
+            n = child(n);
+            k = n == fsm_no_node ? back : arcs;
+            return true;
+        case operand:
+            if (operand_holds(n)) {
+                k = enter;
+            } else {
+                n = following(n);
+                k = n == fsm_no_node ? back : operand;
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Resumes the choice points both transducer walks share; false for the others.
+    bool common_resume(const stack_record& r, walk_step& k, uint& n) {
+        switch (r.pc) {
+        case operand_pc:
+            n = next_sibling(r.position);
+            k = n == fsm_no_node ? back : operand;
+            return true;
+        case gentable_excepted_pc:
+        case gentable_unexcepted_pc:
+            n = resume_table(r);
+            k = gentable;
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 // Debug printers; all write to the standard error stream.
 void dfc(const fsmindex& index, const uchar* fsm_byte);
