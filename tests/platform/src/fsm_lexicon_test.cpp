@@ -86,6 +86,22 @@ TEST(FsmLexiconTest, StrictAcceptorListsTheTagsOfAWord) {
     EXPECT_EQ(m.lookup("cAt"), texts()) << "a character outside the alphabet";
 }
 
+// Tags listed by a table after *TAGSEP*: N and ADJ, whose entry ADJ is
+// not final but its exception is.
+TEST(FsmLexiconTest, StrictAcceptorListsTagsFromATable) {
+    for (bool excepted : {false, true}) {
+        fsm_fixture f;
+        f.add_tagged_word(12, "cat", {});
+        fsm_node& tagsep = f.machines[12].child(cls::letter('c')).child(cls::letter('a')).child(cls::letter('t')).child(cls::tagsep);
+        fsm_node& table = tagsep.add(cls::tablelabel);
+        table.add(cls::tag, true);
+        table.add(cls::tag2, false).add(cls::filler, true);
+        if (excepted) tagsep.add(cls::tag2, true);
+        machine m(f);
+        EXPECT_EQ(m.lookup("cat"), excepted ? texts({"<N>", "<ADJ>"}) : texts({"<N>", "<OTHERSYMBOL>"}));
+    }
+}
+
 TEST(FsmLexiconTest, ForwardTransducerGivesAnalyses) {
     machine m(analyzer());
     EXPECT_FALSE(m.index->strict_with_tags());
