@@ -120,7 +120,7 @@ public:
     uint number_of_tags_in_sigma() const { return mode_block_symbol_count("TAGMODE"); }
     uchar find_diacritic_dictcode(const char* name) const;
     uint mode_block_symbol_count(const char* mode) const;
-    // The table-block location of the named mode block, or no_mode block.
+    // The table-block location of the named mode block, or no_mode_block.
     static constexpr uint no_mode_block = 0xFFFFFFFFu;
     uint find_mode_block(const char* mode) const;
 
@@ -203,7 +203,6 @@ private:
     uint mode_block(uint i) const;
     uint mode_count() const;
     bool string_equals(uint string_id, const char* name) const;
-    text string_text(uint string_id, suballocator& arena) const;
     bool codes_immune(uint mode_location, uchar class_byte) const;
     void write_symbol(uchar* output, uint& p, uint size, uint code) const;
     uint find_tag_close(const text& word, uint from) const;
