@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fsm_fixture.h"
@@ -364,6 +365,33 @@ TEST(FsmLexiconPoolTest, LexiconsAreLentOverOneCachedIndex) {
     EXPECT_EQ(platform.pool_size_fsm_lexicon(), 2u);
     EXPECT_EQ(platform.cache_size(), 1u);
     EXPECT_EQ(files.opened(), files.closed());
+}
+
+// Threads borrow lexicons at once; all of them read the one cached index.
+TEST(FsmLexiconPoolTest, ThreadsLookUpThroughOneSharedIndex) {
+    new_delete_memory_allocator heap;
+    ostrale_test::memory_accessor files;
+    files.put("mem/english-std.segmenter", analyzer().build());
+    platform_implementation platform(heap, files, platform_threading_enabled);
+    file_spec segmenter("std", "segmenter");
+    std::vector<std::thread> threads;
+    std::vector<int> found(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<character> runs = ostrale_test::fsm_chars("runs");
+            for (int i = 0; i < 50; ++i) {
+                fsm_lexicon& lexicon = platform.get_fsm_lexicon(segmenter, "english", nullptr);
+                suballocator arena(1024, 2.0f);
+                sequence<text> results(arena);
+                lexicon.lookup(text(runs.data(), 4), 12, false, false, results.end(), arena);
+                for (sequence<text>::iterator r = results.begin(); r != results.end(); ++r) ++found[t];
+                platform.release_fsm_lexicon(lexicon, segmenter, "english", nullptr);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int n : found) EXPECT_EQ(n, 100);
+    EXPECT_EQ(files.gets_of("mem/english-std.segmenter"), 1);
+    EXPECT_LE(platform.pool_size_fsm_lexicon(), 4u);
 }
 
 }  // namespace
