@@ -358,12 +358,11 @@ void tokenize_file(const Driver& d, const Options& o, Session& session,
     }
     size_t len = std::min(size, data.size() - at);
     bool more = at + len < data.size();
+    std::string buffer = data.substr(at, len);
     _PelTokInitArg init = {o.mode, 0, 0, state};
     void* back = nullptr;
     d.tokInit(&locale, &init, &back);
-    // The driver reads no further than the length it is given, so the
-    // buffer is handed over in place.
-    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(data.data() + at),
+    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(buffer.c_str()),
                            static_cast<uint32_t>(len), more ? PEL_TOK_MORE_TEXT : 0u,
                            0, state};
     _PelTokenizeOut* out = nullptr;
