@@ -26,90 +26,87 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
                                                       uint stack_length, suballocator& arena,
                                                       sequence<text>::iterator where, bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
-    walker::walk_step k = walker::enter;
-    uint n = w.resolve(block.fsm_address());
-    if (n == none) return where;
-    while (!w.done) {
-        w.step();
-        if (w.common_step(k, n)) continue;
-        switch (k) {
-        case walker::arcs: {
-            uchar cl = w.cls(n);
-            if (cl < w.threshold) {
-                if (w.sibling(n)) w.push(input_epsilon_pc, n);
-                if (cl == w.instr) {
-                    n = w.child(n);
-                    k = n == none ? walker::back : walker::operand;
-                } else {
-                    k = walker::lower;
+    return w.run(
+        block.fsm_address(),
+        [&](walker::walk_step& k, uint& n) {
+            switch (k) {
+            case walker::arcs: {
+                uchar cl = w.cls(n);
+                if (cl < w.threshold) {
+                    if (w.sibling(n)) w.push(input_epsilon_pc, n);
+                    if (cl == w.instr) {
+                        n = w.child(n);
+                        k = n == none ? walker::back : walker::operand;
+                    } else {
+                        k = walker::lower;
+                    }
+                    break;
                 }
-                break;
-            }
-            uchar c = input[w.in];
-            uint m = c == 0 ? none : w.scan(n, c);
-            if (m == none) {
-                k = walker::back;
-                break;
-            }
-            w.write(c);
-            ++w.in;
-            if (w.final(m) && w.input_consumed()) {
-                w.emit();
-                if (w.done) break;
-            }
-            uint q = w.child(m);
-            if (q == none) {
-                k = walker::back;
-            } else if (w.cls(q) == w.nid) {
-                if (w.sibling(q)) {
-                    // The identity reading goes on first; the pairs wait.
-                    w.push(output_pc, q, w.out - 1);
-                    n = w.next_sibling(q);
-                    k = n == none ? walker::back : walker::arcs;
+                uchar c = input[w.in];
+                uint m = c == 0 ? none : w.scan(n, c);
+                if (m == none) {
+                    k = walker::back;
+                    break;
+                }
+                w.write(c);
+                ++w.in;
+                if (w.final(m) && w.input_consumed()) {
+                    w.emit();
+                    if (w.done) break;
+                }
+                uint q = w.child(m);
+                if (q == none) {
+                    k = walker::back;
+                } else if (w.cls(q) == w.nid) {
+                    if (w.sibling(q)) {
+                        // The identity reading goes on first; the pairs wait.
+                        w.push(output_pc, q, w.out - 1);
+                        n = w.next_sibling(q);
+                        k = n == none ? walker::back : walker::arcs;
+                    } else {
+                        --w.out;
+                        n = q;
+                        k = walker::lower;
+                    }
                 } else {
-                    --w.out;
                     n = q;
-                    k = walker::lower;
                 }
-            } else {
-                n = q;
+                break;
             }
-            break;
-        }
-        case walker::lower:
-            n = w.child(n);
-            k = n == none ? walker::back : walker::lower_case;
-            break;
-        case walker::lower_case: {
-            uchar cl = w.cls(n);
-            if (cl < w.threshold) {
-                if (w.sibling(n)) w.push(output_epsilon_pc, n);
-                k = walker::enter;
-            } else if (cl == w.tablelabel) {
-                w.start_table(n);
+            case walker::lower:
                 n = w.child(n);
-                k = n == none ? walker::back : walker::gentable;
-            } else {
-                if (w.sibling(n)) w.push(output_match_pc, n);
-                w.write(cl);
-                k = walker::enter;
+                k = n == none ? walker::back : walker::lower_case;
+                break;
+            case walker::lower_case: {
+                uchar cl = w.cls(n);
+                if (cl < w.threshold) {
+                    if (w.sibling(n)) w.push(output_epsilon_pc, n);
+                    k = walker::enter;
+                } else if (cl == w.tablelabel) {
+                    w.start_table(n);
+                    n = w.child(n);
+                    k = n == none ? walker::back : walker::gentable;
+                } else {
+                    if (w.sibling(n)) w.push(output_match_pc, n);
+                    w.write(cl);
+                    k = walker::enter;
+                }
+                break;
             }
-            break;
-        }
-        case walker::gentable:
-            n = w.produce_entry(n);
-            if (n == none) {
-                k = walker::back;
-            } else {
-                w.write(w.cls(n));
-                k = walker::enter;
+            case walker::gentable:
+                n = w.produce_entry(n);
+                if (n == none) {
+                    k = walker::back;
+                } else {
+                    w.write(w.cls(n));
+                    k = walker::enter;
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        default: {
-            stack_record r;
-            if (!w.pop(r)) return w.result();
-            n = r.position;
-            if (w.common_resume(r, k, n)) break;
+        },
+        [&](const stack_record& r, walker::walk_step& k, uint& n) {
             switch (r.pc) {
             case input_epsilon_pc:
                 n = w.next_sibling(n);
@@ -126,11 +123,7 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
             default:
                 invalid_pc();
             }
-            break;
-        }
-        }
-    }
-    return w.result();
+        });
 }
 
 // --- inverse transducer walk ---------------------------------------------------------------
@@ -140,96 +133,93 @@ sequence<text>::iterator fsmindex::fst_lookup_inverse(const uchar* input, uchar*
                                                       uint stack_length, suballocator& arena,
                                                       sequence<text>::iterator where, bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
-    walker::walk_step k = walker::enter;
-    uint n = w.resolve(block.fsm_address());
-    if (n == none) return where;
-    while (!w.done) {
-        w.step();
-        if (w.common_step(k, n)) continue;
-        switch (k) {
-        case walker::arcs: {
-            uchar cl = w.cls(n);
-            if (cl < w.threshold) {
-                if (w.sibling(n)) w.push(output_epsilon_pc, n);
-                bool is_instr = cl == w.instr;
-                n = w.child(n);
-                k = n == none ? walker::back : is_instr ? walker::operand : walker::lower_match;
-            } else if (cl == w.tablelabel) {
-                w.start_table(n);
-                n = w.child(n);
-                k = n == none ? walker::back : walker::gentable;
-            } else {
-                if (w.sibling(n)) w.push(output_match_pc, n);
-                k = walker::pair;
-            }
-            break;
-        }
-        case walker::gentable:
-            n = w.produce_entry(n);
-            k = n == none ? walker::back : walker::pair;
-            break;
-        case walker::pair: {
-            uchar a = w.cls(n);
-            w.write(a);
-            bool identity = input[w.in] != 0 && input[w.in] == a;
-            uint q;
-            if (identity) {
-                ++w.in;
-                if (w.final(n) && w.input_consumed()) {
-                    w.emit();
-                    if (w.done) break;
-                }
-                q = w.child(n);
-                if (q == none) {
-                    k = walker::back;
-                } else if (w.cls(q) != w.nid) {
-                    n = q;
-                    k = walker::arcs;
+    return w.run(
+        block.fsm_address(),
+        [&](walker::walk_step& k, uint& n) {
+            switch (k) {
+            case walker::arcs: {
+                uchar cl = w.cls(n);
+                if (cl < w.threshold) {
+                    if (w.sibling(n)) w.push(output_epsilon_pc, n);
+                    bool is_instr = cl == w.instr;
+                    n = w.child(n);
+                    k = n == none ? walker::back : is_instr ? walker::operand : walker::lower_match;
+                } else if (cl == w.tablelabel) {
+                    w.start_table(n);
+                    n = w.child(n);
+                    k = n == none ? walker::back : walker::gentable;
                 } else {
-                    // The empty lower readings after NID come before the
-                    // identity continuation.
-                    if (w.sibling(q)) w.push(output_nonid_pc, q);
-                    --w.in;
-                    n = w.child(q);
-                    k = n == none || w.cls(n) >= w.threshold ? walker::back : walker::nonid_epsilon;
+                    if (w.sibling(n)) w.push(output_match_pc, n);
+                    k = walker::pair;
                 }
-            } else {
-                q = w.child(n);
-                if (q == none || w.cls(q) != w.nid) {
-                    k = walker::back;
-                } else {
-                    n = w.child(q);
-                    k = n == none ? walker::back : walker::lower_match;
-                }
-            }
-            break;
-        }
-        case walker::nonid_epsilon:
-            if (w.sibling(n)) w.push(nonid_epsilon_pc, n);
-            k = walker::enter;
-            break;
-        case walker::lower_match: {
-            if (w.cls(n) < w.threshold) {
-                if (w.sibling(n)) w.push(input_epsilon_pc, n);
-                k = walker::enter;
                 break;
             }
-            uchar c = input[w.in];
-            uint m = c == 0 ? none : w.scan(n, c);
-            if (m == none) {
-                k = walker::back;
-            } else {
-                ++w.in;
-                n = m;
-                k = walker::enter;
+            case walker::gentable:
+                n = w.produce_entry(n);
+                k = n == none ? walker::back : walker::pair;
+                break;
+            case walker::pair: {
+                uchar a = w.cls(n);
+                w.write(a);
+                bool identity = input[w.in] != 0 && input[w.in] == a;
+                uint q;
+                if (identity) {
+                    ++w.in;
+                    if (w.final(n) && w.input_consumed()) {
+                        w.emit();
+                        if (w.done) break;
+                    }
+                    q = w.child(n);
+                    if (q == none) {
+                        k = walker::back;
+                    } else if (w.cls(q) != w.nid) {
+                        n = q;
+                        k = walker::arcs;
+                    } else {
+                        // The empty lower readings after NID come before the
+                        // identity continuation.
+                        if (w.sibling(q)) w.push(output_nonid_pc, q);
+                        --w.in;
+                        n = w.child(q);
+                        k = n == none || w.cls(n) >= w.threshold ? walker::back : walker::nonid_epsilon;
+                    }
+                } else {
+                    q = w.child(n);
+                    if (q == none || w.cls(q) != w.nid) {
+                        k = walker::back;
+                    } else {
+                        n = w.child(q);
+                        k = n == none ? walker::back : walker::lower_match;
+                    }
+                }
+                break;
             }
-            break;
-        }
-        default: {
-            stack_record r;
-            if (!w.pop(r)) return w.result();
-            n = r.position;
-            if (w.common_resume(r, k, n)) break;
+            case walker::nonid_epsilon:
+                if (w.sibling(n)) w.push(nonid_epsilon_pc, n);
+                k = walker::enter;
+                break;
+            case walker::lower_match: {
+                if (w.cls(n) < w.threshold) {
+                    if (w.sibling(n)) w.push(input_epsilon_pc, n);
+                    k = walker::enter;
+                    break;
+                }
+                uchar c = input[w.in];
+                uint m = c == 0 ? none : w.scan(n, c);
+                if (m == none) {
+                    k = walker::back;
+                } else {
+                    ++w.in;
+                    n = m;
+                    k = walker::enter;
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        },
+        [&](const stack_record& r, walker::walk_step& k, uint& n) {
             switch (r.pc) {
             case output_match_pc:
             case output_epsilon_pc:
@@ -251,11 +241,7 @@ sequence<text>::iterator fsmindex::fst_lookup_inverse(const uchar* input, uchar*
             default:
                 invalid_pc();
             }
-            break;
-        }
-        }
-    }
-    return w.result();
+        });
 }
 
 // --- strict acceptor walk ---------------------------------------------------------------------

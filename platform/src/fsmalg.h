@@ -363,6 +363,29 @@ public:
         }
     }
 
+    // The loop of a transducer walk from the machine at address: the shared
+    // steps here, the walk's own in step (k, n) and its own resume points in
+    // resume (record, k, n).
+    template <class Step, class Resume>
+    sequence<text>::iterator run(uint address, Step step, Resume resume) {
+        walk_step k = enter;
+        uint n = resolve(address);
+        if (n == fsm_no_node) return where;
+        while (!done) {
+            this->step();
+            if (common_step(k, n)) continue;
+            if (k != back) {
+                step(k, n);
+                continue;
+            }
+            stack_record r;
+            if (!pop(r)) break;
+            n = r.position;
+            if (!common_resume(r, k, n)) resume(r, k, n);
+        }
+        return result();
+    }
+
     // Resumes the choice points both transducer walks share; false for the others.
     bool common_resume(const stack_record& r, walk_step& k, uint& n) {
         switch (r.pc) {
