@@ -263,6 +263,7 @@ short open_kit(_LocaleDriverState* state, const char* dir) {
   try {
     acquire_shared_platform(state, dir);
     make_locale_objects(state);
+    if (UTF8_OpenKitHook) UTF8_OpenKitHook();
     return 0;
   } catch (const std::bad_alloc&) {
     ReportInternalError(state, "Ostrale code: insufficient memory.");
@@ -345,6 +346,8 @@ void delete_kit_object(T*& object) {
 }
 
 }  // namespace
+
+void (*UTF8_OpenKitHook)(void) = nullptr;
 
 short UTF8_LocaleInit(_Locale* locale, void** context) {
   try {

@@ -20,6 +20,10 @@ short UTF8_DrvFree(void* driverContext);
 // 0, -22 (memory) or -199 (a kit failure); *context gets the state as soon
 // as it exists, also when the opening fails later.
 short UTF8_LocaleInit(_Locale* locale, void** context);
+
+// Runs, when set, right after a locale's kit objects are built, inside the
+// same failure boundary; tests set it to make the kit fail while opening.
+extern void (*UTF8_OpenKitHook)(void);
 short UTF8_LocaleDestroy(_Locale* locale, void* context);
 
 #endif

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kose.h"
+#include "ostrale-failure.h"
 #include "pel_locale.h"
 #include "zoz_tempdir.h"
 #include "zoz-diag.h"
@@ -38,6 +39,7 @@ class Locale : public ::testing::Test {
     glb_msgArg = nullptr;
     __zoz_debug = 0;
     kos_fail_allocations_after(0);
+    UTF8_OpenKitHook = nullptr;
   }
   _OstraleLang row0_;
 };
@@ -206,6 +208,36 @@ TEST_F(Locale, MemoryExhaustedWhileOpening) {
   EXPECT_EQ("Locale zoz internal message:  UTF8_LocaleInit .\n",
             PelReports().back().text);
   EXPECT_EQ(2, PelReports().back().level);
+}
+
+TEST_F(Locale, KitFailureWhileOpening) {
+  // A kit failure ends the opening with -199 and is written to the log file;
+  // closing that half-open locale gives the shared platform back, and the
+  // next opening works.
+  UTF8_OpenKitHook = [] {
+    throw ostrale::resource_load_failure("Cannot open resource file",
+                                         "ostdata/std.plaintext-config");
+  };
+  PelLocale bad(ShippedLocaleDir(), "en", "-log");
+  void* ctx = nullptr;
+  EXPECT_EQ(ZOZ_KIT_FAILURE, UTF8_LocaleInit(bad.get(), &ctx));
+  UTF8_OpenKitHook = nullptr;
+  ASSERT_NE(nullptr, ctx);
+  std::string name = as_state(ctx)->logFileName;
+  fflush(as_state(ctx)->logFile);
+  std::ifstream log(name);
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(std::string::npos, text.str().find("Cannot open resource file"));
+  EXPECT_EQ(0, UTF8_LocaleDestroy(bad.get(), ctx));
+  EXPECT_EQ(0, glb_Platform_cnt);
+  EXPECT_EQ(nullptr, glb_Platform);
+
+  PelLocale good(ShippedLocaleDir(), "en", "");
+  void* again = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(good.get(), &again));
+  EXPECT_EQ(1, glb_Platform_cnt);
+  EXPECT_EQ(0, UTF8_LocaleDestroy(good.get(), again));
 }
 
 TEST_F(Locale, LogFileIsRemovedOnClose) {
