@@ -9,6 +9,7 @@
 
 #include "client-dictionary.h"
 #include "fsmlexicon.h"
+#include "lexicon.h"
 #include "ostrale-platform-implementation.h"
 
 namespace ostrale {
@@ -87,18 +88,22 @@ void platform_implementation::release_hmm_activation(const hmm_activation&, cons
     not_built("hmm_activation");
 }
 
-lexicon& platform_implementation::get_lexicon(const lexicon_spec&, const char*, const char*, bool) {
-    not_built("lexicon");
+lexicon& platform_implementation::get_lexicon(const lexicon_spec& spec, const char* language, const char* identifier,
+                                              bool flag) {
+    return get_lexicon<lexicon>(spec, language, identifier, flag);
 }
 
-lexicon& platform_implementation::get_one_word_stemmer_lexicon(const resource_configuration_interface&,
-                                                               const lexicon_spec&, const char*, const char*, bool) {
-    not_built("lexicon");
+lexicon& platform_implementation::get_one_word_stemmer_lexicon(const resource_configuration_interface& configuration,
+                                                               const lexicon_spec& spec, const char* language,
+                                                               const char* identifier, bool flag) {
+    return get_one_word_stemmer_lexicon<lexicon>(configuration, spec, language, identifier, flag);
 }
 
-void platform_implementation::release_lexicon(lexicon&) { not_built("lexicon"); }
+void platform_implementation::release_lexicon(lexicon& instance) { release_lexicon<lexicon>(instance); }
 
-void platform_implementation::release_lexicon_spec_lexicon(lexicon&) { not_built("lexicon"); }
+void platform_implementation::release_lexicon_spec_lexicon(lexicon& instance) {
+    release_lexicon_spec_lexicon<lexicon>(instance);
+}
 
 cha_lexicon& platform_implementation::get_cha_lexicon(const resource_configuration_interface&, const lexicon_spec&,
                                                       const char*, const char*) {

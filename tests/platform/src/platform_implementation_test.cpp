@@ -269,8 +269,6 @@ TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
         {"matrix_table", [&] { platform->get_matrix_table(segmenter, hmm, "japanese", nullptr); }},
         {"conjugation_table", [&] { platform->get_conjugation_table(segmenter, "japanese", nullptr); }},
         {"hmm_activation", [&] { platform->get_hmm_activation(hmm, "english", nullptr); }},
-        {"lexicon", [&] { platform->get_lexicon(lexicon, "english", nullptr, true); }},
-        {"lexicon", [&] { platform->get_one_word_stemmer_lexicon(configuration, lexicon, "english", nullptr, true); }},
         {"cha_lexicon", [&] { platform->get_cha_lexicon(configuration, lexicon, "japanese", nullptr); }},
     };
     for (const auto& call : calls) {
