@@ -10,6 +10,8 @@
 #include "dict_fixture.h"
 #include "fsm_fixture.h"
 #include "ostrale-file-access.h"
+#include "ostrale-byte-stream.h"
+#include "ostrale-facades.h"
 #include "ostrale-plain-text-generator.h"
 #include "ostrale-resource-configuration.h"
 #include "platform_memory_accessor.h"
@@ -308,11 +310,29 @@ TEST_F(LexiconTest, BadSpecsFailClearly) {
     EXPECT_EQ(files.opened(), files.closed());
 }
 
-// The plain-text generator's list-item lookup goes through the root.
-TEST_F(LexiconTest, PlainTextGeneratorInstantiatesOverTheLexicon) {
-    generator_interface* (*maker)(const resource_configuration_interface&, platform_interface&, byte_stream_interface&,
-                                  bool) = &make_plain_text_generator<lexicon, plaintext_config>;
-    EXPECT_NE(maker, nullptr);
+// The locale's plain-text generator borrows its list-item lexicon from the
+// pool for its whole life.
+TEST_F(LexiconTest, PlainTextGeneratorBorrowsItsListItemLexicon) {
+    files.put("mem/std.list-item", transducer({{"li", "li"}}));
+    files.put("mem/std.plaintext-config", "<maximum-segment-size><item key=\"64\"/></maximum-segment-size>");
+    file_configuration configuration("std");
+    byte_array_byte_stream stream;
+    lexicon* borrowed = nullptr;
+    {
+        plain_text_generator generator(configuration, platform, stream, true);
+        EXPECT_EQ(platform.pool_size_lexicon(), 1u);
+        borrowed = &lend(configuration.list_item(), "no_language");
+        platform.release_lexicon(*borrowed);
+        EXPECT_EQ(platform.pool_size_lexicon(), 2u) << "the generator's lexicon is still lent";
+    }
+    // Both are free again: two lendings build nothing new.
+    lexicon& a = lend(configuration.list_item(), "no_language");
+    lexicon& b = lend(configuration.list_item(), "no_language");
+    EXPECT_NE(&a, &b);
+    EXPECT_TRUE(&a == borrowed || &b == borrowed);
+    EXPECT_EQ(platform.pool_size_lexicon(), 2u);
+    platform.release_lexicon(a);
+    platform.release_lexicon(b);
 }
 
 }  // namespace
