@@ -22,6 +22,7 @@
 #include "ostrale-langid-config.h"
 #include "ostrale-platform-implementation.h"
 #include "ostrale-fsm.h"
+#include "ostrale-stemmer.h"
 #include "ostrale-facades.h"
 #include "ostrale-converter.h"
 #include "ostrale-generator.h"

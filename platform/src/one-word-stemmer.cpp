@@ -1,0 +1,247 @@
+#include "one-word-stemmer.h"
+
+#include <cstring>
+
+namespace ostrale {
+
+namespace {
+
+const uint compound_mark = '#';
+
+bool is_upper(character c) { return c.code() >= 'A' && c.code() <= 'Z'; }
+bool is_lower(character c) { return c.code() >= 'a' && c.code() <= 'z'; }
+
+// A copy of the word in the arena, each character passed through change.
+template <class Change>
+text changed_copy(const text& word, suballocator& arena, Change change) {
+    if (word.length() == 0) return text();
+    character* out = static_cast<character*>(arena.allocate(word.length() * sizeof(character)));
+    for (uint i = 0; i < word.length(); ++i) out[i] = change(i, word.characters()[i]);
+    return text(out, word.length());
+}
+
+character* writable(const text& t) { return const_cast<character*>(t.characters()); }
+
+}  // namespace
+
+// --- case variants -------------------------------------------------------------------------------
+
+text make_lowercase_word(const text& word, suballocator& arena) {
+    return changed_copy(word, arena, [](uint, character c) { return is_upper(c) ? character(c.code() + 32) : c; });
+}
+
+text make_uppercase_word(const text& word, suballocator& arena) {
+    return changed_copy(word, arena, [](uint, character c) { return is_lower(c) ? character(c.code() - 32) : c; });
+}
+
+text make_init_lowercase_word(const text& word, suballocator& arena) {
+    (void)word[0];  // the word must not be empty
+    return changed_copy(word, arena, [](uint i, character c) { return i == 0 ? character(c.code() + 32) : c; });
+}
+
+text make_init_uppercase_word(const text& word, suballocator& arena) {
+    (void)word[0];
+    return changed_copy(word, arena, [](uint i, character c) { return i == 0 ? character(c.code() - 32) : c; });
+}
+
+bool is_init_cap(const text& word) { return is_upper(word[0]); }
+
+bool is_all_capitalized(const text& word) {
+    for (uint i = 0; i < word.length(); ++i)
+        if (is_lower(word.characters()[i])) return false;
+    return true;
+}
+
+// --- stemmer_utils -------------------------------------------------------------------------------
+
+bool stemmer_utils::has_CPD_prefix(sequence<text>::iterator stem) {
+    const text& t = *stem;
+    if (t.length() <= 6) return false;
+    const character* c = t.characters();
+    return c[0].code() == character::tag_open && c[1].code() == '^' && c[2].code() == 'C' && c[3].code() == 'P' &&
+           c[4].code() == 'D' && c[5].code() == character::tag_close;
+}
+
+text stemmer_utils::find_shortest_stem(sequence<text>& stems) {
+    OSTRALE_CHECK(!stems.empty(), "one-word-stemmer");
+    sequence<text>::iterator shortest = stems.begin();
+    for (sequence<text>::iterator i = stems.begin(); i != stems.end(); ++i)
+        if (i->length() < shortest->length()) shortest = i;
+    return *shortest;
+}
+
+bool stemmer_utils::decompose_stem(sequence<text>::iterator stem, character delimiter) {
+    const text whole = *stem;
+    const character* c = whole.characters();
+    bool split = false;
+    uint start = 0;
+    for (uint i = 0; i < whole.length(); ++i)
+        if (c[i] == delimiter) {
+            stem.insert_before(text(c + start, i - start));
+            start = i + 1;
+            split = true;
+        }
+    if (split) stem.insert_before(text(c + start, whole.length() - start));
+    return split;
+}
+
+void stemmer_utils::replace_delim(character* characters, uint length, character from, character to) {
+    if (from == to || length == 0 || characters[0] == from) return;
+    for (uint i = 0; i < length; ++i)
+        if (characters[i] == from) characters[i] = to;
+}
+
+// --- the algorithm ---------------------------------------------------------------------------------
+
+namespace {
+
+word_stemmer_resource_implementation& implementation_of(word_stemmer_resource& resource) {
+    word_stemmer_resource_implementation* kit =
+        dynamic_cast<word_stemmer_resource_implementation*>(resource.get());
+    if (!kit) throw assertion_failure("A word-stemmer resource made by make_word_stemmer_resource is needed");
+    return *kit;
+}
+
+// The texts to look up, in lookup order.
+void add_variants(const text& word, input_case variants, suballocator& arena, sequence<text>& out) {
+    out.push_back(word);
+    switch (variants) {
+        case input_case_mixed:
+            if (is_all_capitalized(word)) {
+                out.push_back(make_lowercase_word(word, arena));
+                const character first = word[0];
+                text rest = make_lowercase_word(word, arena);
+                writable(rest)[0] = first;
+                out.push_back(rest);
+            } else if (is_upper(word[0])) {
+                out.push_back(make_init_lowercase_word(word, arena));
+            }
+            break;
+        case input_case_lower_initial:
+            if (is_init_cap(word)) out.push_back(make_init_lowercase_word(word, arena));
+            break;
+        case input_case_raise:
+            if (!is_init_cap(word) && !is_all_capitalized(word)) {
+                if (is_lower(word[0])) out.push_back(make_init_uppercase_word(word, arena));
+                text upper = make_uppercase_word(word, arena);
+                if (!(upper == word)) out.push_back(upper);
+            }
+            break;
+        case input_case_folded: {
+            out.clear();
+            text lower = make_lowercase_word(word, arena);
+            out.push_back(lower);
+            if (lower.length() > 0 && is_lower(lower[0])) out.push_back(make_init_uppercase_word(lower, arena));
+            text upper = make_uppercase_word(lower, arena);
+            if (!(upper == lower)) out.push_back(upper);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool get_stems(const text& word, input_case variants, word_stemmer_resource& resource, suballocator& arena,
+               sequence<text>& out) {
+    word_stemmer_resource_implementation& stemmer = implementation_of(resource);
+    sequence<text> forms(arena);
+    add_variants(word, variants, arena, forms);
+
+    spec_lookup& root = *stemmer.get_lexicon().root;
+    sequence<text>::iterator where = out.begin();
+    for (sequence<text>::iterator form = forms.begin(); form != forms.end(); ++form)
+        where = root.lookup(where, arena, *form);
+
+    if (out.empty()) {
+        out.push_back(word);
+        return false;
+    }
+
+    if (stemmer.is_korean() && stemmer_utils::has_CPD_prefix(out.begin())) {
+        text shortest_stem = stemmer_utils::find_shortest_stem(out);
+        OSTRALE_CHECK(shortest_stem.length() > 6, "one-word-stemmer");
+        out.clear();
+        out.push_back(text(shortest_stem.characters() + 6, shortest_stem.length() - 6));
+        sequence<text>::iterator stem = out.begin();
+        if (stemmer.replaces_delimiters()) {
+            stemmer_utils::replace_delim(writable(*stem), stem->length(), compound_mark, stemmer.delimiter());
+        } else if (stemmer_utils::decompose_stem(stem, compound_mark)) {
+            out.erase(stem);
+        }
+        return true;
+    }
+
+    sequence<text>::insertion_sort(out.begin(), out.end());
+    sequence<text>::unique(out.begin(), out.end());
+    if (stemmer.replaces_delimiters()) {
+        if (!(stemmer.delimiter() == character(compound_mark)))
+            for (sequence<text>::iterator stem = out.begin(); stem != out.end(); ++stem)
+                stemmer_utils::replace_delim(writable(*stem), stem->length(), compound_mark, stemmer.delimiter());
+    } else {
+        for (sequence<text>::iterator stem = out.begin(); stem != out.end();) {
+            if (stemmer_utils::decompose_stem(stem, compound_mark))
+                stem = out.erase(stem);
+            else
+                ++stem;
+        }
+    }
+    return true;
+}
+
+// --- the resource and the per-word object ---------------------------------------------------------------
+
+word_stemmer_resource_implementation::word_stemmer_resource_implementation(
+    platform_interface& platform, const resource_configuration_interface& configuration, const char* language,
+    const char* encoding, bool decompose, character delimiter, bool tagged)
+    : s_platform(dynamic_cast<platform_implementation*>(&platform.get_implementation())),
+      s_language(language),
+      s_encoding(encoding),
+      s_spec(nullptr),
+      s_lexicon(nullptr),
+      s_delimiter(delimiter),
+      s_replace_delimiters(!decompose),
+      s_is_korean(language != nullptr && std::strcmp(language, "korean") == 0) {
+    if (!s_platform) throw assertion_failure("A word-stemmer resource needs the kit's own platform");
+    s_spec = tagged ? &configuration.tagged_stemmer() : &configuration.stemmer();
+    // The names as given: the pool finds the lexicon under them again.
+    s_lexicon = &s_platform->get_one_word_stemmer_lexicon(configuration, *s_spec, language, encoding, tagged);
+}
+
+word_stemmer_resource_implementation::~word_stemmer_resource_implementation() {
+    try {
+        s_platform->release_lexicon(*s_lexicon);
+    } catch (...) {
+    }
+}
+
+stem_word_implementation::stem_word_implementation(const text& word, input_case variants,
+                                                   word_stemmer_resource& resource)
+    : s_arena(s_buffer, sizeof s_buffer, 1024, 2.0f), s_stems(s_arena), s_found(false) {
+    s_found = get_stems(word, variants, resource, s_arena, s_stems);
+}
+
+uint stem_word_implementation::count() const {
+    uint n = 0;
+    for (sequence<text>::const_iterator i = s_stems.begin(); i != s_stems.end(); ++i) ++n;
+    return n;
+}
+
+word_stemmer_resource_interface* make_word_stemmer_resource(platform_interface& platform,
+                                                            const resource_configuration_interface& configuration,
+                                                            const char* language, const char* encoding, bool decompose,
+                                                            character delimiter, bool tagged) {
+    return new word_stemmer_resource_implementation(platform, configuration, language, encoding, decompose, delimiter,
+                                                    tagged);
+}
+
+void delete_word_stemmer_resource(word_stemmer_resource_interface* resource) { delete resource; }
+
+stem_word_interface* make_stem_word(const text& word, input_case variants, word_stemmer_resource& resource) {
+    return new stem_word_implementation(word, variants, resource);
+}
+
+void delete_stem_word(stem_word_interface* stems) { delete stems; }
+
+}  // namespace ostrale

@@ -1,0 +1,209 @@
+#include "one-word-stemmer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dict_fixture.h"
+#include "fsm_fixture.h"
+#include "ostrale-file-access.h"
+#include "platform_memory_accessor.h"
+
+namespace ostrale {
+namespace {
+
+using ostrale_test::analysed;
+using ostrale_test::dict_file;
+using ostrale_test::dict_list;
+using ostrale_test::dict_item;
+
+typedef std::vector<std::string> texts;
+
+// The stemmer lexicon of these tests: a finite-state stemmer together with
+// a client dictionary, whose keys show which case variants were asked.
+class stemmer_configuration : public file_configuration {
+public:
+    stemmer_configuration() : file_configuration("std"), s_stemmer(lexicon_spec::simple_union, fsm, dictionary) {}
+    const lexicon_spec& stemmer() const override { return s_stemmer; }
+
+    file_spec fsm{"std", "stemmer"};
+    file_spec dictionary{"std", "stem-cd"};
+
+private:
+    lexicon_spec s_stemmer;
+};
+
+std::string stemmer_fsm() {
+    ostrale_test::fsm_fixture f;
+    f.transducer = true;
+    for (auto p : std::vector<std::pair<std::string, std::string>>{{"going", "going"}, {"going", "go"}, {"runs", "run"}})
+        f.add_pair_path(12, f.word(p.first), f.word(p.second));
+    return f.build();
+}
+
+std::string stemmer_dictionary(const std::vector<dict_item>& items) {
+    return dict_file({dict_list("explicit-pair-list", items)});
+}
+
+class OneWordStemmerTest : public ::testing::Test {
+protected:
+    OneWordStemmerTest() {
+        files.put("mem/english-std.stemmer", stemmer_fsm());
+        files.put("mem/english-std.stem-cd",
+                  stemmer_dictionary({analysed("NASA", "v-as-is"), analysed("nasa", "v-lower"),
+                                      analysed("Nasa", "v-initial"), analysed("Runs", "v-initial"),
+                                      analysed("RUNS", "v-upper"), analysed("apple", "apple"),
+                                      analysed("Apple", "v-initial"), analysed("ran", "run"), analysed("RAN", "run"),
+                                      analysed("overrun", "over#run"), analysed("rerun", "#rerun"),
+                                      analysed("1234", "number")}));
+        files.put("mem/korean-std.stemmer", stemmer_fsm());
+        files.put("mem/korean-std.stem-cd",
+                  stemmer_dictionary({analysed("overruns", "[^CPD]over#run"), analysed("overruns", "[^CPD]over#runs"),
+                                      analysed("short", "ab"), analysed("SHORT", "[^CPD]long")}));
+    }
+
+    // The stems of one word, shown as letters; found() into *found.
+    texts stems(const std::string& word, input_case variants, const char* language = "english",
+                bool decompose = false, character delimiter = '#', bool* found = nullptr) {
+        std::unique_ptr<word_stemmer_resource_interface, void (*)(word_stemmer_resource_interface*)> resource(
+            make_word_stemmer_resource(platform, configuration, language, nullptr, decompose, delimiter, false),
+            &delete_word_stemmer_resource);
+        word_stemmer_resource handle(resource.get());
+        std::vector<character> c(word.begin(), word.end());
+        std::unique_ptr<stem_word_interface, void (*)(stem_word_interface*)> result(
+            make_stem_word(text(c.data(), static_cast<uint>(c.size())), variants, handle), &delete_stem_word);
+        texts out;
+        for (sequence<text>::const_iterator i = result->first_stem(); i != result->end_stem(); ++i)
+            out.push_back(ostrale_test::fsm_show(*i));
+        EXPECT_EQ(result->count(), out.size());
+        if (found) *found = result->found();
+        return out;
+    }
+
+    new_delete_memory_allocator heap;
+    ostrale_test::memory_accessor files;
+    platform_implementation platform{heap, files, platform_threading_enabled};
+    stemmer_configuration configuration;
+};
+
+struct stem_case {
+    const char* name;
+    const char* word;
+    input_case variants;
+    texts expected;  // sorted, shorter first
+};
+
+class StemCaseTest : public OneWordStemmerTest, public ::testing::WithParamInterface<stem_case> {};
+
+TEST_P(StemCaseTest, StemsOfTheVariants) {
+    bool found = false;
+    EXPECT_EQ(stems(GetParam().word, GetParam().variants, "english", false, '#', &found), GetParam().expected);
+    EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, StemCaseTest,
+    ::testing::Values(stem_case{"FoldedLooksUpLowerInitialAndUpper", "Runs", input_case_folded,
+                                {"run", "v-upper", "v-initial"}},
+                      stem_case{"FoldedWithoutLettersOnce", "1234", input_case_folded, {"number"}},
+                      stem_case{"MixedAllCapitals", "NASA", input_case_mixed, {"v-as-is", "v-lower", "v-initial"}},
+                      stem_case{"LowerInitialLeavesALowerWord", "apple", input_case_lower_initial, {"apple"}},
+                      stem_case{"LowerInitialLowersACapital", "Apple", input_case_lower_initial,
+                                {"apple", "v-initial"}},
+                      stem_case{"RaiseAddsInitialAndUpper", "runs", input_case_raise, {"run", "v-upper", "v-initial"}},
+                      stem_case{"AsIsOnly", "Runs", input_case_as_is, {"v-initial"}},
+                      stem_case{"OtherValuesAsIs", "Runs", input_case(9), {"v-initial"}},
+                      stem_case{"SameStemOnce", "RAN", input_case_mixed, {"run"}},
+                      stem_case{"ShorterFirst", "going", input_case_folded, {"go", "going"}},
+                      stem_case{"CompoundKept", "overrun", input_case_folded, {"over#run"}}),
+    [](const ::testing::TestParamInfo<stem_case>& info) { return std::string(info.param.name); });
+
+TEST_F(OneWordStemmerTest, UnknownWordComesBackUnchanged) {
+    bool found = true;
+    EXPECT_EQ(stems("Dogs", input_case_folded, "english", false, '#', &found), texts({"Dogs"}));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(stems("", input_case_folded, "english", false, '#', &found), texts({""}));
+    EXPECT_FALSE(found);
+}
+
+TEST_F(OneWordStemmerTest, CompoundDelimiters) {
+    EXPECT_EQ(stems("overrun", input_case_folded, "english", true), texts({"over", "run"}))
+        << "split: the pieces stay in their order";
+    EXPECT_EQ(stems("overrun", input_case_folded, "english", false, '+'), texts({"over+run"}));
+    EXPECT_EQ(stems("rerun", input_case_folded, "english", false, '+'), texts({"#rerun"}))
+        << "a stem that starts with the mark is left alone";
+}
+
+TEST_F(OneWordStemmerTest, KoreanCompoundResultIsTheShortestWithoutItsTag) {
+    EXPECT_EQ(stems("overruns", input_case_folded, "korean", false, '+'), texts({"over+run"}));
+    EXPECT_EQ(stems("overruns", input_case_folded, "korean", true), texts({"over", "run"}));
+    // The upper variant's result stands first; the shortest lacks the tag.
+    try {
+        stems("short", input_case_folded, "korean");
+        FAIL();
+    } catch (const internal_assertion_failure& f) {
+        EXPECT_STREQ(f.what(), "assertion failed (shortest_stem.length() > 6) in one-word-stemmer");
+    }
+}
+
+TEST_F(OneWordStemmerTest, Failures) {
+    for (input_case c : {input_case_mixed, input_case_lower_initial, input_case_raise}) {
+        try {
+            stems("", c);
+            ADD_FAILURE() << c;
+        } catch (const internal_assertion_failure& f) {
+            EXPECT_STREQ(f.what(), "assertion failed (n < character_count) in ../common/inc/ostrale-text");
+        }
+    }
+    // A tagged stemmer whose file is missing: the platform's failure, nothing lent.
+    uint lent = platform.pool_size_lexicon();
+    file_configuration plain("std");
+    EXPECT_THROW(make_word_stemmer_resource(platform, plain, "english", nullptr, false, '#', true),
+                 resource_load_failure);
+    EXPECT_EQ(platform.pool_size_lexicon(), lent);
+    word_stemmer_resource none(nullptr);
+    std::vector<character> w = {'a'};
+    EXPECT_THROW(make_stem_word(text(w.data(), 1), input_case_folded, none), assertion_failure);
+    delete_stem_word(nullptr);
+    delete_word_stemmer_resource(nullptr);
+}
+
+TEST_F(OneWordStemmerTest, TheResourceKeepsItsLexiconLentForItsLife) {
+    word_stemmer_resource_interface* resource =
+        make_word_stemmer_resource(platform, configuration, "english", nullptr, false, '#', false);
+    EXPECT_EQ(platform.pool_size_lexicon(), 1u);
+    word_stemmer_resource_interface* second =
+        make_word_stemmer_resource(platform, configuration, "english", nullptr, false, '#', false);
+    EXPECT_EQ(platform.pool_size_lexicon(), 2u);
+    delete_word_stemmer_resource(second);
+    delete_word_stemmer_resource(resource);
+    delete_word_stemmer_resource(make_word_stemmer_resource(platform, configuration, "english", nullptr, false, '#',
+                                                            false));
+    EXPECT_EQ(platform.pool_size_lexicon(), 2u) << "given back and lent again";
+}
+
+// Helpers on their own: the edges the stemmer's texts rarely reach.
+TEST(StemmerUtilsTest, DecomposeAndReplace) {
+    suballocator arena(1024, 2.0f);
+    sequence<text> list(arena);
+    std::vector<character> c = {'#', 'a', '#', '#', 'b', '#'};
+    list.push_back(text(c.data(), 6));
+    EXPECT_TRUE(stemmer_utils::decompose_stem(list.begin(), '#'));
+    texts pieces;
+    for (sequence<text>::iterator i = list.begin(); i != list.end(); ++i) pieces.push_back(ostrale_test::fsm_show(*i));
+    EXPECT_EQ(pieces, texts({"", "a", "", "b", "", "#a##b#"}));
+
+    std::vector<character> d = {'a', '#', 'b'};
+    stemmer_utils::replace_delim(d.data(), 3, '#', '+');
+    EXPECT_EQ(d[1].code(), uint('+'));
+    stemmer_utils::replace_delim(d.data(), 0, '+', '-');
+    EXPECT_EQ(d[1].code(), uint('+'));
+    EXPECT_EQ(make_init_uppercase_word(text(d.data(), 3), arena)[0].code(), uint('A'));
+    EXPECT_TRUE(is_all_capitalized(text()));
+    EXPECT_EQ(make_lowercase_word(text(), arena).length(), 0u);
+}
+
+}  // namespace
+}  // namespace ostrale
