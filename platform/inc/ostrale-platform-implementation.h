@@ -328,6 +328,7 @@ public:
     static char* copy_str(suballocator& arena, const char* s);
 
     // --- the two steps of the shared cache (the caller holds its lock) --------
+    // Allocates only on a miss.
     const cache_element_interface* lookup_in_cache(const resource_spec_interface& spec, const char* language,
                                                    const char* identifier);
     const cache_element_interface* update_cache(cache_element_interface* element, const resource_spec_interface& spec,
@@ -340,11 +341,10 @@ public:
     template <class T, class Make>
     const T& get_stream_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                  Make make) {
-        // The key is built before the lock is taken, so that a hit holds the
-        // lock for the lookup alone.
-        res_spec_pointer key(&spec, &c_allocator, language, identifier);
+        // A hit looks up with a borrowed key: it allocates nothing, and holds
+        // the lock for a hash and a compare alone.
         lock_acquisition hold(c_shared_cache_lock);
-        if (const cache_element_interface* found = lookup_in_cache(key)) return as<T>(found);
+        if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
         byte_stream_interface* stream = c_accessor.get(spec, language, identifier);
         T* built;
         try {
@@ -361,9 +361,8 @@ public:
     template <class T, class Make>
     const T& get_path_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                Make make) {
-        res_spec_pointer key(&spec, &c_allocator, language, identifier);
         lock_acquisition hold(c_shared_cache_lock);
-        if (const cache_element_interface* found = lookup_in_cache(key)) return as<T>(found);
+        if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
         return as<T>(insert_or_discard(make(), spec, language, identifier));
     }
 

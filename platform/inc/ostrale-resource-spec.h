@@ -91,8 +91,13 @@ std::ostream& operator<<(std::ostream& out, const lexicon_spec& spec);
 // spec names nothing.
 class key_names {
 public:
-    key_names() : s_language(nullptr), s_id(nullptr) {}
+    key_names() : s_language(nullptr), s_id(nullptr), s_owned(true) {}
     key_names(const char* language, const char* identifier);
+    // Borrows the caller's strings (with the same defaults) for a lookup:
+    // nothing is allocated, and the strings must outlive the names. A copy
+    // of borrowed names owns its strings.
+    struct borrow {};
+    key_names(borrow, const char* language, const char* identifier);
     key_names(const key_names& other);
     key_names& operator=(const key_names& other);
     ~key_names();
@@ -108,6 +113,7 @@ public:
 private:
     char* s_language;
     char* s_id;
+    bool s_owned;
 };
 
 // Key of the shared cache and of the finite-state lexicon and tagger pools:
@@ -116,6 +122,13 @@ class res_spec_pointer {
 public:
     res_spec_pointer(const resource_spec_interface* spec, memory_allocator_interface* allocator, const char* language,
                      const char* identifier);
+    // A lookup key that borrows the spec and the names as given: it hashes
+    // and compares exactly as the stored copy would, and allocates nothing.
+    // A copy of it is an ordinary owning key. A spec whose copy is null
+    // (a spec that names nothing) still differs here: such keys only match
+    // through an owning key.
+    res_spec_pointer(key_names::borrow, const resource_spec_interface& spec, memory_allocator_interface* allocator,
+                     const char* language, const char* identifier);
     res_spec_pointer(const res_spec_pointer& other);
     res_spec_pointer& operator=(const res_spec_pointer& other);
     ~res_spec_pointer();
@@ -141,6 +154,7 @@ private:
     memory_allocator_interface* s_allocator;
     resource_spec_interface* s_spec;
     key_names s_names;
+    bool s_owned;  // false while the spec is borrowed
 };
 
 // Key of the lexicon and CJK lexicon pools: a deep copy of the lexicon spec

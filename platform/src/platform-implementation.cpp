@@ -112,7 +112,13 @@ void platform_implementation::reset_all_cache() {
 const cache_element_interface* platform_implementation::lookup_in_cache(const resource_spec_interface& spec,
                                                                         const char* language,
                                                                         const char* identifier) {
-    return lookup_in_cache(res_spec_pointer(&spec, &c_allocator, language, identifier));
+    if (const cache_element_interface* found =
+            lookup_in_cache(res_spec_pointer(key_names::borrow(), spec, &c_allocator, language, identifier)))
+        return found;
+    // A spec whose copy names nothing is stored under a key without spec,
+    // which only an owning key can match.
+    res_spec_pointer owned(&spec, &c_allocator, language, identifier);
+    return owned.has_spec() ? nullptr : lookup_in_cache(owned);
 }
 
 const cache_element_interface* platform_implementation::lookup_in_cache(const res_spec_pointer& key) const {

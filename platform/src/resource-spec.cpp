@@ -85,7 +85,13 @@ std::ostream& operator<<(std::ostream& out, const lexicon_spec& spec) {
 
 // --- key_names ------------------------------------------------------------------
 
-key_names::key_names(const char* language, const char* identifier) : s_language(nullptr), s_id(nullptr) {
+key_names::key_names(borrow, const char* language, const char* identifier)
+    : s_language(const_cast<char*>(language ? language : no_language)),
+      s_id(const_cast<char*>(identifier ? identifier : "")),
+      s_owned(false) {}
+
+key_names::key_names(const char* language, const char* identifier)
+    : s_language(nullptr), s_id(nullptr), s_owned(true) {
     s_language = res_spec_pointer::copy_identifier(language ? language : no_language);
     try {
         s_id = res_spec_pointer::copy_identifier(identifier);
@@ -95,7 +101,7 @@ key_names::key_names(const char* language, const char* identifier) : s_language(
     }
 }
 
-key_names::key_names(const key_names& other) : s_language(nullptr), s_id(nullptr) {
+key_names::key_names(const key_names& other) : s_language(nullptr), s_id(nullptr), s_owned(true) {
     if (other.s_language) {
         key_names copy(other.s_language, other.s_id);
         swap(copy);
@@ -111,6 +117,7 @@ key_names& key_names::operator=(const key_names& other) {
 }
 
 key_names::~key_names() {
+    if (!s_owned) return;
     delete[] s_language;
     delete[] s_id;
 }
@@ -118,6 +125,7 @@ key_names::~key_names() {
 void key_names::swap(key_names& other) {
     std::swap(s_language, other.s_language);
     std::swap(s_id, other.s_id);
+    std::swap(s_owned, other.s_owned);
 }
 
 bool key_names::operator==(const key_names& other) const {
@@ -142,16 +150,26 @@ char* res_spec_pointer::copy_identifier(const char* s) {
 
 res_spec_pointer::res_spec_pointer(const resource_spec_interface* spec, memory_allocator_interface* allocator,
                                    const char* language, const char* identifier)
-    : s_allocator(allocator), s_spec(nullptr), s_names() {
+    : s_allocator(allocator), s_spec(nullptr), s_names(), s_owned(true) {
     if (!spec || !allocator) throw internal_assertion_failure("assertion failed (spec != 0) in ostrale-platform");
     key_names names(language, identifier);
     s_spec = spec->make_copy(*allocator);
     s_names.swap(names);
 }
 
+res_spec_pointer::res_spec_pointer(key_names::borrow, const resource_spec_interface& spec,
+                                   memory_allocator_interface* allocator, const char* language,
+                                   const char* identifier)
+    : s_allocator(allocator),
+      s_spec(const_cast<resource_spec_interface*>(&spec)),
+      s_names(key_names::borrow(), language, identifier),
+      s_owned(false) {
+    if (!allocator) throw internal_assertion_failure("assertion failed (spec != 0) in ostrale-platform");
+}
+
 // A source without spec gives a copy without spec and without names.
 res_spec_pointer::res_spec_pointer(const res_spec_pointer& other)
-    : s_allocator(other.s_allocator), s_spec(nullptr), s_names() {
+    : s_allocator(other.s_allocator), s_spec(nullptr), s_names(), s_owned(true) {
     if (!other.s_spec) return;
     key_names names(other.s_names);
     s_spec = other.s_spec->make_copy(*s_allocator);
@@ -163,12 +181,15 @@ res_spec_pointer& res_spec_pointer::operator=(const res_spec_pointer& other) {
         res_spec_pointer copy(other);
         std::swap(s_allocator, copy.s_allocator);
         std::swap(s_spec, copy.s_spec);
+        std::swap(s_owned, copy.s_owned);
         s_names.swap(copy.s_names);
     }
     return *this;
 }
 
-res_spec_pointer::~res_spec_pointer() { delete s_spec; }
+res_spec_pointer::~res_spec_pointer() {
+    if (s_owned) delete s_spec;
+}
 
 bool res_spec_pointer::operator==(const res_spec_pointer& other) const {
     if (!s_spec || !other.s_spec) return !s_spec && !other.s_spec;

@@ -95,6 +95,30 @@ TEST_P(PlatformTest, FailedLoadCachesNothingAndLeavesThePlatformUsable) {
     EXPECT_EQ(index(segmenter, "english", nullptr).contents, "seg-en");
 }
 
+// A file spec whose copies fail as if the heap were exhausted.
+class uncopyable_spec : public file_spec {
+public:
+    using file_spec::file_spec;
+    resource_spec_interface* make_copy(memory_allocator_interface& allocator) const override {
+        if (fail) throw std::bad_alloc();
+        return file_spec::make_copy(allocator);
+    }
+    bool fail = false;
+};
+
+TEST_P(PlatformTest, CacheHitNeedsNoAllocationAMissStillDoes) {
+    uncopyable_spec spec("std", "segmenter");
+    const test_index& stored = index(spec, "english", nullptr);
+    spec.fail = true;
+    EXPECT_EQ(&index(spec, "english", nullptr), &stored);
+    EXPECT_EQ(&index(spec, "english", ""), &stored);
+    EXPECT_THROW(index(spec, "german", nullptr), std::bad_alloc);
+    EXPECT_EQ(platform->cache_size(), 1u);
+    spec.fail = false;
+    EXPECT_EQ(index(spec, "german", nullptr).contents, "seg-de");
+    EXPECT_EQ(files.gets_of("mem/german-std.segmenter"), 1);
+}
+
 TEST_P(PlatformTest, PathResourceIsKeyedByItsFirstSpec) {
     file_spec matrix("std", "matrix"), table("std", "matrix-table"), other("std", "grammar");
     const test_table& t = platform->get_matrix_table<test_table>(matrix, table, "japanese", nullptr);

@@ -87,6 +87,60 @@ TEST(ResourceKeyTest, KeyOutlivesTheSpecItWasBuiltFrom) {
     EXPECT_STREQ(assigned.get_id(), "sub");
 }
 
+TEST(ResourceKeyTest, BorrowedKeyMatchesTheStoredCopyAcrossSpellings) {
+    file_spec segmenter("std", "segmenter"), other("expanded", "segmenter");
+    struct {
+        const resource_spec_interface* spec;
+        const char* language;
+        const char* id;
+        bool equal;
+    } cases[] = {
+        {&segmenter, nullptr, nullptr, true},       // stored as "no_language", ""
+        {&segmenter, "no_language", "", true},
+        {&segmenter, "no_language", nullptr, true},
+        {&segmenter, nullptr, "", true},
+        {&segmenter, nullptr, "x", false},
+        {&segmenter, "english", nullptr, false},
+        {&other, nullptr, nullptr, false},
+    };
+    res_spec_pointer stored = key(segmenter, nullptr, nullptr);
+    for (const auto& c : cases) {
+        res_spec_pointer borrowed(key_names::borrow(), *c.spec, &heap, c.language, c.id);
+        EXPECT_EQ(borrowed == stored, c.equal) << (c.language ? c.language : "null") << " / " << (c.id ? c.id : "null");
+        EXPECT_EQ(stored == borrowed, c.equal);
+        EXPECT_EQ(borrowed == key(*c.spec, c.language, c.id), true);
+        EXPECT_EQ(borrowed.hash(), key(*c.spec, c.language, c.id).hash());
+    }
+}
+
+TEST(ResourceKeyTest, CopyOfABorrowedKeyOwnsItsParts) {
+    std::unique_ptr<file_spec> spec(new file_spec("std", "hmm"));
+    std::string language = "german", id = "sub";
+    res_spec_pointer borrowed(key_names::borrow(), *spec, &heap, language.c_str(), id.c_str());
+    EXPECT_EQ(borrowed.get_language(), language.c_str());
+    res_spec_pointer copy(borrowed);
+    res_spec_pointer assigned = key(file_spec("a", "b"), nullptr, nullptr);
+    assigned = borrowed;
+    spec.reset();
+    language.assign("changed");
+    id.assign("changed");
+    file_spec again("std", "hmm");
+    EXPECT_TRUE(copy == key(again, "german", "sub"));
+    EXPECT_TRUE(assigned == key(again, "german", "sub"));
+    EXPECT_STREQ(copy.get_id(), "sub");
+}
+
+// A spec that names nothing copies to null: a borrowed key still holds it,
+// so it does not match the keys without spec (the platform then looks up
+// with an owning key).
+TEST(ResourceKeyTest, BorrowedKeyOfASpecThatNamesNothingMatchesNothing) {
+    empty_resource_spec nothing;
+    res_spec_pointer borrowed(key_names::borrow(), nothing, &heap, "english", "x");
+    EXPECT_TRUE(borrowed.has_spec());
+    EXPECT_FALSE(borrowed == key(nothing, "english", "x"));
+    EXPECT_FALSE(key(nothing, "english", "x") == borrowed);
+}
+
 TEST(LexiconSpecTest, CombinationKeepsChildrenInOrderAndCopiesDeeply) {
     file_spec a("std", "segmenter"), b("std", "sample-cd"), c("std", "extra");
     lexicon_spec u(lexicon_spec::simple_union, a, b);
