@@ -1,5 +1,7 @@
 #include "codec_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 namespace codec_test {
@@ -73,6 +75,16 @@ std::string hex(const codes& c)
         s += buf;
     }
     return s;
+}
+
+void PrintTo(const decode_case& c, std::ostream* os) { *os << c.label; }
+
+void expect_decodes(const decode_case& c)
+{
+    ostrale::x_to_unicode_converter decoder(c.encoding);
+    decoded d = decode(decoder, c.chunks);
+    EXPECT_EQ(hex(c.characters), hex(d.characters));
+    EXPECT_EQ(c.offsets, d.offsets);
 }
 
 }  // namespace codec_test

@@ -4,6 +4,7 @@
 #define CODEC_SUPPORT_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,22 @@ bytes encode(ostrale::unicode_to_x_converter_interface& encoder,
 bytes from_string(const std::string& s);
 std::string hex(const bytes& b);
 std::string hex(const codes& c);
+
+// One row of a decoder table: the encoding, the input in the pieces it is
+// fed in, and the characters and offsets the decoder must give.
+struct decode_case {
+    const char* label;
+    const char* encoding;
+    std::vector<bytes> chunks;
+    codes characters;
+    std::vector<uint32_t> offsets;
+};
+
+void PrintTo(const decode_case& c, std::ostream* os);
+
+// Decodes the row's pieces with a fresh decoder of its encoding and checks
+// the characters and offsets.
+void expect_decodes(const decode_case& c);
 
 }  // namespace codec_test
 

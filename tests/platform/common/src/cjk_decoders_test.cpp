@@ -12,25 +12,11 @@ using ostrale::x_to_unicode_converter;
 
 namespace {
 
-struct decode_case {
-    const char* label;
-    const char* encoding;
-    std::vector<bytes> chunks;
-    codes characters;
-    std::vector<uint32_t> offsets;
-};
-
-void PrintTo(const decode_case& c, std::ostream* os) { *os << c.label; }
-
 class CjkDecoderCase : public ::testing::TestWithParam<decode_case> {};
 
 TEST_P(CjkDecoderCase, CharactersAndOffsets)
 {
-    const decode_case& c = GetParam();
-    x_to_unicode_converter decoder(c.encoding);
-    decoded d = decode(decoder, c.chunks);
-    EXPECT_EQ(hex(c.characters), hex(d.characters));
-    EXPECT_EQ(c.offsets, d.offsets);
+    expect_decodes(GetParam());
 }
 
 const decode_case chinese_korean_cases[] = {
