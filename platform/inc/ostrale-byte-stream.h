@@ -29,6 +29,9 @@ public:
 
     unsigned int read(void* buffer, unsigned int size) override;
 
+    // The open file (null once closed).
+    std::FILE* file() const { return s_file; }
+
 private:
     std::FILE* s_file;
 };

@@ -80,7 +80,8 @@ private:
 // Opens the files of one data directory: the file of a spec is the
 // directory, the optional identifier (a sub-directory), the language and "-"
 // unless the file_spec is language-independent, the configuration name, "." and
-// the resource name. Names that would lead outside the directory are refused.
+// the resource name. Names that would lead outside the directory are refused,
+// and so is a file that lies outside it once every link is followed.
 // Not thread-safe: the platform serialises every call.
 class file_accessor : public resource_accessor_interface {
 public:

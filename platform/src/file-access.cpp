@@ -2,8 +2,12 @@
 // data directory.
 #include "ostrale-file-access.h"
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <typeinfo>
+
+#include <sys/stat.h>
 
 namespace ostrale {
 
@@ -90,6 +94,39 @@ void check_identifier(const char* value) {
     }
 }
 
+// The last part of the path: "." would name the directory itself and ".." its
+// parent (a language-independent spec whose names are "." and "" spells it).
+void check_file_name(const std::string& name) {
+    if (name == "." || name == "..") refuse("file name", name.c_str());
+}
+
+// The path with every link and "." or ".." part resolved; empty when it
+// cannot be resolved (it does not exist, or a part of it is unreadable).
+std::string resolved(const char* path) {
+    char* real = ::realpath(path, nullptr);
+    if (!real) return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+// Whether the file the path leads to, after every link is followed, lies
+// inside the directory, itself resolved. A path that does not resolve is not
+// judged here: opening it fails as for any missing file. When the file is
+// given open, the resolved path must still lead to that very file, so a link
+// changed between the check and the open is caught.
+bool resolves_inside(const char* path, const char* directory, const struct stat* opened) {
+    std::string file = resolved(path);
+    if (file.empty()) return opened == nullptr;
+    std::string root = resolved(directory);
+    if (root.empty()) return false;
+    if (root.back() != '/') root += '/';
+    if (file.compare(0, root.size(), root) != 0) return false;
+    if (!opened) return true;
+    struct stat now;
+    return ::stat(file.c_str(), &now) == 0 && now.st_dev == opened->st_dev && now.st_ino == opened->st_ino;
+}
+
 }  // namespace
 
 file_accessor::file_accessor(const char* directory) : s_table(), s_delim(get_delim(directory)), s_dir(get_dir(directory)) {}
@@ -135,21 +172,34 @@ const char* file_accessor::get_spec_identification(const resource_spec_interface
         path += language;
         path += '-';
     }
-    path += file.configuration_name();
-    path += '.';
-    path += file.resource_name();
+    std::string name = file.configuration_name();
+    name += '.';
+    name += file.resource_name();
+    if (file.is_language_independent()) check_file_name(name);
+    path += name;
     return s_table.intern(path.c_str());
 }
 
 byte_stream_interface* file_accessor::get(const resource_spec_interface& spec, const char* language,
                                           const char* identifier) {
     const char* path = get_spec_identification(spec, language, identifier);
+    // The names are checked one by one above; links inside the directory
+    // could still lead out of it, so the resolved path is checked before the
+    // open (nothing outside is opened at all) and again on the open file.
+    if (!resolves_inside(path, s_dir, nullptr)) refuse("file", path);
+    file_byte_stream* stream;
     try {
-        return new file_byte_stream(path);
+        stream = new file_byte_stream(path);
     } catch (const file_not_found& missing) {
         std::string description = std::string("Failed to load resource: ") + missing.what();
         throw resource_load_failure(description.c_str(), missing.file());
     }
+    struct stat opened;
+    if (::fstat(fileno(stream->file()), &opened) != 0 || !resolves_inside(path, s_dir, &opened)) {
+        delete stream;
+        refuse("file", path);
+    }
+    return stream;
 }
 
 void file_accessor::deallocate_byte_stream(byte_stream_interface* stream) {

@@ -103,6 +103,97 @@ TEST(FileAccessorTest, NamesThatLeaveTheDataDirectoryAreRefused) {
                  "/loc/ostdata/v1..2/english-std.segmenter");
 }
 
+// The refusal of a file, with the identification it names.
+void expect_refused(file_accessor& accessor, const file_spec& spec, const char* language, const char* identifier,
+                    const std::string& named) {
+    try {
+        byte_stream_interface* stream = accessor.get(spec, language, identifier);
+        accessor.deallocate_byte_stream(stream);
+        ADD_FAILURE() << "opened " << named;
+    } catch (const resource_load_failure& f) {
+        EXPECT_EQ(std::string(f.what()).rfind("Resource refused: ", 0), 0u) << f.what();
+        EXPECT_EQ(std::string(f.identification()), named);
+    }
+}
+
+std::string read_resource(file_accessor& accessor, const file_spec& spec, const char* language,
+                          const char* identifier) {
+    byte_stream_interface* stream = accessor.get(spec, language, identifier);
+    char buffer[64];
+    unsigned int n = stream->read(buffer, sizeof buffer);
+    accessor.deallocate_byte_stream(stream);
+    return std::string(buffer, n);
+}
+
+TEST(FileAccessorTest, DotNamesOfALanguageIndependentFileAreRefused) {
+    ostrale_test::platform_data_dir dir;
+    file_accessor accessor((dir.path() + "/inner").c_str());
+    dir.write("inner/std.hmm", "inside");
+    struct {
+        const char* configuration;
+        const char* resource;
+        const char* name;
+    } cases[] = {
+        {".", "", ".."},
+        {"", ".", ".."},
+        {"", "", "."},
+    };
+    for (const auto& c : cases) {
+        file_spec spec(c.configuration, c.resource, file_spec::language_independent);
+        EXPECT_THROW(accessor.get_spec_identification(spec, nullptr, nullptr), resource_load_failure) << c.name;
+        expect_refused(accessor, spec, nullptr, nullptr, c.name);
+        expect_refused(accessor, spec, nullptr, "sub", c.name);
+    }
+    // A language makes the same names a file of their own.
+    EXPECT_STREQ(accessor.get_spec_identification(file_spec(".", ""), "en", nullptr),
+                 (dir.path() + "/inner/en-..").c_str());
+    EXPECT_STREQ(accessor.get_spec_identification(file_spec("...", "", file_spec::language_independent), nullptr,
+                                                  nullptr),
+                 (dir.path() + "/inner/....").c_str());
+}
+
+TEST(FileAccessorTest, LinksAreFollowedOnlyWhileTheyStayInside) {
+    namespace fs = std::filesystem;
+    ostrale_test::platform_data_dir outside;
+    outside.write("secret.hmm", "outside");
+    outside.write("std.hmm", "outside too");
+    ostrale_test::platform_data_dir top;
+    std::string data = top.path() + "/data";
+    top.write("data/english-std.hmm", "inside");
+    top.write("data/real/std.hmm", "in a sub-directory");
+    top.write("beside/std.hmm", "next to the data directory");
+    fs::create_symlink(outside.path(), data + "/evil");
+    fs::create_symlink("../beside", data + "/up");
+    fs::create_symlink(outside.path() + "/secret.hmm", data + "/german-std.hmm");
+    fs::create_symlink("english-std.hmm", data + "/french-std.hmm");
+    fs::create_symlink("real", data + "/alias");
+    fs::create_symlink("real/../english-std.hmm", data + "/italian-std.hmm");
+    fs::create_symlink(data, top.path() + "/linked-data");
+
+    file_spec hmm("std", "hmm");
+    file_spec shared("std", "hmm", file_spec::language_independent);
+    for (const std::string& root : {data, top.path() + "/linked-data"}) {
+        file_accessor accessor(root.c_str());
+        expect_refused(accessor, shared, nullptr, "evil", root + "/evil/std.hmm");
+        expect_refused(accessor, shared, nullptr, "up", root + "/up/std.hmm");
+        expect_refused(accessor, hmm, "german", nullptr, root + "/german-std.hmm");
+        EXPECT_EQ(read_resource(accessor, hmm, "english", nullptr), "inside");
+        EXPECT_EQ(read_resource(accessor, hmm, "french", nullptr), "inside");
+        EXPECT_EQ(read_resource(accessor, hmm, "italian", nullptr), "inside");
+        EXPECT_EQ(read_resource(accessor, shared, nullptr, "alias"), "in a sub-directory");
+        EXPECT_EQ(read_resource(accessor, shared, nullptr, "real"), "in a sub-directory");
+    }
+    // A dangling link is a missing file, as before.
+    fs::create_symlink("nowhere", data + "/dutch-std.hmm");
+    file_accessor accessor(data.c_str());
+    try {
+        accessor.get(hmm, "dutch", nullptr);
+        FAIL();
+    } catch (const resource_load_failure& f) {
+        EXPECT_EQ(std::string(f.what()).rfind("Failed to load resource: In file_byte_stream", 0), 0u) << f.what();
+    }
+}
+
 TEST(FileAccessorTest, LanguageDependentSpecWithoutLanguageFails) {
     file_accessor accessor("/loc/ostdata");
     EXPECT_THROW(accessor.get_spec_identification(file_spec("std", "segmenter"), nullptr, nullptr), assertion_failure);
