@@ -18,8 +18,8 @@ public:
     virtual ~byte_stream_interface() {}
 };
 
-// Reads a file opened by path; a file that cannot be opened throws
-// file_not_found naming the path.
+// Reads a file opened by path; a file that cannot be opened, or is no regular
+// file (a directory, a FIFO, a device), throws file_not_found naming the path.
 class file_byte_stream : public byte_stream_interface {
 public:
     explicit file_byte_stream(const char* path);

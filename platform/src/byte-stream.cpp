@@ -4,9 +4,35 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ostrale {
 
-file_byte_stream::file_byte_stream(const char* path) : s_file(std::fopen(path, "r")) {
+namespace {
+
+// Opens a regular file for reading. The open itself never waits: a FIFO or a
+// device in place of a data file would otherwise block it (for a FIFO, until
+// a writer comes, which may be never) while the caller holds the platform's
+// locks. Anything but a regular file, judged on the open descriptor, counts as
+// unopenable. Null when the file cannot be opened.
+std::FILE* open_regular_file(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flags != -1 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, "r");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // namespace
+
+file_byte_stream::file_byte_stream(const char* path) : s_file(open_regular_file(path)) {
     if (!s_file) {
         std::string description = std::string("In file_byte_stream, the file \"") + path + "\" could not be opened";
         throw file_not_found(description.c_str(), path);

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform_data_dir.h"
@@ -247,7 +248,7 @@ TEST(FileAccessorTest, MissingFileFailsAsResourceLoadFailureNamingThePath) {
     }
 }
 
-TEST(FileByteStreamTest, UnreadableFileFailsAndDirectoryReadsAsEmpty) {
+TEST(FileByteStreamTest, UnreadableFileFails) {
     ostrale_test::platform_data_dir dir;
     std::string locked = dir.write("english-std.hmm", "secret");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
@@ -255,12 +256,40 @@ TEST(FileByteStreamTest, UnreadableFileFailsAndDirectoryReadsAsEmpty) {
     if (geteuid() != 0) {
         EXPECT_THROW(accessor.get(file_spec("std", "hmm"), "english", nullptr), resource_load_failure);
     }
-    // A directory where a file is expected opens but yields no bytes.
+}
+
+// Only a regular file is read: a FIFO would block the open until a writer
+// comes, a directory or a device is no data file.
+TEST(FileByteStreamTest, SpecialFilesAreUnopenable) {
+    ostrale_test::platform_data_dir dir;
+    std::string fifo = dir.path() + "/english-std.hmm";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     dir.write("english-std.grammar/inner", "x");
-    byte_stream_interface* stream = accessor.get(file_spec("std", "grammar"), "english", nullptr);
-    char buffer[8];
-    EXPECT_EQ(stream->read(buffer, sizeof buffer), 0u);
-    accessor.deallocate_byte_stream(stream);
+    struct {
+        std::string path;
+    } cases[] = {{fifo}, {dir.path() + "/english-std.grammar"}, {"/dev/null"}, {"/dev/zero"}};
+    for (const auto& c : cases) {
+        try {
+            file_byte_stream stream(c.path.c_str());
+            ADD_FAILURE() << "opened " << c.path;
+        } catch (const file_not_found& f) {
+            EXPECT_EQ(std::string(f.what()), "In file_byte_stream, the file \"" + c.path + "\" could not be opened");
+            EXPECT_EQ(std::string(f.file()), c.path);
+        }
+    }
+    // Through the accessor they fail as a missing file does.
+    file_accessor accessor(dir.path().c_str());
+    for (const char* resource : {"hmm", "grammar"}) {
+        std::string path = dir.path() + "/english-std." + resource;
+        try {
+            accessor.get(file_spec("std", resource), "english", nullptr);
+            ADD_FAILURE() << "opened " << path;
+        } catch (const resource_load_failure& f) {
+            EXPECT_EQ(std::string(f.what()),
+                      "Failed to load resource: In file_byte_stream, the file \"" + path + "\" could not be opened");
+            EXPECT_EQ(std::string(f.identification()), path);
+        }
+    }
 }
 
 TEST(FileByteStreamTest, UnopenableFileIsFileNotFound) {

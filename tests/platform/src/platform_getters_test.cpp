@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -184,6 +185,37 @@ TEST(PlatformGetterThreadTest, ConcurrentFirstRequestsReadEachFileOnce) {
     EXPECT_EQ(files.gets_of("mem/std.analysis-markup-config"), 1);
     EXPECT_EQ(files.gets_of("mem/std.langid-config"), 1);
     EXPECT_EQ(files.gets_of("mem/std.language-encoding-config"), 1);
+}
+
+// A FIFO in place of a data file: the thread that asks for it gets the
+// failure of an unopenable file (the language-encoding file falls back to
+// the built-in map), and the platform's locks it held while opening are free
+// again for the others.
+TEST(PlatformGetterThreadTest, FifoInPlaceOfAFileFailsWithoutStallingTheOthers) {
+    ostrale_test::platform_data_dir dir;
+    ASSERT_EQ(mkfifo((dir.path() + "/std.analysis-markup-config").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/std.language-encoding-config").c_str(), 0600), 0);
+    dir.write("std.langid-config", "<highest-ngram-order><item key=\"4\"/></highest-ngram-order>");
+    new_delete_memory_allocator heap;
+    file_accessor accessor(dir.path().c_str());
+    platform_implementation platform(heap, accessor, platform_threading_enabled);
+    file_configuration configuration("std");
+    std::thread fifo_reader([&] {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_THROW(platform.get_analysis_markup_config(configuration.analysis_markup_config(), nullptr, nullptr),
+                         resource_load_failure);
+            EXPECT_EQ(&platform.get_language_encoding_config(configuration.language_encoding_config(), nullptr, nullptr),
+                      platform.get_language_encoding_map());
+        }
+    });
+    std::thread file_reader([&] {
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(platform.get_langid_config(configuration, configuration.lang_id_config(), nullptr, nullptr)
+                          .highest_ngram_order(),
+                      4u);
+    });
+    fifo_reader.join();
+    file_reader.join();
 }
 
 // The file accessor over a real directory: a missing file falls back, a
