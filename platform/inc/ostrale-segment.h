@@ -30,6 +30,17 @@ public:
 
     text_unit(suballocator& arena, const text& t, uint start, uint end, bool flag)
         : s_suballocator(&arena), s_text(t), s_start(start), s_end(end), s_flag(flag), s_gaps(arena) {}
+    // A copy whose gap list lives on the given arena (a plain copy keeps the
+    // arena of the unit it copies, which may die first).
+    text_unit(suballocator& arena, const text_unit& other)
+        : s_suballocator(&arena),
+          s_text(other.s_text),
+          s_start(other.s_start),
+          s_end(other.s_end),
+          s_flag(other.s_flag),
+          s_gaps(arena) {
+        s_gaps.insert(s_gaps.end(), other.s_gaps.begin(), other.s_gaps.end());
+    }
 
     const text& get_text() const { return s_text; }
     uint start() const { return s_start; }
@@ -76,6 +87,26 @@ public:
           s_begins_earlier(begins_earlier),
           s_continues_later(false),
           s_number(number) {}
+    // A copy whose three lists, nested markups' lists included, live on the
+    // given arena (a plain copy keeps the arena of the markup it copies).
+    markup(suballocator& arena, const markup& other)
+        : s_suballocator(&arena),
+          s_name(other.s_name),
+          s_attributes(arena),
+          s_texts(arena),
+          s_markups(arena),
+          s_start(other.s_start),
+          s_first_position(other.s_first_position),
+          s_second_position(other.s_second_position),
+          s_end(other.s_end),
+          s_begins_earlier(other.s_begins_earlier),
+          s_continues_later(other.s_continues_later),
+          s_number(other.s_number) {
+        s_attributes.insert(s_attributes.end(), other.s_attributes.begin(), other.s_attributes.end());
+        s_texts.insert(s_texts.end(), other.s_texts.begin(), other.s_texts.end());
+        for (sequence<markup>::const_iterator m = other.s_markups.begin(); m != other.s_markups.end(); ++m)
+            s_markups.emplace(s_markups.end(), arena, *m);
+    }
 
     const text& type_name() const { return s_name; }
     uint start() const { return s_start; }

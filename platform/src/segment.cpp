@@ -44,12 +44,12 @@ public:
     sequence<text_unit>::iterator first_text_unit() override { return s_text_units.begin(); }
     sequence<text_unit>::iterator end_text_unit() override { return s_text_units.end(); }
     sequence<text_unit>::iterator insert_text_unit_before(sequence<text_unit>::iterator position, const text_unit& unit) override {
-        return s_text_units.insert(position, unit);
+        return s_text_units.emplace(position, s_suballocator, unit);
     }
     sequence<markup>::iterator first_markup() override { return s_markups.begin(); }
     sequence<markup>::iterator end_markup() override { return s_markups.end(); }
     sequence<markup>::iterator insert_markup_before(sequence<markup>::iterator position, const markup& m) override {
-        return s_markups.insert(position, m);
+        return s_markups.emplace(position, s_suballocator, m);
     }
     void set_character_encoding(const char* encoding) override { s_character_encoding = encoding; }
     const char* get_character_encoding() const override { return s_character_encoding; }

@@ -5,6 +5,7 @@
 #define OSTRALE_LIST_H
 
 #include <new>
+#include <utility>
 
 #include "ostrale-assertion.h"
 #include "ostrale-suballocator.h"
@@ -160,6 +161,19 @@ public:
     }
 
     void push_back(const T& value) { insert(end(), value); }
+
+    // Links before position a value built in place from args: for a value
+    // whose own lists must be made on this sequence's arena, not copied onto
+    // the arena of the value it is made from.
+    template <class... Args>
+    iterator emplace(iterator position, Args&&... args) {
+        node* n = static_cast<node*>(s_arena->allocate(sizeof(node)));
+        T* v = static_cast<T*>(s_arena->allocate(sizeof(T)));
+        ::new (static_cast<void*>(v)) T(std::forward<Args>(args)...);
+        n->value = v;
+        link_node_before(position.position, n);
+        return iterator(n, *s_arena, *this);
+    }
 
     iterator erase(iterator position) {
         node* n = position.position;

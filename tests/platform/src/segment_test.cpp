@@ -162,6 +162,64 @@ TEST_F(SegmentTest, MarkupsAreDeepCopiesWithNestedTrees) {
     EXPECT_EQ(m->first_markup()->end(), 40u);
 }
 
+// Every list of a stored record, nested markups' included, must be on the
+// segment's arena: the arena the record was built on may go first.
+void expect_on_arena(const markup& m, const suballocator& arena, std::vector<std::string>& walked) {
+    EXPECT_EQ(&m.s_attributes.get_suballocator(), &arena) << str(m.type_name());
+    EXPECT_EQ(&m.s_texts.get_suballocator(), &arena) << str(m.type_name());
+    EXPECT_EQ(&m.s_markups.get_suballocator(), &arena) << str(m.type_name());
+    EXPECT_EQ(m.s_suballocator, &arena);
+    walked.push_back(str(m.type_name()));
+    for (sequence<markup::attribute_value_pair>::const_iterator a = m.first_attribute(); a != m.end_attribute(); ++a)
+        walked.push_back(str(a->attribute()) + "=" + str(a->value()));
+    for (sequence<text>::const_iterator s = m.first_text(); s != m.end_text(); ++s) walked.push_back(str(*s));
+    for (sequence<markup>::const_iterator n = m.first_markup(); n != m.end_markup(); ++n) expect_on_arena(*n, arena, walked);
+}
+
+TEST_F(SegmentTest, RecordsBuiltOnAnArenaThatDiesFirstStayWhole) {
+    {
+        // The texts are the segment's; only the records and their lists are
+        // made on the short-lived arena.
+        suballocator brief(64, 2.0f);
+        text_unit unit(brief, t("a&bc"), 30, 41, true);
+        unit.end_gap().insert_before(text_unit::text_gap(2, 4, true));
+        unit.end_gap().insert_before(text_unit::text_gap(3, 3, false));
+        seg->insert_text_unit_before(seg->end_text_unit(), unit);
+
+        markup list(brief, t("list"), false, 0, 0);
+        list.end_attribute().insert_before(markup::attribute_value_pair(t("key"), t("german")));
+        list.end_text().insert_before(t("note"));
+        markup item(brief, t("item"), true, 5, 1);
+        item.end_attribute().insert_before(markup::attribute_value_pair(t("key"), t("deutsch")));
+        markup inner(brief, t("sub"), false, 9, 2);
+        inner.end_text().insert_before(t("deep"));
+        item.end_markup().insert_before(inner);
+        list.end_markup().insert_before(item);
+        list.s_end = 44;
+        seg->insert_markup_before(seg->end_markup(), list);
+    }
+    const suballocator& arena = seg->get_suballocator();
+    const text_unit& unit = *seg->first_text_unit();
+    EXPECT_EQ(&unit.s_gaps.get_suballocator(), &arena);
+    EXPECT_EQ(unit.s_suballocator, &arena);
+    std::vector<uint> gaps;
+    for (sequence<text_unit::text_gap>::const_iterator g = unit.first_gap(); g != unit.end_gap(); ++g)
+        gaps.insert(gaps.end(), {g->position, g->length, g->flag});
+    EXPECT_EQ(gaps, (std::vector<uint>{2, 4, 1, 3, 3, 0}));
+    EXPECT_EQ(str(unit.get_text()), "a&bc");
+    EXPECT_TRUE(unit.flag());
+
+    std::vector<std::string> walked;
+    const markup& list = *seg->first_markup();
+    expect_on_arena(list, arena, walked);
+    EXPECT_EQ(walked, (std::vector<std::string>{"list", "key=german", "note", "item", "key=deutsch", "sub", "deep"}));
+    EXPECT_EQ(list.end(), 44u);
+    const markup& item = *list.first_markup();
+    EXPECT_TRUE(item.begins_earlier());
+    EXPECT_EQ(item.start(), 5u);
+    EXPECT_EQ(item.number(), 1u);
+}
+
 TEST_F(SegmentTest, LanguageSettingsOwnTheirNames) {
     char name[] = "german";
     seg->insert_language_setting_before(seg->end_language_setting(), language_setting(name, 0, 50, 0));
