@@ -8,7 +8,6 @@
 #include "ostrale-array.h"
 #include "ostrale-converter.h"
 #include "ostrale-generator.h"
-#include "ostrale-plain-text-generator.h"
 #include "ostrale-platform-interface.h"
 #include "ostrale-segment.h"
 #include "ostrale-suballocator.h"
@@ -89,15 +88,13 @@ private:
     fillable_segment_with_offset_interface* s_segment;
 };
 
-// A locale's plain-text generator. The maker is instantiated with the
-// kit's lexicon and plain-text configuration classes where this
-// constructor is used.
+// A locale's plain-text generator over the kit's list-item lexicon and
+// plain-text configuration.
 class plain_text_generator : public generator_interface {
 public:
-    template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
     plain_text_generator(const resource_configuration_interface& configuration, platform_interface& platform,
                          byte_stream_interface& stream, bool flag)
-        : s_generator(make_plain_text_generator<Lexicon, PlaintextConfig>(configuration, platform, stream, flag)) {}
+        : s_generator(make_plain_text_generator(configuration, platform, stream, flag)) {}
     plain_text_generator(const plain_text_generator&) = delete;
     plain_text_generator& operator=(const plain_text_generator&) = delete;
     ~plain_text_generator() override { delete_plain_text_generator(s_generator); }

@@ -12,7 +12,6 @@
 #include "ostrale-language-encoding.h"
 #include "ostrale-plaintext-config.h"
 #include "ostrale-platform-implementation.h"
-#include "plain-text-generator.h"
 
 namespace ostrale {
 
@@ -103,15 +102,14 @@ private:
     const analysis_language_config* c_analysis;
 };
 
-// A new plain-text generator reading the byte stream; the configuration,
-// the platform and the stream must outlive it. flag true: the analysis
-// configuration is never fetched.
+// make_plain_text_generator over other list-item lexicon and plain-text
+// configuration classes.
 template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
 generator_interface* make_plain_text_generator(
     const resource_configuration_interface& configuration,
     platform_interface& platform, byte_stream_interface& stream, bool flag)
 {
-    return new plain_text_generator_implementation(
+    return make_plain_text_generator(
         configuration, platform, stream, flag,
         &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
 }
@@ -122,7 +120,7 @@ generator_interface* make_plain_text_generator(
     platform_interface& platform,
     unicode_character_stream_with_offset_interface& stream, bool flag)
 {
-    return new plain_text_generator_implementation(
+    return make_plain_text_generator(
         configuration, platform, stream, flag,
         &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
 }

@@ -1,7 +1,24 @@
 // The owning facades and the one-step conversion classes.
 #include "ostrale-facades.h"
 
+#include "lexicon.h"
+#include "ostrale-plain-text-generator.h"
+
 namespace ostrale {
+
+// The platform-backed makers, instantiated here where the kit's lexicon
+// and plain-text configuration classes are known.
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform, byte_stream_interface& stream,
+                                               bool flag) {
+    return make_plain_text_generator<lexicon, plaintext_config>(configuration, platform, stream, flag);
+}
+
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform,
+                                               unicode_character_stream_with_offset_interface& stream, bool flag) {
+    return make_plain_text_generator<lexicon, plaintext_config>(configuration, platform, stream, flag);
+}
 
 platform::platform(resource_accessor_interface& accessor, platform_threading_option option)
     : s_allocator(), s_platform(make_platform(s_allocator, accessor, option)) {}

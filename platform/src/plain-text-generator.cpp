@@ -87,6 +87,25 @@ text text_of(extensible_array<character>& name)
 
 }  // namespace
 
+generator_interface* make_plain_text_generator(
+    const resource_configuration_interface& configuration,
+    platform_interface& platform, byte_stream_interface& stream, bool flag,
+    plain_text_resources_maker make)
+{
+    return new plain_text_generator_implementation(configuration, platform,
+                                                   stream, flag, make);
+}
+
+generator_interface* make_plain_text_generator(
+    const resource_configuration_interface& configuration,
+    platform_interface& platform,
+    unicode_character_stream_with_offset_interface& stream, bool flag,
+    plain_text_resources_maker make)
+{
+    return new plain_text_generator_implementation(configuration, platform,
+                                                   stream, flag, make);
+}
+
 void delete_plain_text_generator(generator_interface* generator)
 {
     delete generator;

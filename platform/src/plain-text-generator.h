@@ -18,31 +18,7 @@ namespace ostrale {
 
 class platform_interface;
 
-// What the plain-text rules consult besides the text: the segment limits,
-// the name map, the language's analysis sets and the list-item lexicon.
-// The platform-backed form is in ostrale-plain-text-generator.h.
-class plain_text_resources {
-public:
-    virtual ~plain_text_resources() {}
-    virtual uint maximum_segment_size() const = 0;
-    virtual uint paragraphs_in_segment() const = 0;
-    virtual const char* map_language(const char* name) const = 0;
-    virtual const char* map_encoding(const char* name) const = 0;
-    // Fetches the analysis configuration of the language for the segment
-    // about to be generated.
-    virtual void fetch_analysis_configuration(const char* language) = 0;
-    virtual bool has_analysis_configuration() const = 0;
-    virtual bool is_sentence_ending_punct(const text& t) const = 0;
-    virtual bool is_uncapitalized_title_word(const text& t) const = 0;
-    // Inserts every analysis of the word before where, in arena texts.
-    virtual void list_item_lookup(sequence<text>::iterator where,
-                                  suballocator& arena, const text& word) = 0;
-};
-
-typedef plain_text_resources* (*plain_text_resources_maker)(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform);
-
+// plain_text_resources and its maker are declared in ostrale-generator.h.
 class plain_text_generator_implementation : public generator_interface {
 public:
     plain_text_generator_implementation(
