@@ -9,6 +9,7 @@
 
 #include "client-dictionary.h"
 #include "fsmlexicon.h"
+#include "hmm.h"
 #include "lexicon.h"
 #include "ostrale-platform-implementation.h"
 
@@ -28,8 +29,9 @@ const fsmindex& platform_implementation::get_fsmindex(const resource_spec_interf
     return get_fsmindex<fsmindex>(spec, language, identifier);
 }
 
-const hmm_network& platform_implementation::get_hmm_network(const resource_spec_interface&, const char*, const char*) {
-    not_built("hmm_network");
+const hmm_network& platform_implementation::get_hmm_network(const resource_spec_interface& spec, const char* language,
+                                                            const char* identifier) {
+    return get_hmm_network<hmm_network>(spec, language, identifier);
 }
 
 // Built here rather than through the template so that the file is named in
@@ -79,13 +81,14 @@ void platform_implementation::release_fsm_lexicon(fsm_lexicon& instance, const r
     release_fsm_lexicon<fsm_lexicon>(instance, spec, language, identifier);
 }
 
-hmm_activation& platform_implementation::get_hmm_activation(const resource_spec_interface&, const char*, const char*) {
-    not_built("hmm_activation");
+hmm_activation& platform_implementation::get_hmm_activation(const resource_spec_interface& spec, const char* language,
+                                                            const char* identifier) {
+    return get_hmm_activation<hmm_activation, hmm_network>(spec, language, identifier);
 }
 
-void platform_implementation::release_hmm_activation(const hmm_activation&, const resource_spec_interface&,
-                                                     const char*, const char*) {
-    not_built("hmm_activation");
+void platform_implementation::release_hmm_activation(const hmm_activation& instance, const resource_spec_interface& spec,
+                                                     const char* language, const char* identifier) {
+    release_hmm_activation<hmm_activation>(instance, spec, language, identifier);
 }
 
 lexicon& platform_implementation::get_lexicon(const lexicon_spec& spec, const char* language, const char* identifier,

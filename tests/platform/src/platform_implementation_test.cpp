@@ -287,12 +287,10 @@ TEST_P(PlatformTest, CopyStrCopiesIntoTheArena) {
 TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
     lexicon_spec lexicon(segmenter);
     std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"hmm_network", [&] { platform->get_hmm_network(hmm, "english", nullptr); }},
         {"pat_index", [&] { platform->get_pat_index(segmenter, hmm, "japanese", nullptr); }},
         {"tag_table", [&] { platform->get_tag_table(segmenter, "japanese", nullptr); }},
         {"matrix_table", [&] { platform->get_matrix_table(segmenter, hmm, "japanese", nullptr); }},
         {"conjugation_table", [&] { platform->get_conjugation_table(segmenter, "japanese", nullptr); }},
-        {"hmm_activation", [&] { platform->get_hmm_activation(hmm, "english", nullptr); }},
         {"cha_lexicon", [&] { platform->get_cha_lexicon(configuration, lexicon, "japanese", nullptr); }},
     };
     for (const auto& call : calls) {
