@@ -27,7 +27,8 @@ bstream_unicode_buffer::bstream_unicode_buffer(byte_stream_interface& stream,
       encoding_name(checked_encoding(encoding)), preview(preview_bytes),
       preview_length(preview_bytes ? preview_bytes_length : 0),
       byte_buffer(nullptr), buffer_size(size), bytes_in_buffer(0),
-      character_capacity(0), bytes_read(0), decoder(encoding)
+      character_capacity(0), bytes_read(0), decoder_origin(0),
+      decoder(encoding)
 {
     // The preview is copied whole into the byte buffer on the first refill.
     if (preview_length > buffer_size)
@@ -47,7 +48,7 @@ bstream_unicode_buffer::bstream_unicode_buffer(
       encoding_name(checked_encoding(stream.get_encoding())), preview(nullptr),
       preview_length(0), byte_buffer(nullptr), buffer_size(size),
       bytes_in_buffer(0), character_capacity(0), bytes_read(0),
-      decoder(stream.get_encoding())
+      decoder_origin(0), decoder(stream.get_encoding())
 {
     characters = new character[buffer_size + 1];
     character_capacity = buffer_size + 1;
@@ -84,8 +85,12 @@ void bstream_unicode_buffer::make_room(uint needed)
 
 uint bstream_unicode_buffer::decode_chunk(uint* offsets)
 {
-    return decoder.convert_byte_string(byte_buffer, bytes_in_buffer,
-                                       characters, offsets, true);
+    uint n = decoder.convert_byte_string(byte_buffer, bytes_in_buffer,
+                                         characters, offsets, true);
+    if (decoder_origin != 0)
+        for (uint k = 0; k < n; ++k)
+            offsets[k] += decoder_origin;
+    return n;
 }
 
 bool bstream_unicode_buffer::refill_more()
@@ -189,6 +194,7 @@ void bstream_unicode_buffer::reset()
     preview_length = 0;
     character_count = 0;
     bytes_read = 0;
+    decoder_origin = 0;
     read_position = 0;
     decoder.reset();
     drop_records();
@@ -203,10 +209,14 @@ void bstream_unicode_buffer::set_encoding(const char* name)
         return;
     if (read_position < character_count) {
         // The rest of the chunk in hand is decoded again, from its first
-        // byte, with the new decoder.
+        // byte, with the new decoder. The characters before the read
+        // position stand for the same bytes in both decodings, so the
+        // entries of them already handed out are not handed out again.
+        uint handed_out = 0;
         if (records.begin() != records.end()) {
             list<offset_info>::iterator newest = records.end();
             --newest;
+            handed_out = newest->consumed;
             delete[] newest->offsets;
             records.erase(newest);
         }
@@ -222,19 +232,25 @@ void bstream_unicode_buffer::set_encoding(const char* name)
                                                    offsets.get(), &bytes_read,
                                                    true);
         } else {
+            decoder_origin = bytes_read - bytes_in_buffer;
             make_room(decoder.unicode_string_size(bytes_in_buffer));
             character_count = decode_chunk(offsets.get());
         }
         if (read_position > character_count)
             read_position = character_count;
-        if (character_count != 0) {
-            records.push_back(offset_info{offsets.get(), character_count, 0});
+        if (handed_out > character_count)
+            handed_out = character_count;
+        if (handed_out < character_count) {
+            records.push_back(
+                offset_info{offsets.get(), character_count, handed_out});
             offsets.release();
         }
         return;
     }
     encoding_name = char_ptr(name);
     decoder.set_encoding(name);
+    // The new decoder starts with the next chunk.
+    decoder_origin = bytes_read;
     if (unicode_stream) {
         unicode_stream->set_encoding(name);
         character_count = unicode_stream->read(nullptr, 0, nullptr,

@@ -85,6 +85,10 @@ private:
     uint bytes_in_buffer;
     uint character_capacity;
     uint bytes_read;
+    // Where in the document the current decoder's first byte lies: a decoder
+    // counts its offsets from there, while the offsets handed out count from
+    // the document's first byte since the last reset.
+    uint decoder_origin;
     list<offset_info> records;
     x_to_unicode_converter decoder;
 

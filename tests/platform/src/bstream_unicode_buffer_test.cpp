@@ -173,6 +173,56 @@ TEST(BufferedDecoder, SetEncodingAfterTheChunkWasReadDecodesNothingAgain)
     EXPECT_EQ((std::vector<unsigned>{'e', 0x301, 'e', 0x301}), f.read_all());
 }
 
+// A switch after the first chunk: the offsets go on from the chunk's place in
+// the document, and none handed out already comes again.
+TEST(BufferedDecoder, OffsetsAfterALateSwitchMidChunkReferToTheDocument)
+{
+    fixture f("abcdef\xC3\xA9", 4, "cp_1252");
+    for (int k = 0; k < 5; ++k) {
+        f.buffer.peek_character();
+        f.buffer.advance();
+    }
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2, 3, 4, 5}), f.offsets(5));
+    f.buffer.set_encoding("utf_8");
+    EXPECT_EQ((std::vector<unsigned>{'f', 'e', 0x301}), f.read_all());
+    EXPECT_EQ((std::vector<unsigned>{5, 6, 6, 8}), f.offsets(3));
+}
+
+TEST(BufferedDecoder, OffsetsAfterALateSwitchBetweenChunksReferToTheDocument)
+{
+    fixture f("abcd\xC3\xA9\xC3\xA9", 2, "cp_1252");
+    for (int k = 0; k < 4; ++k) {
+        f.buffer.peek_character();
+        f.buffer.advance();
+    }
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2}), f.offsets(2));
+    f.buffer.set_encoding("utf_8");
+    EXPECT_EQ((std::vector<unsigned>{'e', 0x301, 'e', 0x301}), f.read_all());
+    EXPECT_EQ((std::vector<unsigned>{2, 3, 4, 4, 6, 6, 8}), f.offsets(6));
+    // A reset starts the count again from the next bytes.
+    f.stream = ostrale::byte_array_byte_stream(
+        reinterpret_cast<const unsigned char*>("xy"), 2);
+    f.buffer.reset();
+    EXPECT_EQ((std::vector<unsigned>{'x', 'y'}), f.read_all());
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2}), f.offsets(2));
+}
+
+// Every character of a chunk handed out before the switch: the chunk leaves
+// nothing to hand out again.
+TEST(BufferedDecoder, SwitchAfterTheWholeChunkWasHandedOutKeepsNothingOfIt)
+{
+    fixture f("abcdefgh", 4, "cp_1252");
+    for (int k = 0; k < 7; ++k) {
+        f.buffer.peek_character();
+        f.buffer.advance();
+    }
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7}), f.offsets(7));
+    f.buffer.read_position = 3;  // a reader that looks back over the chunk
+    f.buffer.set_encoding("utf_8");
+    EXPECT_EQ((std::vector<unsigned>{'h'}), f.read_all());
+    EXPECT_EQ((std::vector<unsigned>{7, 8}), f.offsets(1));
+}
+
 TEST(BufferedDecoder, NameDifferingInCaseSwitches)
 {
     fixture f("ab", 8, "utf_8");

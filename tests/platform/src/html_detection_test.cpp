@@ -2,6 +2,8 @@
 // strict mode, and from meta charsets without it; the setters' rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "html_fixture.h"
 
 namespace {
@@ -146,6 +148,27 @@ TEST(HtmlMetaCharset, RedecodesTheBytesAfterTheMetaTag) {
     html_result r = run_html("<meta content='charset=utf-8'>\xC3\xA9", o);
     ASSERT_FALSE(r.failed) << r.error;
     EXPECT_EQ("unit [30,32) \"e<U+0301>\"", r.units[0]);
+}
+
+// The meta tag ends past the generator's first chunks: the bytes after it
+// are decoded again, and their offsets still count from the document's start.
+TEST(HtmlMetaCharset, LateMetaTagKeepsOffsetsInTheDocument) {
+    std::string head = "<html><head><title>" + std::string(190, 't') + "</title>";
+    std::string document = head + "<meta content='charset=utf-8'><p>a\xC3\xA9z</p>";
+    const ostrale::uint meta_end = static_cast<ostrale::uint>(head.size()) + 30;
+    html_run_options o;
+    o.strict = false;
+    o.default_encoding = "cp_1252";
+    o.buffer_size = 64;
+    html_result r = run_html(document, o);
+    ASSERT_FALSE(r.failed) << r.error;
+    EXPECT_EQ("utf_8", r.encoding);
+    std::vector<ostrale::uint> all;
+    for (const auto& list : r.offsets) all.insert(all.end(), list.begin(), list.end());
+    for (std::size_t k = 1; k < all.size(); ++k) ASSERT_LE(all[k - 1], all[k]) << "entry " << k;
+    // a, e and its mark, z: at their bytes after "<p>".
+    std::vector<ostrale::uint> text{meta_end + 3, meta_end + 4, meta_end + 4, meta_end + 6};
+    EXPECT_NE(std::search(all.begin(), all.end(), text.begin(), text.end()), all.end()) << ::testing::PrintToString(all);
 }
 
 TEST(HtmlSetters, FollowTheirOrderRules) {
