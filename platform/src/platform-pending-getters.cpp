@@ -12,6 +12,7 @@
 #include "hmm.h"
 #include "lexicon.h"
 #include "ostrale-platform-implementation.h"
+#include "shared-resources.h"
 
 namespace ostrale {
 
@@ -56,19 +57,21 @@ const pat_index& platform_implementation::get_pat_index(const resource_spec_inte
     not_built("pat_index");
 }
 
-const tag_table& platform_implementation::get_tag_table(const resource_spec_interface&, const char*, const char*) {
-    not_built("tag_table");
+const tag_table& platform_implementation::get_tag_table(const resource_spec_interface& spec, const char* language,
+                                                        const char* identifier) {
+    return get_tag_table<tag_table>(spec, language, identifier);
 }
 
-const matrix_table& platform_implementation::get_matrix_table(const resource_spec_interface&,
-                                                              const resource_spec_interface&, const char*,
-                                                              const char*) {
-    not_built("matrix_table");
+const matrix_table& platform_implementation::get_matrix_table(const resource_spec_interface& spec,
+                                                              const resource_spec_interface& second,
+                                                              const char* language, const char* identifier) {
+    return get_matrix_table<matrix_table>(spec, second, language, identifier);
 }
 
-const conjugation_table& platform_implementation::get_conjugation_table(const resource_spec_interface&, const char*,
-                                                                        const char*) {
-    not_built("conjugation_table");
+const conjugation_table& platform_implementation::get_conjugation_table(const resource_spec_interface& spec,
+                                                                        const char* language,
+                                                                        const char* identifier) {
+    return get_conjugation_table<conjugation_table>(spec, language, identifier);
 }
 
 fsm_lexicon& platform_implementation::get_fsm_lexicon(const resource_spec_interface& spec, const char* language,

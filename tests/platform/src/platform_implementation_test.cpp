@@ -288,9 +288,6 @@ TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
     lexicon_spec lexicon(segmenter);
     std::vector<std::pair<const char*, std::function<void()>>> calls = {
         {"pat_index", [&] { platform->get_pat_index(segmenter, hmm, "japanese", nullptr); }},
-        {"tag_table", [&] { platform->get_tag_table(segmenter, "japanese", nullptr); }},
-        {"matrix_table", [&] { platform->get_matrix_table(segmenter, hmm, "japanese", nullptr); }},
-        {"conjugation_table", [&] { platform->get_conjugation_table(segmenter, "japanese", nullptr); }},
         {"cha_lexicon", [&] { platform->get_cha_lexicon(configuration, lexicon, "japanese", nullptr); }},
     };
     for (const auto& call : calls) {

@@ -1,0 +1,62 @@
+// Any bytes read as a grammar file and as a conjugation file: each is
+// refused with a resource failure naming the file or read into a table
+// whose entries can all be walked.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shared-resources.h"
+
+namespace {
+
+const std::string& scratch_path() {
+    static std::string path = [] {
+        char name[] = "/tmp/cjk_sexpr_fuzz_XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+void write_scratch(const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(scratch_path().c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    write_scratch(data, size);
+    const char* path = scratch_path().c_str();
+    try {
+        ostrale::tag_table tags(path, "japanese");
+        size_t walked = 0;
+        for (ostrale::uint i = 0; i < tags.size(); ++i) {
+            const ostrale::pos_entry& e = tags[i];
+            if (!e.name) continue;
+            for (const ostrale::ushort* p = e.daughters; *p; ++p) walked += tags[*p].depth;
+            tags.get_pos_index(e.name);
+        }
+        (void)walked;
+    } catch (const ostrale::resource_load_failure& f) {
+        if (std::string(f.identification()) != path) __builtin_trap();
+    }
+    try {
+        ostrale::conjugation_table forms(path, "japanese");
+        size_t bytes = 0;
+        for (ostrale::uint t = 1; t <= forms.type_count(); ++t)
+            for (ostrale::uint f = 1; forms.form(t, f).name; ++f) bytes += forms.form(t, f).ending_length;
+        (void)bytes;
+    } catch (const ostrale::resource_load_failure& f) {
+        if (std::string(f.identification()) != path) __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cjk_fixture.h"
+#include "ostrale-platform-implementation.h"
+#include "platform_data_dir.h"
+#include "shared-resources.h"
+
+namespace ostrale {
+namespace {
+
+// The CJK data files of one Japanese configuration "std" in a scratch data
+// directory, and a platform over it.
+class CjkData {
+public:
+    CjkData() : files(dir.path().c_str()) {
+        write_tables("japanese");
+    }
+
+    void write_tables(const std::string& language) {
+        dir.write(language + "-std.grammar",
+                  ostrale_test::grammar_file({{"Nn", {{"Nn+G", {}}, {"Nn+U", {}}}}, {"Verb%", {{"Verb+G", {}}}}}));
+        dir.write(language + "-std.cforms",
+                  ostrale_test::cforms_file({{"五段", {{"STEMFORM", "く"}, {"未然形", "か"}}}}, "EUC-JP"));
+        dir.write(language + "-std.matrix", "2 2\n0,0 0,5\no2\n");
+        dir.write(language + "-std.matrix-table",
+                  ostrale_test::matrix_table_file({{0, 0, true, 0, 0, 0, ""}, {1, 1, true, 3, 0, 0, ""}}));
+    }
+
+    ostrale_test::platform_data_dir dir;
+    file_accessor files;
+    file_configuration configuration{"std"};
+    new_delete_memory_allocator heap;
+};
+
+TEST(CjkPlatformTest, TablesAreBuiltFromTheConfigurationsFilesOncePerKey) {
+    CjkData data;
+    platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+    const file_configuration& c = data.configuration;
+    const tag_table& tags = platform.get_tag_table(c.tag_table_spec(), "japanese", nullptr);
+    EXPECT_EQ(tags.get_pos_index("Nn+U"), 3u);
+    EXPECT_EQ(&platform.get_tag_table(c.tag_table_spec(), "japanese", ""), &tags);
+    const conjugation_table& forms = platform.get_conjugation_table(c.conjugation_form_spec(), "japanese", nullptr);
+    EXPECT_STREQ(forms.form(1, 2).ending, "か");
+    const matrix_table& matrix =
+        platform.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), "japanese", nullptr);
+    EXPECT_EQ(matrix.check_table_for_undef(3), 1u);
+    EXPECT_EQ(matrix.connect(0, 1).cost, 4);
+    EXPECT_EQ(platform.cache_size(), 3u);
+    // Another language is another key, and its files are read again.
+    data.write_tables("simplified-chinese");
+    const tag_table& chinese = platform.get_tag_table(c.tag_table_spec(), "simplified-chinese", nullptr);
+    EXPECT_NE(&chinese, &tags);
+    EXPECT_STREQ(chinese.path(), (data.dir.path() + "/simplified-chinese-std.grammar").c_str());
+}
+
+TEST(CjkPlatformTest, FailedTableLeavesNothingCachedAndIsReadAgain) {
+    CjkData data;
+    platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+    const file_configuration& c = data.configuration;
+    data.dir.write("japanese-std.grammar", "(Nn (Nn))(");
+    EXPECT_THROW(platform.get_tag_table(c.tag_table_spec(), "japanese", nullptr), resource_wrong_syntax);
+    data.dir.remove("japanese-std.matrix");
+    EXPECT_THROW(platform.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), "japanese", nullptr),
+                 resource_load_failure);
+    EXPECT_THROW(platform.get_conjugation_table(c.conjugation_form_spec(), "korean", nullptr), resource_load_failure);
+    EXPECT_EQ(platform.cache_size(), 0u);
+    data.write_tables("japanese");
+    EXPECT_EQ(platform.get_tag_table(c.tag_table_spec(), "japanese", nullptr).size(), 7u);
+}
+
+// Threads asking for the same tables at once share one of each.
+TEST(CjkPlatformThreadTest, ConcurrentFirstRequestsShareOneTablePerKey) {
+    CjkData data;
+    data.write_tables("simplified-chinese");
+    platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+    const file_configuration& c = data.configuration;
+    const char* languages[] = {"japanese", "simplified-chinese"};
+    std::vector<const void*> seen(16 * 3);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+        threads.emplace_back([&, t] {
+            const char* language = languages[t % 2];
+            seen[t * 3] = &platform.get_tag_table(c.tag_table_spec(), language, nullptr);
+            seen[t * 3 + 1] = &platform.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), language, nullptr);
+            seen[t * 3 + 2] = &platform.get_conjugation_table(c.conjugation_form_spec(), "japanese", nullptr);
+        });
+    for (auto& t : threads) t.join();
+    for (int t = 2; t < 16; ++t)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(seen[t * 3 + k], seen[(t % 2) * 3 + k]) << t << " " << k;
+    EXPECT_NE(seen[0], seen[3]);
+    EXPECT_EQ(seen[2], seen[5]);
+    EXPECT_EQ(platform.cache_size(), 5u);
+}
+
+}  // namespace
+}  // namespace ostrale
