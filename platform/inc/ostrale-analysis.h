@@ -254,7 +254,16 @@ private:
 
 // --- stage factories -----------------------------------------------------------
 // Each returns a new object owned by the caller; the matching delete_
-// ignores null.
+// ignores null. The encoding names the resource keys the stage lends its
+// lexicons under (null in the system).
+
+// The token list of a segment, from the language of its first setting.
+// find_phrases joins known phrases; use_veld cuts by white space,
+// punctuation and character n-grams instead of the segmenter machine.
+term_segmentation_interface* make_word_segmentation(const resource_configuration_interface& config,
+                                                    const segment_interface& segment, const char* encoding,
+                                                    bool find_phrases, bool use_veld);
+void delete_word_segmentation(term_segmentation_interface* segmentation);
 
 }  // namespace ostrale
 

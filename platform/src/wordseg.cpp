@@ -1,9 +1,20 @@
 // Word segmentation.
 #include "wordseg.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "analysis-characters.h"
 #include "fsmlexicon.h"
+#include "lexicon.h"
+#include "ostrale-failure.h"
+#include "ostrale-plaintext-config.h"
 
 namespace ostrale {
+
+using namespace analysis_characters;
+
+// --- lent resources ---------------------------------------------------------------
 
 fsm_lexicon_resource::fsm_lexicon_resource(platform_implementation& platform, const resource_spec_interface* spec,
                                            const char* language, const char* encoding)
@@ -19,5 +30,448 @@ fsm_lexicon_resource::~fsm_lexicon_resource() {
         // destructor has no one to tell.
     }
 }
+
+void lent_lexicon::lend(platform_implementation& platform, const lexicon_spec& spec, const char* language,
+                        const char* encoding) {
+    s_lexicon = &platform.get_lexicon(spec, language, encoding, false);
+    s_platform = &platform;
+}
+
+lent_lexicon::~lent_lexicon() {
+    if (!s_lexicon) return;
+    try {
+        s_platform->release_lexicon(*s_lexicon);
+    } catch (...) {
+    }
+}
+
+// --- character classes ----------------------------------------------------------------
+
+bool segmenter::atmospheric_char(uint c) { return is_white_space(c) || is_control_space(c); }
+
+bool segmenter::handle_punct_char(uint c) {
+    switch (c) {
+        case 0x22: case 0x3A: case 0x3B: case 0x3F: case 0x5B: case 0x5D: case 0x7B: case 0x7C: case 0x7D:
+        case 0xA1: case 0xA9: case 0xAB: case 0xAE: case 0xB2: case 0xB3: case 0xB9: case 0xBB: case 0xBF:
+        case 0x060C: case 0x061B: case 0x061F:
+            return true;
+        default:
+            return (c >= 0x2012 && c <= 0x2018) || (c >= 0x201A && c <= 0x201F);
+    }
+}
+
+bool segmenter::is_dash(uint c) {
+    switch (c) {
+        case 0x2D: case 0xAD: case 0x058A: case 0x1806: case 0x207B: case 0x208B: case 0x2212: case 0x301C:
+        case 0x3030: case 0xFE31: case 0xFE32: case 0xFE58: case 0xFE63: case 0xFF0D:
+            return true;
+        default:
+            return c >= 0x2010 && c <= 0x2015;
+    }
+}
+
+term::attribute_type segmenter::determine_token_attribute(const character* c, uint n) {
+    bool letters = true, punctuation = true;
+    for (uint i = 0; i < n; ++i) {
+        letters = letters && is_letter(c[i].code());
+        punctuation = punctuation && is_punctuation(c[i].code());
+    }
+    if (letters) return term::word_attribute;
+    if (punctuation) return term::punctuation_attribute;
+    bool period = false;
+    for (uint i = 0; i < n; ++i) {
+        uint k = c[i].code();
+        if (k == '.') {
+            if (i == 0 || !is_letter(c[i - 1].code())) return term::other_attribute;
+            period = true;
+        } else if (!is_letter(k) && !is_dash(k) && k != '/') {
+            return term::other_attribute;
+        }
+    }
+    return period && c[n - 1].code() == '.' ? term::abbreviation_attribute : term::other_attribute;
+}
+
+bool segmenter::alphabetic_contains_embedded_parentheses(const character* c, uint n) {
+    if (n < 3) return false;
+    uint open = 0, close = 0;
+    bool inside = false;
+    for (uint i = 0; i < n; ++i) {
+        uint k = c[i].code();
+        if (k == '(' || k == ')') {
+            (k == '(' ? open : close)++;
+            if (i != 0 && i != n - 1) inside = true;
+        } else if (!is_letter(k) && !is_dash(k) && !atmospheric_char(k)) {
+            return false;
+        }
+    }
+    return inside && open == close;
+}
+
+// --- the segmenter -------------------------------------------------------------------
+
+segmenter::segmenter(suballocator& owner, fsm_lexicon& fsm, lexicon& abbreviations, const wordseg_config& config,
+                     const char* language)
+    : s_owner(owner),
+      s_work(new work_area),
+      s_fsm(fsm),
+      s_analyzer(fsm.get_function_code("analyzer")),
+      s_abbreviations(abbreviations),
+      s_config(config),
+      s_language(language),
+      s_abbreviation_work(new work_area) {}
+
+void segmenter::renew_if_grown(std::unique_ptr<work_area>& work) {
+    work->results.clear();
+    if (work->arena.total_allocated() > work_bound) work.reset(new work_area);
+}
+
+const character* segmenter::copy(const character* c, uint n) {
+    character* out = static_cast<character*>(s_owner.allocate(n * static_cast<uint>(sizeof(character))));
+    if (n) std::memcpy(static_cast<void*>(out), c, n * sizeof(character));
+    return out;
+}
+
+void segmenter::make_term(const character* c, uint n, term::attribute_type attribute, uint start, uint end,
+                          token_list_type& tokens) {
+    void* p = s_owner.allocate(static_cast<uint>(sizeof(term)));
+    term* t = new (p) term(c, n, attribute, start, end, nullptr, tokens.count);
+    ++tokens.count;
+    tokens.append(t);
+}
+
+void segmenter::tokenize(const text& unit, uint start, token_list_type& tokens) {
+    const character* c = unit.characters();
+    const uint n = unit.length();
+    auto white = [&](uint i) { return atmospheric_char(c[i].code()); };
+    uint i = 0;
+    while (i < n) {
+        while (i < n && white(i)) ++i;
+        if (i == n) break;
+        const uint s = i;
+        const bool letters = is_letter(c[i].code());
+        if (letters)
+            while (i < n && is_letter(c[i].code())) ++i;
+        else
+            while (i < n && is_digit(c[i].code())) ++i;
+        const uint run_end = i;
+        const term::attribute_type run_attribute = letters ? term::word_attribute : term::other_attribute;
+        if (i == n || white(i)) {
+            if (run_end > s) make_term(c + s, run_end - s, run_attribute, start + s, start + run_end, tokens);
+            continue;
+        }
+        if (run_end == s && handle_punct_char(c[i].code())) {
+            make_term(c + i, 1, term::punctuation_attribute, start + i, start + i + 1, tokens);
+            ++i;
+            continue;
+        }
+        while (i < n && handle_punct_char(c[i].code())) ++i;
+        if (i == n || white(i)) {
+            if (run_end > s) make_term(c + s, run_end - s, run_attribute, start + s, start + run_end, tokens);
+            for (uint k = run_end; k < i; ++k)
+                make_term(c + k, 1, term::punctuation_attribute, start + k, start + k + 1, tokens);
+            continue;
+        }
+        // A mixed chunk, up to the next white space; a comma between two
+        // letters ends it behind the comma.
+        uint e = s;
+        while (e < n && !white(e)) {
+            if (c[e].code() == ',' && e > s && e + 1 < n && is_letter(c[e - 1].code()) && is_letter(c[e + 1].code())) {
+                ++e;
+                break;
+            }
+            ++e;
+        }
+        tokenize_using_fsm(c + s, e - s, start + s, tokens);
+        i = e;
+    }
+}
+
+void segmenter::tokenize_using_fsm(const character* c, uint n, uint start, token_list_type& tokens) {
+    text chunk(c, n);
+    text output = chunk;
+    if (n <= longest_chunk) {
+        sequence<text>& results = s_work->results;
+        sequence<text>::iterator first = s_fsm.lookup(chunk, s_analyzer, false, true, results.end(), s_work->arena);
+        if (first != results.end()) output = *first;
+    }
+    scan_fsm_output_for_offsets(output, chunk, start, tokens);
+    renew_if_grown(s_work);
+}
+
+namespace {
+
+// The index after the next blank at or after i; the length when none.
+uint next_token(const text& output, uint i) {
+    const uint m = output.length();
+    while (i < m && output.characters()[i].code() != ' ') ++i;
+    return i < m ? i + 1 : m;
+}
+
+// The end of the output token that starts at i.
+uint token_end(const text& output, uint i) {
+    const uint m = output.length();
+    while (i < m && output.characters()[i].code() != ' ') ++i;
+    return i;
+}
+
+// The first position at or after from where the chunk holds the whole
+// output token that starts at i; the chunk length when none.
+uint find_match_for(const text& output, uint i, const text& chunk, uint from) {
+    const uint length = token_end(output, i) - i;
+    const uint n = chunk.length();
+    const character* o = output.characters() + i;
+    const character* c = chunk.characters();
+    for (uint k = from; k + length <= n; ++k) {
+        uint x = 0;
+        while (x < length && c[k + x] == o[x]) ++x;
+        if (x == length) return k;
+    }
+    return n;
+}
+
+}  // namespace
+
+void segmenter::scan_fsm_output_for_offsets(const text& output, const text& chunk, uint start,
+                                            token_list_type& tokens) {
+    const uint m = output.length(), n = chunk.length();
+    const character* o = output.characters();
+    const character* c = chunk.characters();
+    uint i = 0, j = 0, i0 = 0, j0 = 0;
+    while (true) {
+        if (i == m || o[i].code() == ' ') {
+            insert_token(c + j0, j - j0, start + j0, start + j, tokens);
+            i = next_token(output, i);
+            if (i >= m) return;
+            i0 = i;
+            if (j < n && c[j] == o[i]) {
+                j0 = j;
+            } else {
+                uint k = find_match_for(output, i, chunk, j0);
+                if (k < n)
+                    j = j0 = k;
+                else
+                    j0 = j;
+            }
+            continue;
+        }
+        while (i < m && j < n && o[i] == c[j]) ++i, ++j;
+        if (i == m || o[i].code() == ' ') continue;
+        // The output token differs from the chunk: it is taken as the
+        // machine wrote it, over the chunk up to where the next one starts.
+        const uint end_of_token = token_end(output, i0);
+        i = next_token(output, i);
+        if (j < n) j = i >= m ? n : find_match_for(output, i, chunk, j0);
+        if (j < j0) j = j0;
+        insert_token(copy(o + i0, end_of_token - i0), end_of_token - i0, start + j0, start + j, tokens);
+        if (i >= m) return;
+        i0 = i;
+        j0 = j;
+    }
+}
+
+bool segmenter::known_abbreviation(const character* c, uint n) {
+    if (n > longest_abbreviation || !s_abbreviations.root) return false;
+    sequence<text>& results = s_abbreviation_work->results;
+    bool known = s_abbreviations.root->lookup(results.end(), s_abbreviation_work->arena, text(c, n)) != results.end();
+    renew_if_grown(s_abbreviation_work);
+    return known;
+}
+
+void segmenter::insert_token(const character* c0, uint n0, uint start0, uint end0, token_list_type& tokens) {
+    // Pieces wait on a stack, the next one on top, so that a long run of
+    // periods or parentheses costs no recursion.
+    const size_t base = s_pending.size();
+    s_pending.push_back(candidate{c0, n0, start0, end0});
+    while (s_pending.size() > base) {
+        candidate k = s_pending.back();
+        s_pending.pop_back();
+        if (k.n == 0) continue;  // an empty output token makes no term
+        const uint last = k.c[k.n - 1].code();
+        if (k.n >= 2 && (last == '.' || last == '!') && !known_abbreviation(k.c, k.n)) {
+            // The final mark is split off; the rest is a candidate again.
+            s_pending.push_back(candidate{k.c + k.n - 1, 1, k.end - 1, k.end});
+            s_pending.push_back(candidate{k.c, k.n - 1, k.start, k.end - 1});
+            continue;
+        }
+        if (k.n <= longest_chunk && alphabetic_contains_embedded_parentheses(k.c, k.n)) {
+            four_tokens f = remove_parentheses_from_token(k.c, k.n);
+            if (f.second.length()) {
+                const text pieces[4] = {f.first, f.second, f.third, f.fourth};
+                candidate split[4];
+                uint count = 0, at = k.start;
+                for (const text& p : pieces) {
+                    if (!p.length()) continue;
+                    split[count++] = candidate{p.characters(), p.length(), at, at + p.length()};
+                    at += p.length();
+                }
+                while (count) s_pending.push_back(split[--count]);
+                continue;
+            }
+            k.c = f.first.characters();
+            k.n = f.first.length();
+        }
+        make_term(k.c, k.n, determine_token_attribute(k.c, k.n), k.start, k.end, tokens);
+    }
+}
+
+four_tokens segmenter::remove_parentheses_from_token(const character* c, uint n) {
+    four_tokens result;
+    uint p = 0;
+    while (p < n && c[p].code() != '(') ++p;
+    uint q = p < n ? p + 1 : n;
+    while (q < n && c[q].code() != ')') ++q;
+    const bool closed = q < n;
+    const uint after = closed ? q + 1 : n;  // c in the table: the index after the ')'
+    const text inner = p < n ? text(c + p + 1, q - p - 1) : text();
+    auto kept = [&] {
+        const uint length = n - (closed ? 2 : 1);
+        character* out = static_cast<character*>(s_owner.allocate(length * static_cast<uint>(sizeof(character))));
+        uint w = 0;
+        for (uint i = 0; i < n; ++i)
+            if (i != p && !(closed && i == q)) out[w++] = c[i];
+        return text(out, w);
+    };
+    if (p < n && closed && p >= 2 && after == n) {
+        if (s_config.is_suffix_morpheme(s_language, inner)) {
+            result.first = kept();
+        } else {
+            result.first = text(c, p);
+            result.second = text(c + p, 1);
+            result.third = inner;
+            result.fourth = text(c + q, 1);
+        }
+    } else if (p == 0 && closed && n - after > 1) {
+        if (s_config.is_prefix_morpheme(s_language, inner)) {
+            result.first = kept();
+        } else {
+            result.first = text(c, 1);
+            result.second = inner;
+            result.third = text(c + q, 1);
+            result.fourth = text(c + after, n - after);
+        }
+    } else {
+        result.first = text(c, n);
+    }
+    return result;
+}
+
+void segmenter::expand_parentheses(const character* c, uint n, std::vector<character>& prefix,
+                                   std::vector<character>& out) {
+    // Walks groups left to right: for each, the variant without it first.
+    uint i = 0;
+    while (i < n && c[i].code() != '(') prefix.push_back(c[i++]);
+    if (i == n) {
+        if (!out.empty()) out.push_back(character('/'));
+        out.insert(out.end(), prefix.begin(), prefix.end());
+        return;
+    }
+    uint close = i + 1;
+    while (close < n && c[close].code() != ')') ++close;
+    const size_t mark = prefix.size();
+    const uint rest = close < n ? close + 1 : n;
+    expand_parentheses(c + rest, n - rest, prefix, out);
+    prefix.resize(mark);
+    prefix.insert(prefix.end(), c + i + 1, c + std::min(close, n));
+    expand_parentheses(c + rest, n - rest, prefix, out);
+    prefix.resize(mark);
+}
+
+text segmenter::expand_parenthesized_token(const character* c, uint n) {
+    std::vector<character> prefix, out;
+    expand_parentheses(c, n, prefix, out);
+    return text(copy(out.data(), static_cast<uint>(out.size())), static_cast<uint>(out.size()));
+}
+
+// --- the segmentation ------------------------------------------------------------------
+
+const char* get_language(const segment_interface& segment) {
+    if (segment.first_language_setting() == segment.end_language_setting())
+        throw assertion_failure(
+            segment.get_platform().get_memory_allocator(),
+            "the word_segmentation operation requires the segment to contain at least one language setting.  Use "
+            "the automatic language identifier if it is available, or use the set_language method defined in "
+            "generator_interface.");
+    return segment.first_language_setting()->language();
+}
+
+const resource_spec_interface* safely_get_simple_spec(const lexicon_spec& spec) {
+    if (spec.get_combination_type() != lexicon_spec::simple)
+        throw assertion_failure(
+            "the resource_spec_interface::segmenter() method must return a simple spec for an FSM, that is, it must "
+            "return a lexicon spec containing only a simple resource spec.  No combinations, or use of client "
+            "dictionaries is allowed for the segmenter FSM.  Check your resource_spec_interface::segmenter() method "
+            "to make sure it is returning a simple spec.");
+    return &spec.get_simple_spec();
+}
+
+word_segmentation_implementation::word_segmentation_implementation(const resource_configuration_interface& config,
+                                                                   const segment_interface& segment,
+                                                                   const char* encoding, bool find_phrases_too)
+    : s_platform(&segment.get_platform()),
+      s_segment(&segment),
+      s_segmenter_spec(&config.segmenter()),
+      s_abbreviation_spec(&config.abbrev()),
+      s_multiword_spec(&config.multiword()),
+      s_arena(1024, 2.0f),
+      s_implementation(static_cast<platform_implementation*>(&s_platform->get_implementation())),
+      s_language(get_language(segment)),
+      s_config(&s_implementation->get_wordseg_config(config.word_seg_config(), "", nullptr)) {
+    const resource_spec_interface* fsm_spec = safely_get_simple_spec(*s_segmenter_spec);
+    s_fsm.reset(new fsm_lexicon_resource(*s_implementation, fsm_spec, s_language, encoding));
+    if (!s_fsm->get().valid_function_code(s_fsm->get().get_function_code("analyzer")))
+        throw resource_mangled("The segmenter machine has no \"analyzer\" start state",
+                               s_implementation->get_spec_identification(*fsm_spec, s_language, encoding));
+    s_abbreviations.lend(*s_implementation, *s_abbreviation_spec, s_language, encoding);
+    s_multiword.lend(*s_implementation, *s_multiword_spec, s_language, encoding);
+    s_segmenter.reset(new segmenter(s_arena, s_fsm->get(), s_abbreviations.get(), *s_config, s_language));
+    for (sequence<text_unit>::const_iterator u = segment.first_text_unit(); u != segment.end_text_unit(); ++u) {
+        const term* previous = s_tokens.last;
+        s_segmenter->tokenize(u->get_text(), u->start(), s_tokens);
+        adjust_offsets(*u, previous, s_tokens);
+    }
+    if (find_phrases_too) find_phrases();
+}
+
+word_segmentation_implementation::~word_segmentation_implementation() {}
+
+void word_segmentation_implementation::adjust_offsets(const text_unit& unit, const term* previous,
+                                                      token_list_type& tokens) {
+    sequence<text_unit::text_gap>::const_iterator g = unit.first_gap(), end = unit.end_gap();
+    if (g == end) return;
+    uint shift = 0;
+    for (term* t = previous ? previous->next : tokens.first; t; t = t->next) {
+        const uint start = t->start, stop = t->end;
+        while (g != end && unit.start() + g->position <= start) shift += g->length, ++g;
+        t->start = start + shift;
+        while (g != end && unit.start() + g->position < stop) shift += g->length, ++g;
+        uint end_shift = shift;
+        while (g != end && unit.start() + g->position == stop) {
+            shift += g->length;
+            if (g->flag) end_shift += g->length;
+            ++g;
+        }
+        t->end = stop + end_shift;
+    }
+}
+
+void word_segmentation_implementation::find_phrases() {}
+
+// --- factories --------------------------------------------------------------------------
+
+term_segmentation_interface* make_word_segmentation(const resource_configuration_interface& config,
+                                                    const segment_interface& segment, const char* encoding,
+                                                    bool find_phrases, bool use_veld) {
+    const char* language = get_language(segment);
+    if (use_veld)
+        throw assertion_failure(segment.get_platform().get_memory_allocator(),
+                                "the text-based word segmentation is not available");
+    if (!std::strcmp(language, "japanese") || !std::strcmp(language, "simplified-chinese") ||
+        !std::strcmp(language, "traditional-chinese"))
+        throw assertion_failure(segment.get_platform().get_memory_allocator(),
+                                "the Chinese and Japanese word segmentation is not available");
+    return new word_segmentation_implementation(config, segment, encoding, find_phrases);
+}
+
+void delete_word_segmentation(term_segmentation_interface* segmentation) { delete segmentation; }
 
 }  // namespace ostrale

@@ -4,11 +4,17 @@
 #ifndef OSTRALE_WORDSEG_H
 #define OSTRALE_WORDSEG_H
 
+#include <memory>
+#include <vector>
+
 #include "ostrale-analysis.h"
 #include "ostrale-charptr.h"
 #include "ostrale-platform-implementation.h"
 
 namespace ostrale {
+
+class lexicon;
+class wordseg_config;
 
 // One finite-state lexicon lent by the platform for the holder's life,
 // given back under the key it was lent under.
@@ -31,6 +37,22 @@ private:
     fsm_lexicon* s_lexicon;
 };
 
+// A lexicon lent from the platform's pool until the holder goes.
+class lent_lexicon {
+public:
+    lent_lexicon() : s_platform(nullptr), s_lexicon(nullptr) {}
+    lent_lexicon(const lent_lexicon&) = delete;
+    lent_lexicon& operator=(const lent_lexicon&) = delete;
+    ~lent_lexicon();
+
+    void lend(platform_implementation& platform, const lexicon_spec& spec, const char* language, const char* encoding);
+    lexicon& get() const { return *s_lexicon; }
+
+private:
+    platform_implementation* s_platform;
+    lexicon* s_lexicon;
+};
+
 // The header of a chain of terms linked through next.
 struct token_list_type {
     token_list_type() : first(nullptr), last(nullptr), count(0) {}
@@ -45,6 +67,127 @@ struct token_list_type {
     term* last;
     uint count;  // terms made so far; the next term's number
 };
+
+// Up to four pieces of a token; an empty piece is absent.
+struct four_tokens {
+    virtual ~four_tokens() {}
+    text first, second, third, fourth;
+};
+
+// Cuts the text of one unit into tokens: runs of letters or digits and hard
+// punctuation directly, every other blank-delimited chunk by the segmenter
+// machine; period splits against the abbreviation lexicon; parenthesised
+// word parts by the morpheme lists.
+class segmenter {
+public:
+    segmenter(suballocator& owner, fsm_lexicon& fsm, lexicon& abbreviations, const wordseg_config& config,
+              const char* language);
+    segmenter(const segmenter&) = delete;
+    segmenter& operator=(const segmenter&) = delete;
+
+    void tokenize(const text& unit, uint start, token_list_type& tokens);
+
+    // Character classes of the segmentation.
+    static bool atmospheric_char(uint c);
+    static bool handle_punct_char(uint c);
+    static bool is_dash(uint c);
+
+    static term::attribute_type determine_token_attribute(const character* c, uint n);
+    static bool alphabetic_contains_embedded_parentheses(const character* c, uint n);
+    four_tokens remove_parentheses_from_token(const character* c, uint n);
+    // Every variant of the token with each parenthesised group left out or
+    // kept, separated by '/', in the owner's arena.
+    text expand_parenthesized_token(const character* c, uint n);
+
+    // Aligns the machine's blank-separated output with the chunk it came
+    // from and appends one token per output token.
+    void scan_fsm_output_for_offsets(const text& output, const text& chunk, uint start, token_list_type& tokens);
+    // Makes the term (or terms) of one candidate.
+    void insert_token(const character* c, uint n, uint start, uint end, token_list_type& tokens);
+
+    // Chunks longer than this are taken whole, neither cut by the machine
+    // nor split at parentheses: no word is that long, and aligning a
+    // rewritten output or splitting group after group would cost the
+    // square of the length.
+    static const uint longest_chunk = 1024;
+    // Candidates longer than this are no abbreviations.
+    static const uint longest_abbreviation = 256;
+
+private:
+    void tokenize_using_fsm(const character* c, uint n, uint start, token_list_type& tokens);
+    void make_term(const character* c, uint n, term::attribute_type attribute, uint start, uint end,
+                   token_list_type& tokens);
+    bool known_abbreviation(const character* c, uint n);
+    const character* copy(const character* c, uint n);
+    void expand_parentheses(const character* c, uint n, std::vector<character>& prefix, std::vector<character>& out);
+
+    // Lookup results: the list is emptied after each lookup, and the arena
+    // renewed once it has grown past a bound, so that working storage stays
+    // small however long the text.
+    struct work_area {
+        work_area() : arena(1024, 2.0f), results(arena) {}
+        suballocator arena;
+        sequence<text> results;
+    };
+    static const uint work_bound = 65536;
+    static void renew_if_grown(std::unique_ptr<work_area>& work);
+
+    suballocator& s_owner;
+    std::unique_ptr<work_area> s_work;  // the machine's output
+    fsm_lexicon& s_fsm;
+    uint s_analyzer;  // the machine's start state
+    lexicon& s_abbreviations;
+    const wordseg_config& s_config;
+    const char* s_language;
+    std::unique_ptr<work_area> s_abbreviation_work;
+    struct candidate {
+        const character* c;
+        uint n, start, end;
+    };
+    std::vector<candidate> s_pending;
+};
+
+class word_segmentation_implementation : public term_segmentation_interface {
+public:
+    word_segmentation_implementation(const resource_configuration_interface& config, const segment_interface& segment,
+                                     const char* encoding, bool find_phrases);
+    ~word_segmentation_implementation() override;
+
+    const term* first_term() const override { return s_tokens.first; }
+    term* first_term() override { return s_tokens.first; }
+    const term* end_term() const override { return nullptr; }
+    term* end_term() override { return nullptr; }
+    uint token_number_limit() const override { return s_tokens.count; }
+    uint term_number_limit() const override { return s_tokens.count; }
+    platform_interface& get_platform() const override { return *s_platform; }
+
+    // Shifts the offsets of the unit's terms (those after previous) past
+    // the characters its text leaves out.
+    static void adjust_offsets(const text_unit& unit, const term* previous, token_list_type& tokens);
+
+private:
+    void find_phrases();
+
+    platform_interface* s_platform;
+    const segment_interface* s_segment;
+    const lexicon_spec* s_segmenter_spec;
+    const lexicon_spec* s_abbreviation_spec;
+    const lexicon_spec* s_multiword_spec;
+    suballocator s_arena;
+    token_list_type s_tokens;
+    platform_implementation* s_implementation;
+    const char* s_language;
+    const wordseg_config* s_config;
+    std::unique_ptr<fsm_lexicon_resource> s_fsm;
+    lent_lexicon s_multiword;  // given back after the abbreviations
+    lent_lexicon s_abbreviations;
+    std::unique_ptr<segmenter> s_segmenter;
+};
+
+// The language of the segment's first language setting.
+const char* get_language(const segment_interface& segment);
+// The resource spec of a simple lexicon spec.
+const resource_spec_interface* safely_get_simple_spec(const lexicon_spec& spec);
 
 }  // namespace ostrale
 

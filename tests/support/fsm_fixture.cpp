@@ -205,9 +205,16 @@ fsm_node& fsm_node::add(uchar c, bool is_final) {
     return children.back();
 }
 
+uchar fsm_fixture::symbol(char c) const {
+    size_t k = extra_symbols.find(c);
+    if (k == std::string::npos) return fsm_class::letter(c);
+    if (k >= 18) throw std::invalid_argument("at most 18 extra fixture symbols");
+    return static_cast<uchar>(k < 5 ? 0xAC + 4 * k : 0xCC + 4 * (k - 5));
+}
+
 bytes fsm_fixture::word(const std::string& letters) const {
     bytes out;
-    for (char c : letters) out.push_back(fsm_class::letter(c));
+    for (char c : letters) out.push_back(symbol(c));
     return out;
 }
 
@@ -296,6 +303,7 @@ std::string fsm_fixture::build() const {
     align(table, 2);
     std::vector<ushort> dict(columns * max_index, 0);
     for (char c = 'a'; c <= 'z'; ++c) dict[column(fsm_class::letter(c))] = static_cast<ushort>(c);
+    for (char c : extra_symbols) dict[column(symbol(c))] = static_cast<uchar>(c);
     dict[column(fsm_class::letter('e')) + columns] = 0xE9;
     if (!tagsep_immune) dict[column(fsm_class::tagsep) + columns] = 'x';
     append16(table, static_cast<uint>(dict.size()));
@@ -352,18 +360,22 @@ std::string fsm_fixture::build() const {
         for (const auto& s : m.symbols) append16(table, s.second);
     }
 
-    // One charset block, 'a' to U+00E9.
+    // One charset block, 'a' (or the lowest extra symbol) to U+00E9.
     uint charset_loc = location();
     uint charset_at = static_cast<uint>(table.size());
     table.resize(charset_at + 16, 0);
-    const uint first = 'a', last = 0xE9;
+    uint first = 'a';
+    for (char c : extra_symbols) first = std::min<uint>(first, static_cast<uchar>(c));
+    const uint last = 0xE9;
     table[charset_at + 1] = last;
     table[charset_at + 5] = first;
     put16(table, charset_at + 6, last - first + 1);
     put16(table, charset_at + 8, location());
     for (uint c = first; c <= last; ++c) {
         uint code = 0;
-        if (c <= 'z') code = uint(fsm_class::letter(static_cast<char>(c))) << 8;
+        if (c >= 'a' && c <= 'z') code = uint(fsm_class::letter(static_cast<char>(c))) << 8;
+        if (c < 0x80 && extra_symbols.find(static_cast<char>(c)) != std::string::npos)
+            code = uint(symbol(static_cast<char>(c))) << 8;
         if (c == 0xE9) code = (uint(fsm_class::letter('e')) << 8) | 1;
         if (word_wide_alphatables) {
             append16(table, code);

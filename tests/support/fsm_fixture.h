@@ -55,10 +55,16 @@ struct fsm_fixture {
     bool tagsep_immune = true;
     ostrale::uchar walk_flags_low = 0;  // table range and offset bits (0x40, 0x20)
     ostrale::ushort initial_flags = 0;
+    // Further characters of the alphabet (ASCII, at most 18: blank,
+    // punctuation, capitals), each given a class of its own, in order, from
+    // 0xAC to 0xBC and from 0xCC to 0xFC; word() writes them too.
+    std::string extra_symbols;
     // Entry machines by start-state code; each node tree's root is the start node.
     std::map<unsigned, fsm_node> machines;
 
-    // The code bytes of a word in this alphabet (letters only) and of a tag.
+    // The class of a letter or an extra symbol.
+    ostrale::uchar symbol(char c) const;
+    // The code bytes of a word in this alphabet and of a tag.
     bytes word(const std::string& letters) const;
     bytes tag(const std::string& name) const;
 

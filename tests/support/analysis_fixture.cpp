@@ -1,0 +1,136 @@
+#include "analysis_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "codec_generator_support.h"
+#include "ostrale-byte-stream.h"
+#include "ostrale-extend.h"
+#include "ostrale-plain-text-generator.h"
+#include "lexicon.h"
+#include "fsmlexicon.h"
+
+namespace ostrale_test {
+
+using namespace ostrale;
+
+const char* const analysis_symbols = " .,'!()-USAIT";
+
+std::string analysis_machine(const string_pairs& pairs) {
+    fsm_fixture f;
+    f.transducer = true;
+    f.extra_symbols = analysis_symbols;
+    // A machine needs a path to exist at all; one no text reaches.
+    f.add_pair_path(12, f.word("zzzzzzzz"), f.word("zzzzzzzz"));
+    for (const auto& p : pairs) f.add_pair_path(12, f.word(p.first), f.word(p.second));
+    return f.build();
+}
+
+std::string config_file(const std::vector<std::pair<std::string, std::vector<std::string>>>& keys) {
+    std::string out;
+    for (const auto& k : keys) {
+        out += "<" + k.first + ">";
+        for (const std::string& v : k.second) out += "<item key=\"" + v + "\"/>";
+        out += "</" + k.first + ">\n";
+    }
+    return out;
+}
+
+analysis_data::analysis_data() : platform(heap, files, platform_threading_enabled), configuration("std") {
+    segmenter({});
+    abbreviations({});
+    multiwords({});
+    files.put("mem/std.list-item", analysis_machine({{"li", "li"}}));
+    files.put("mem/std.plaintext-config", config_file({{"maximum-segment-size", {"100000"}}, {"paragraphs-in-segment", {"100000"}}}));
+    files.put("mem/std.wordseg-config", "");
+    files.put("mem/std.analysis-markup-config", "");
+    files.put("mem/english-std.analysis-language-config", config_file({{"sentence-ending-punct", {".", "!", "?"}}}));
+}
+
+void analysis_data::abbreviations(const std::vector<std::string>& words) {
+    string_pairs pairs;
+    for (const std::string& w : words) pairs.push_back({w, w});
+    files.put("mem/english-std.abbrev", analysis_machine(pairs));
+}
+
+std::vector<segment_pointer> analysis_data::segments(const std::string& utf8, const char* language) {
+    documents.push_back(utf8);
+    const std::string& document = documents.back();
+    byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(document.data()),
+                                  static_cast<unsigned>(document.size()));
+    std::unique_ptr<generator_interface, void (*)(generator_interface*)> generator(
+        make_plain_text_generator(configuration, platform, stream, false), &delete_plain_text_generator);
+    generator->reset();
+    generator->set_language(language);
+    generator->set_encoding("utf-8");
+    std::vector<segment_pointer> out;
+    while (generator->more()) {
+        out.emplace_back(make_segment(platform), &delete_segment);
+        generator->generate_segment(*out.back());
+    }
+    return out;
+}
+
+segment_pointer analysis_data::segment(const std::string& utf8, const char* language) {
+    std::vector<segment_pointer> all = segments(utf8, language);
+    EXPECT_EQ(all.size(), 1u) << utf8;
+    if (all.empty()) return segment_pointer(make_segment(platform), &delete_segment);
+    return std::move(all.front());
+}
+
+segment_pointer analysis_data::units(const std::vector<std::pair<std::string, uint>>& texts, const char* language,
+                                     uint end) {
+    segment_pointer s(make_segment(platform), &delete_segment);
+    for (const auto& t : texts) {
+        text chars = text_suballocation(s->get_suballocator(), t.first.c_str()).get_text();
+        uint length = chars.length();
+        s->insert_text_unit_before(s->end_text_unit(),
+                                   text_unit(s->get_suballocator(), chars, t.second, t.second + length, false));
+    }
+    if (language) s->insert_language_setting_before(s->end_language_setting(), language_setting(language, 0, end, 0));
+    return s;
+}
+
+void analysis_data::prime() { nothing_lent(); }
+
+bool analysis_data::nothing_lent() {
+    uint fsm_before = platform.pool_size_fsm_lexicon();
+    uint lexicon_before = platform.pool_size_lexicon();
+    // Each resource of the pipeline, lent and given back at once: a free
+    // instance is reused, a lent one makes the pool grow.
+    const lexicon_spec* specs[] = {&configuration.abbrev(), &configuration.multiword()};
+    std::vector<lexicon*> lent;
+    for (const lexicon_spec* s : specs) {
+        try {
+            lent.push_back(&platform.get_lexicon(*s, "english", nullptr, false));
+        } catch (const failure&) {
+        }
+    }
+    fsm_lexicon* fsm = nullptr;
+    try {
+        fsm = &platform.get_fsm_lexicon(configuration.segmenter().get_simple_spec(), "english", nullptr);
+    } catch (const failure&) {
+    }
+    bool ok = platform.pool_size_fsm_lexicon() == fsm_before && platform.pool_size_lexicon() == lexicon_before;
+    for (lexicon* l : lent) platform.release_lexicon(*l);
+    if (fsm) platform.release_fsm_lexicon(*fsm, configuration.segmenter().get_simple_spec(), "english", nullptr);
+    return ok;
+}
+
+std::string utf8(const text& t) {
+    std::u32string s;
+    for (uint i = 0; i < t.length(); ++i) s += static_cast<char32_t>(t[i].code());
+    return codec_test::utf8(s);
+}
+
+std::string show(const term& t) {
+    return utf8(t.name()) + "@" + std::to_string(t.start) + "-" + std::to_string(t.end) + "/" +
+           std::to_string(static_cast<int>(t.attribute));
+}
+
+std::vector<std::string> show_chain(const term* first, const term* end) {
+    std::vector<std::string> out;
+    for (const term* t = first; t && t != end; t = t->next) out.push_back(show(*t));
+    return out;
+}
+
+}  // namespace ostrale_test

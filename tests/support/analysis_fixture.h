@@ -1,0 +1,82 @@
+// A platform over an in-memory data directory holding tiny machines and
+// configurations for the analysis stages, and segments made from UTF-8
+// text by the plain-text generator or by hand.
+#ifndef TESTS_SUPPORT_ANALYSIS_FIXTURE_H
+#define TESTS_SUPPORT_ANALYSIS_FIXTURE_H
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fsm_fixture.h"
+#include "ostrale-analysis.h"
+#include "ostrale-platform-implementation.h"
+#include "ostrale-resource-configuration.h"
+#include "ostrale-segment.h"
+#include "platform_memory_accessor.h"
+
+namespace ostrale_test {
+
+typedef std::vector<std::pair<std::string, std::string>> string_pairs;
+
+// The characters the analysis machines know besides a..z.
+extern const char* const analysis_symbols;
+
+// A transducer from "analyzer" over letters and analysis_symbols: each
+// pair maps its first text to its second.
+std::string analysis_machine(const string_pairs& pairs);
+
+// A markup configuration file: one top-level element per key, holding one
+// item per value.
+std::string config_file(const std::vector<std::pair<std::string, std::vector<std::string>>>& keys);
+
+typedef std::unique_ptr<ostrale::fillable_segment_with_offset_interface,
+                        void (*)(ostrale::fillable_segment_with_offset_interface*)>
+    segment_pointer;
+
+class analysis_data {
+public:
+    // Files of configuration "std" for english: segmenter, abbreviations and
+    // multiwords (empty machines), and the generator's own files.
+    analysis_data();
+
+    void segmenter(const string_pairs& pairs) { files.put("mem/english-std.segmenter", analysis_machine(pairs)); }
+    void abbreviations(const std::vector<std::string>& words);
+    void multiwords(const string_pairs& pairs) { files.put("mem/english-std.multiword", analysis_machine(pairs)); }
+    void put(const std::string& name, const std::string& contents) { files.put(name, contents); }
+
+    // Every segment the plain-text generator makes of the text (UTF-8).
+    std::vector<segment_pointer> segments(const std::string& utf8, const char* language = "english");
+    // One segment; fails the test when the text makes several.
+    segment_pointer segment(const std::string& utf8, const char* language = "english");
+    // A segment filled by hand: one text unit per text (characters one per
+    // byte), each starting at the given offset, with the language setting
+    // over [0, end) unless language is null.
+    segment_pointer units(const std::vector<std::pair<std::string, ostrale::uint>>& texts, const char* language,
+                          ostrale::uint end = 1000);
+
+    // Lends and gives back each lexicon and machine of the pipeline once,
+    // so that each has a free instance in its pool.
+    void prime();
+    // True when lending each of them again builds nothing new: every
+    // instance made or lent since prime() is free again.
+    bool nothing_lent();
+
+    ostrale::new_delete_memory_allocator heap;
+    memory_accessor files;
+    ostrale::platform_implementation platform;
+    ostrale::file_configuration configuration;
+    std::vector<std::string> documents;  // kept while their segments live
+};
+
+// The name of a term as UTF-8 (characters above 0x7F as UTF-8 too).
+std::string utf8(const ostrale::text& t);
+
+// One token as "name@start-end/attribute".
+std::string show(const ostrale::term& t);
+std::vector<std::string> show_chain(const ostrale::term* first, const ostrale::term* end = nullptr);
+
+}  // namespace ostrale_test
+
+#endif
