@@ -1,5 +1,5 @@
 // The kit's public interface: every area's header, in dependency order.
-// Each area adds its own line here when its header lands.
+// A new public header joins the list in its place.
 #ifndef OSTRALE_PLATFORM_H
 #define OSTRALE_PLATFORM_H
 

@@ -254,8 +254,8 @@ void make_locale_objects(_LocaleDriverState* state) {
   state->decoder = new ostrale::x_to_unicode_converter("utf_8");
   state->encoder = new ostrale::unicode_to_x_converter("utf_8");
   state->byteStream = new ostrale::byte_array_byte_stream();
-  // The plain-text generator over byteStream joins here once the kit's
-  // lexicon, which its list-item lookup borrows, is linked in.
+  // state->generator stays null: no tokenize path reads segments through a
+  // plain-text generator over byteStream.
 }
 
 // The kit's part of the opening: 0, -22 or -199.
