@@ -27,5 +27,7 @@
 #include "ostrale-converter.h"
 #include "ostrale-generator.h"
 #include "ostrale-html-generator.h"
+#include "ostrale-analysis.h"
+#include "ostrale-tokenization.h"
 
 #endif
