@@ -45,7 +45,8 @@ html_generator_settings::html_generator_settings()
       maximum_segment_size(0),
       maximum_markup_depth(0),
       segment_boundary_threshold(0),
-      file_name(nullptr) {}
+      file_name(nullptr),
+      undeclared_encoding("cp_1252") {}
 
 meta_data_type::meta_data_type(suballocator& arena)
     : kind(meta_text), buffer(arena, 16), offset(0), line(0) {}
@@ -105,6 +106,7 @@ void html_generator_implementation::construct_common(platform_interface& platfor
     m_strict = settings.strict;
     m_fixed_language = settings.fixed_language;
     m_ignore_encoding_settings = settings.ignore_encoding_settings;
+    if (settings.undeclared_encoding) m_undeclared_encoding = settings.undeclared_encoding;
     m_language_encoding_map = settings.language_map;
     if (!m_language_encoding_map) {
         if (!m_platform_implementation) throw std::bad_cast();
@@ -322,7 +324,7 @@ void html_generator_implementation::match_xml_encoding_declaration() {
         if (m_declared_encoding)
             s_final_encoding = m_language_encoding_map->map_encoding(m_declared_encoding);
         else if (m_potential_encoding == no_signature)
-            s_final_encoding = m_language_encoding_map->map_encoding("cp_1252");
+            s_final_encoding = m_language_encoding_map->map_encoding(m_undeclared_encoding);
         else if (utf16_mark)
             s_final_encoding = m_language_encoding_map->map_encoding("utf_16");
         else

@@ -79,6 +79,10 @@ struct html_generator_settings {
     uint maximum_markup_depth;
     uint segment_boundary_threshold;
     const char* file_name;  // may be null
+    // Strict mode: the encoding of a document with neither a signature nor
+    // an encoding declaration ("cp_1252" unless a caller knows better);
+    // mapped through the language map, and kept as the given pointer.
+    const char* undeclared_encoding;
 };
 
 // The lists and values of a markup configuration (html-generator-config.cpp).
@@ -300,6 +304,7 @@ private:
     bool m_strict;
     bool m_fixed_language;
     bool m_ignore_encoding_settings;
+    const char* m_undeclared_encoding = "cp_1252";
     html_reference_map m_reference_map;
     utf8_to_unicode m_utf8_decoder;
     unicode_to_utf8 m_utf8_encoder;

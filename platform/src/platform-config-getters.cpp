@@ -43,11 +43,16 @@ platform_implementation::config_reader reader_of() {
 }  // namespace
 
 // Reads every segment of the file at the stream into the element, through a
-// strict generator that names the file in its failures.
+// strict generator that names the file in its failures. A strict generator
+// takes no encoding from its caller, so the getter's encoding is the one a
+// file without a signature or an encoding declaration is read in.
 static void read_markup_file(platform_implementation& platform, byte_stream_interface& stream,
                              const char* identification, const char* encoding, cache_element_interface& element,
                              const platform_implementation::config_reader& read) {
-    html_generator_implementation generator(platform, stream, 4096, identification);
+    html_generator_settings settings;
+    settings.file_name = identification;
+    settings.undeclared_encoding = encoding;
+    html_generator_implementation generator(platform, stream, 4096, settings);
     generator.set_language("english");
     generator.set_encoding(encoding);
     while (generator.more()) {

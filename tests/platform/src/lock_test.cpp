@@ -75,32 +75,67 @@ TEST(LockTest, FailureInsideGuardedOperationLeavesLockFree) {
     EXPECT_TRUE(taken);
 }
 
-TEST(ConditionVariableThreadTest, WaitWakesOnSignal) {
+// The waiters are inside wait, their lock given up, before the flag is set:
+// only the wake-up can bring them out. Each checks the flag after waking, as
+// a waiter must (wake-ups may be spurious).
+void wake_waiters(int waiters, bool all) {
     lock guard(true);
     condition_variable ready(true);
+    int waiting = 0, woken = 0;
     bool flag = false;
-    std::thread producer([&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < waiters; ++t)
+        threads.emplace_back([&] {
+            lock_acquisition hold(guard);
+            ++waiting;
+            while (!flag) ready.wait(guard);
+            EXPECT_TRUE(hold.held());
+            ++woken;
+        });
+    for (;;) {
         lock_acquisition hold(guard);
-        flag = true;
-        ready.signal();
-    });
-    {
-        lock_acquisition hold(guard);
-        while (!flag) ready.wait(guard);
+        // The waiters hold the lock until wait gives it up: seeing them all
+        // counted here means they are all waiting.
+        if (waiting == waiters) {
+            flag = true;
+            if (all)
+                ready.broadcast();
+            else
+                for (int t = 0; t < waiters; ++t) ready.signal();
+            break;
+        }
+        hold.release();
+        std::this_thread::yield();
     }
-    producer.join();
-    EXPECT_TRUE(flag);
-    ready.broadcast();
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(woken, waiters);
 }
 
+TEST(ConditionVariableThreadTest, WaitWakesOnSignal) { wake_waiters(1, false); }
+
+TEST(ConditionVariableThreadTest, BroadcastWakesEveryWaiter) { wake_waiters(3, true); }
+
+// No signal ever comes: a disabled condition must not wait for one, whether
+// the lock is real or inert, and leaves the caller's hold as it was.
 TEST(ConditionVariableLockTest, DisabledConditionReturnsAtOnce) {
-    lock inert(false);
-    condition_variable idle(false);
-    lock_acquisition hold(inert);
-    idle.wait(inert);
-    idle.signal();
-    idle.broadcast();
-    SUCCEED();
+    for (bool real : {false, true}) {
+        lock guard(real);
+        condition_variable idle(false);
+        lock_acquisition hold(guard);
+        int returned = 0;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NO_THROW(idle.wait(guard));
+            ++returned;
+        }
+        EXPECT_EQ(returned, 3);
+        EXPECT_TRUE(hold.held());
+        EXPECT_NO_THROW(idle.signal());
+        EXPECT_NO_THROW(idle.broadcast());
+        hold.release();
+        // The hold is the caller's to end: the lock is free afterwards.
+        lock_acquisition again(guard);
+        EXPECT_TRUE(again.held());
+    }
 }
 
 TEST(ConditionVariableLockTest, HandleErrorMapsPosixCodes) {
@@ -124,13 +159,6 @@ TEST(ConditionVariableLockTest, HandleErrorMapsPosixCodes) {
             EXPECT_EQ(f.error_number(), general_error);
         }
     }
-}
-
-TEST(LockTest, LockFailuresCarryTheirFixedTexts) {
-    EXPECT_STREQ(lock_creation_failure().what(), "An error occurred while trying to create a lock");
-    EXPECT_STREQ(lock_acquire_failure().what(), "An error occurred while trying to acquire a lock");
-    EXPECT_STREQ(lock_release_failure().what(), "An error occurred while trying to release a lock");
-    EXPECT_STREQ(lock_destroy_failure().what(), "An error occurred while trying to destroy a lock");
 }
 
 }  // namespace

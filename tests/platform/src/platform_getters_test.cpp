@@ -144,6 +144,27 @@ TEST_P(PlatformGetterTest, ConfigurationFilesAreReadAsWindows1252) {
                     .is_filter_word("thai", owned_text("x")));
 }
 
+TEST_P(PlatformGetterTest, UnsupportedLanguageFileIsReadAsUtf8UnlessItDeclaresOtherwise) {
+    // Thai KO KAI (E0 B8 81) read as Windows-1252 is three other characters,
+    // the first of them decomposed.
+    const std::string list = "<filter-word-list><list key=\"thai\"><item key=\"\xE0\xB8\x81\"/></list></filter-word-list>";
+    struct {
+        const char* configuration;
+        std::string contents;
+        bool utf8;
+    } cases[] = {
+        {"std", list, true},
+        {"declared", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>" + list, false},
+    };
+    for (const auto& c : cases) {
+        files.put(std::string("mem/") + c.configuration + ".unsupported-config", c.contents);
+        file_configuration names(c.configuration);
+        const unsupported_config& config = platform.get_unsupported_config(names.unsupported_config(), nullptr, nullptr);
+        EXPECT_EQ(config.is_filter_word("thai", owned_text("\xE0\xB8\x81")), c.utf8) << c.configuration;
+        EXPECT_EQ(config.is_filter_word("thai", owned_text("a\xCC\x80\xC2\xB8\xC2\x81")), !c.utf8) << c.configuration;
+    }
+}
+
 TEST_P(PlatformGetterTest, LangidConfigurationAsksForTheLanguageEncodingMapInside) {
     files.put("mem/std.langid-config",
               "<encodings-languages-covered><list key=\"utf_8\"><item key=\"english\"/></list>"
@@ -185,6 +206,66 @@ TEST(PlatformGetterThreadTest, ConcurrentFirstRequestsReadEachFileOnce) {
     EXPECT_EQ(files.gets_of("mem/std.analysis-markup-config"), 1);
     EXPECT_EQ(files.gets_of("mem/std.langid-config"), 1);
     EXPECT_EQ(files.gets_of("mem/std.language-encoding-config"), 1);
+}
+
+// An accessor whose every get fails with the failure it is given.
+class failing_accessor : public resource_accessor_interface {
+public:
+    explicit failing_accessor(void (*fail)()) : fail(fail) {}
+    byte_stream_interface* get(const resource_spec_interface&, const char*, const char*) override {
+        ++gets;
+        fail();
+        return nullptr;
+    }
+    void deallocate_byte_stream(byte_stream_interface*) override {}
+    const char* get_spec_identification(const resource_spec_interface&, const char*, const char*) override {
+        return "failing/std.language-encoding-config";
+    }
+    void (*fail)();
+    int gets = 0;
+};
+
+// Only a resource that cannot be loaded stands for the built-in map; any
+// other failure of the accessor is the caller's, and nothing is remembered.
+TEST(PlatformGetterFallbackTest, OnlyALoadFailureFallsBackToTheBuiltInMap) {
+    struct {
+        const char* name;
+        void (*fail)();
+        bool falls_back;
+    } cases[] = {
+        {"resource_load_failure", [] { throw resource_load_failure("Failed to load resource: x", "x"); }, true},
+        {"resource_absent", [] { throw resource_absent("absent", "x"); }, true},
+        {"file_not_found", [] { throw file_not_found("not found", "x"); }, false},
+        {"assertion_failure", [] { throw assertion_failure("no language"); }, false},
+        {"failure", [] { throw failure("something else"); }, false},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, false},
+    };
+    for (const auto& c : cases) {
+        new_delete_memory_allocator heap;
+        failing_accessor accessor(c.fail);
+        platform_implementation platform(heap, accessor, platform_threading_enabled);
+        file_configuration configuration("std");
+        for (int call = 0; call < 2; ++call) {
+            if (c.falls_back) {
+                EXPECT_EQ(&platform.get_language_encoding_config(configuration.language_encoding_config(), nullptr,
+                                                                 nullptr),
+                          platform.get_language_encoding_map())
+                    << c.name;
+            } else {
+                EXPECT_ANY_THROW(
+                    platform.get_language_encoding_config(configuration.language_encoding_config(), nullptr, nullptr))
+                    << c.name;
+            }
+        }
+        EXPECT_EQ(accessor.gets, c.falls_back ? 1 : 2) << c.name;
+    }
+    // The failure that passes is the accessor's own.
+    failing_accessor accessor([] { throw file_not_found("not found", "x"); });
+    new_delete_memory_allocator heap;
+    platform_implementation platform(heap, accessor, platform_threading_enabled);
+    EXPECT_THROW(platform.get_language_encoding_config(file_configuration("std").language_encoding_config(), nullptr,
+                                                       nullptr),
+                 file_not_found);
 }
 
 // A FIFO in place of a data file: the thread that asks for it gets the

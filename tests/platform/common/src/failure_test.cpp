@@ -107,11 +107,24 @@ TEST(Failure, OffsetsDefaultToZero) {
 }
 
 TEST(Failure, LockFailureTexts) {
-    EXPECT_STREQ("An error occurred while trying to create a lock", lock_creation_failure().what());
-    EXPECT_STREQ("An error occurred while trying to acquire a lock", lock_acquire_failure().what());
-    EXPECT_STREQ("An error occurred while trying to release a lock", lock_release_failure().what());
-    EXPECT_STREQ("An error occurred while trying to destroy a lock", lock_destroy_failure().what());
-    EXPECT_EQ(1, lock_acquire_failure().error_number());
+    struct {
+        std::function<void()> raise;
+        const char* text;
+    } cases[] = {
+        {[] { throw lock_creation_failure(); }, "An error occurred while trying to create a lock"},
+        {[] { throw lock_acquire_failure(); }, "An error occurred while trying to acquire a lock"},
+        {[] { throw lock_release_failure(); }, "An error occurred while trying to release a lock"},
+        {[] { throw lock_destroy_failure(); }, "An error occurred while trying to destroy a lock"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << c.text;
+        } catch (const lock_failure& f) {
+            EXPECT_STREQ(c.text, f.what());
+            EXPECT_EQ(1, f.error_number()) << c.text;
+        }
+    }
 }
 
 std::unique_ptr<symbol_outside_alphabet> make_symbol_failure() {
