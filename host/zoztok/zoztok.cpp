@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -174,20 +175,51 @@ int parse_args(int argc, char** argv, Options& o) {
   return 0;
 }
 
-bool read_input(const std::string& name, std::string& data, std::string& error) {
-  FILE* f = name == "-" ? stdin : fopen(name.c_str(), "rb");
-  if (!f) {
-    error = strerror(errno);
-    return false;
+// A file read a chunk at a time: only a window of it is held, from a base
+// offset on, so memory follows the buffer size, not the file's size.
+class Input {
+ public:
+  bool open(const std::string& name, std::string& error) {
+    file_ = name == "-" ? stdin : fopen(name.c_str(), "rb");
+    if (!file_) error = strerror(errno);
+    return file_ != nullptr;
   }
-  char chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
-  bool ok = !ferror(f);
-  if (!ok) error = strerror(errno);
-  if (f != stdin) fclose(f);
-  return ok;
-}
+  ~Input() {
+    if (file_ && file_ != stdin) fclose(file_);
+  }
+  // Reads until the window reaches the offset `upto` or the file ends.
+  bool fill(size_t upto, std::string& error) {
+    char chunk[65536];
+    while (!eof_ && end() < upto) {
+      size_t n = fread(chunk, 1, sizeof chunk, file_);
+      window_.append(chunk, n);
+      if (n < sizeof chunk) {
+        eof_ = true;
+        if (ferror(file_)) {
+          error = strerror(errno);
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+  // Drops what lies before `offset` once enough has piled up.
+  void release(size_t offset) {
+    if (offset - base_ >= (1u << 20)) {
+      window_.erase(0, offset - base_);
+      base_ = offset;
+    }
+  }
+  size_t end() const { return base_ + window_.size(); }
+  bool at_end(size_t offset) const { return eof_ && offset >= end(); }
+  const char* at(size_t offset) const { return window_.data() + (offset - base_); }
+
+ private:
+  FILE* file_ = nullptr;
+  std::string window_;
+  size_t base_ = 0;
+  bool eof_ = false;
+};
 
 const char* kind_name(const _PelToken& t) {
   switch (t.kind) {
@@ -253,22 +285,25 @@ void escape_json(std::string& out, const unsigned char* s) {
   out += '"';
 }
 
+// How far past a record's expected place its text is sought.
+const size_t kLookAhead = 1024;
+
 // Offsets are not in the records: each text-bearing record is found in the
 // buffer from where the one before it ended.
 struct OffsetTracker {
-  const std::string& data;
+  const Input& data;
   size_t cursor;
   size_t locate(const _PelToken& t) {
     if (!t.indexText) return cursor;
     size_t len = strlen(reinterpret_cast<const char*>(t.indexText));
-    if (len > 0 && cursor < data.size()) {
+    if (len > 0 && cursor < data.end()) {
       // Only a short way ahead: skipped bytes are few.
-      size_t end = std::min(data.size(), cursor + 1024 + len);
-      auto from = data.begin() + static_cast<std::ptrdiff_t>(cursor);
-      auto hit = std::search(from, data.begin() + static_cast<std::ptrdiff_t>(end),
-                             t.indexText, t.indexText + len);
-      if (hit != data.begin() + static_cast<std::ptrdiff_t>(end)) {
-        size_t at = static_cast<size_t>(hit - data.begin());
+      size_t end = std::min(data.end(), cursor + kLookAhead + len);
+      const char* from = data.at(cursor);
+      const char* to = data.at(end);
+      const char* hit = std::search(from, to, t.indexText, t.indexText + len);
+      if (hit != to) {
+        size_t at = cursor + static_cast<size_t>(hit - from);
         cursor = at + t.length;
         return at;
       }
@@ -308,14 +343,96 @@ void print_record(std::string& out, const _PelToken& t, size_t offset,
   out += '\n';
 }
 
+// Output goes out in file order while the files are tokenized on several
+// threads: the job whose turn it is writes as it goes; a later one gathers a
+// little in memory and spills the rest to an unnamed temporary file, which it
+// copies out when its turn comes, so memory stays bounded by the threads,
+// whatever the files' sizes.
+class OrderedOutput {
+ public:
+  // The file of `index` may write now.
+  void wait_turn(size_t index) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    turn_.wait(hold, [&] { return head_ == index; });
+  }
+  bool is_turn(size_t index) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return head_ == index;
+  }
+  void next() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      ++head_;
+    }
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  size_t head_ = 0;
+};
+
 struct Job {
+  size_t index = 0;
   std::string name;
   std::string output;
   std::string error;
   size_t records = 0;
   size_t bytes = 0;
   int status = 0;
+  bool turn = false;     // the job's output may go straight out
+  FILE* spill = nullptr; // output made before the job's turn
 };
+
+// Output is gathered up to this much before it is written.
+const size_t kWriteChunk = 1 << 16;
+
+// Copies what a job spilled while it waited; true when all of it went out.
+bool copy_spill(Job& job) {
+  bool ok = fflush(job.spill) == 0 && fseek(job.spill, 0, SEEK_SET) == 0;
+  char chunk[65536];
+  size_t n;
+  while (ok && (n = fread(chunk, 1, sizeof chunk, job.spill)) > 0)
+    ok = fwrite(chunk, 1, n, stdout) == n;
+  ok = ok && !ferror(job.spill);
+  fclose(job.spill);
+  job.spill = nullptr;
+  return ok;
+}
+
+void flush_output(OrderedOutput& order, Job& job, bool final) {
+  if (!final && job.output.size() < kWriteChunk) return;
+  if (!job.turn) {
+    if (final) {
+      order.wait_turn(job.index);
+      job.turn = true;
+    } else {
+      job.turn = order.is_turn(job.index);
+    }
+    if (job.turn && job.spill && !copy_spill(job) && job.error.empty()) {
+      job.error = "cannot copy the held output of " + job.name;
+      job.status = 1;
+    }
+  }
+  if (!job.turn) {
+    if (!job.spill) job.spill = tmpfile();
+    if (job.spill) {
+      if (fwrite(job.output.data(), 1, job.output.size(), job.spill) !=
+              job.output.size() && job.error.empty()) {
+        job.error = "cannot hold the output of " + job.name + ": " + strerror(errno);
+        job.status = 1;
+      }
+      job.output.clear();
+      return;
+    }
+    // No temporary file to hold it in: wait for the turn instead.
+    order.wait_turn(job.index);
+    job.turn = true;
+  }
+  fwrite(job.output.data(), 1, job.output.size(), stdout);
+  job.output.clear();
+}
 
 // One open locale and the engine's records that describe it.
 struct Session {
@@ -340,9 +457,9 @@ short open_session(const Driver& d, const Options& o, Session& s) {
 }
 
 void tokenize_file(const Driver& d, const Options& o, Session& session,
-                   Job& job) {
-  std::string data;
-  if (!read_input(job.name, data, job.error)) {
+                   OrderedOutput& order, Job& job) {
+  Input data;
+  if (!data.open(job.name, job.error)) {
     job.error = "cannot read " + job.name + ": " + job.error;
     job.status = 1;
     return;
@@ -351,14 +468,24 @@ void tokenize_file(const Driver& d, const Options& o, Session& session,
   void* state = session.state;
   short s;
   size_t at = 0, size = o.buffer;
-  while (at < data.size()) {
-    if (data[at] == '\0') {  // the engine's buffers end at a NUL
+  std::string buffer;
+  while (true) {
+    // The buffer, the byte after it (is there more text?) and the stretch
+    // the record texts are sought in.
+    if (!data.fill(at + 2 * size + kLookAhead + 1, job.error)) {
+      job.error = "cannot read " + job.name + ": " + job.error;
+      job.status = 1;
+      break;
+    }
+    if (data.at_end(at)) break;
+    data.release(at);
+    if (*data.at(at) == '\0') {  // the engine's buffers end at a NUL
       ++at;
       continue;
     }
-    size_t len = std::min(size, data.size() - at);
-    bool more = at + len < data.size();
-    std::string buffer = data.substr(at, len);
+    size_t len = std::min(size, data.end() - at);
+    bool more = at + len < data.end();
+    buffer.assign(data.at(at), len);
     _PelTokInitArg init = {o.mode, 0, 0, state};
     void* back = nullptr;
     d.tokInit(&locale, &init, &back);
@@ -386,6 +513,7 @@ void tokenize_file(const Driver& d, const Options& o, Session& session,
                     out->tokens[i - 1].noIndex != 0;
         print_record(job.output, t, offset, stop, o.json);
       }
+      flush_output(order, job, false);
     }
     job.records += out->count;
     size_t covered = out->bytes;
@@ -399,7 +527,20 @@ void tokenize_file(const Driver& d, const Options& o, Session& session,
     at += covered;
     size = o.buffer;
   }
-  job.bytes = data.size();
+  job.bytes = data.end();
+}
+
+// Runs one file and hands its output and error on in file order.
+void run_job(const Driver& d, const Options& o, Session& session,
+             OrderedOutput& order, Job& job) {
+  tokenize_file(d, o, session, order, job);
+  flush_output(order, job, true);
+  if (!job.error.empty()) {
+    fflush(stdout);
+    std::lock_guard<std::mutex> hold(g_stderr);
+    fprintf(stderr, "zoztok: %s\n", job.error.c_str());
+  }
+  order.next();
 }
 
 }  // namespace
@@ -448,7 +589,10 @@ int main(int argc, char** argv) {
   d.drvNew(&driver, 0, nullptr, pairs);
 
   std::vector<Job> jobs(o.files.size());
-  for (size_t i = 0; i < jobs.size(); ++i) jobs[i].name = o.files[i];
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    jobs[i].index = i;
+    jobs[i].name = o.files[i];
+  }
   int threads = std::min<int>(o.threads, static_cast<int>(jobs.size()));
   std::vector<Session> sessions(static_cast<size_t>(threads));
   for (Session& session : sessions) {
@@ -460,10 +604,13 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Files are taken in order, so the file whose output is due is always
+  // being worked on or done, and a waiting job never blocks it.
+  OrderedOutput order;
   std::atomic<size_t> next{0};
   auto work = [&](Session* session) {
     for (size_t i; (i = next++) < jobs.size();)
-      tokenize_file(d, o, *session, jobs[i]);
+      run_job(d, o, *session, order, jobs[i]);
   };
   std::vector<std::thread> pool;
   for (int t = 1; t < threads; ++t) pool.emplace_back(work, &sessions[t]);
@@ -474,8 +621,6 @@ int main(int argc, char** argv) {
   int status = 0;
   size_t records = 0, bytes = 0;
   for (const Job& job : jobs) {
-    fwrite(job.output.data(), 1, job.output.size(), stdout);
-    if (!job.error.empty()) fprintf(stderr, "zoztok: %s\n", job.error.c_str());
     if (job.status) status = 1;
     records += job.records;
     bytes += job.bytes;

@@ -3,6 +3,7 @@
 // after an intended change of the tokens.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,70 @@ std::vector<std::string> lines(const std::string& text, const char* prefix = "")
   while (std::getline(in, line))
     if (line.rfind(prefix, 0) == 0) v.push_back(line);
   return v;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool kSanitized = true;
+#else
+const bool kSanitized = false;
+#endif
+
+// Writes text of tens of megabytes, made here and never held whole: the
+// sample's words with running numbers, so no two stretches of a buffer's
+// size are alike.  Blanks are single, since a break of several characters cut
+// by a buffer's end is handed back as two records and would differ from the
+// one-buffer result.
+void write_large_text(const std::string& path, size_t bytes) {
+  std::string words;
+  for (char c : read_file(kSample)) {
+    bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    if (!blank) words += c;
+    else if (!words.empty() && words.back() != ' ') words += ' ';
+  }
+  std::ofstream out(path, std::ios::binary);
+  for (unsigned n = 0; bytes > 0; ++n) {
+    std::string line = words + "line " + std::to_string(n) + " word" +
+                       std::to_string(n * 7919u % 100003u) + ".\n";
+    out << line;
+    bytes -= std::min(bytes, line.size());
+  }
+}
+
+long children_max_rss_kb() {
+  struct rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(Zoztok, LargeInputStreamsInBoundedMemory) {
+  ZozTempDir tmp;
+  // Sanitizer builds are slower and carry their own shadow memory.
+  const size_t mb = kSanitized ? 4 : 32;
+  std::string in = tmp.dir() + "large";
+  write_large_text(in, mb << 20);
+  std::string dir = tmp.dir();
+  auto sh = [&](const std::string& cmd) { return system(cmd.c_str()); };
+  auto zoztok = [&](const std::string& args, const std::string& out) {
+    return sh(kZoztok + " " + args + " > " + dir + out + " 2> " + dir + out + ".err");
+  };
+  // getrusage keeps the largest child so far, and a child starts as a copy
+  // of this process: a run that reads nothing is the floor.
+  ASSERT_EQ(0, zoztok("--help", "help"));
+  long floor = children_max_rss_kb();
+  ASSERT_EQ(0, zoztok("'" + in + "'", "streamed"));
+  ASSERT_EQ(0, zoztok("--threads 2 '" + in + "' '" + in + "'", "threaded"));
+  long streamed = children_max_rss_kb();
+  // One buffer holding the whole file is the reference result.
+  ASSERT_EQ(0, zoztok("--buffer 1073741824 '" + in + "'", "whole"));
+  EXPECT_EQ(0, sh("cmp -s " + dir + "whole " + dir + "streamed"));
+  EXPECT_EQ(0, sh("cat " + dir + "whole " + dir + "whole | cmp -s - " + dir + "threaded"));
+  EXPECT_EQ("", read_file(dir + "threaded.err"));
+  EXPECT_EQ(0, sh("test -s " + dir + "whole"));
+  // Reading the input whole would take 32 MB and holding its output several
+  // times that; streamed, memory stays with the buffers.
+  if (!kSanitized) {
+    EXPECT_LT(streamed, floor + 16 * 1024) << "max RSS in KB, floor " << floor;
+  }
 }
 
 TEST(Zoztok, SampleMatchesTheGoldenOutput) {
