@@ -12,6 +12,7 @@
 #include "hmm.h"
 #include "lexicon.h"
 #include "ostrale-platform-implementation.h"
+#include "pat-tree.h"
 #include "shared-resources.h"
 
 namespace ostrale {
@@ -52,9 +53,10 @@ const cj_dictionary& platform_implementation::get_cj_dictionary(const tag_table&
     not_built("cj_dictionary");
 }
 
-const pat_index& platform_implementation::get_pat_index(const resource_spec_interface&, const resource_spec_interface&,
-                                                        const char*, const char*) {
-    not_built("pat_index");
+const pat_index& platform_implementation::get_pat_index(const resource_spec_interface& spec,
+                                                        const resource_spec_interface& second, const char* language,
+                                                        const char* identifier) {
+    return get_pat_index<pat_index>(spec, second, language, identifier);
 }
 
 const tag_table& platform_implementation::get_tag_table(const resource_spec_interface& spec, const char* language,

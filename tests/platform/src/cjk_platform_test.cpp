@@ -7,6 +7,7 @@
 
 #include "cjk_fixture.h"
 #include "ostrale-platform-implementation.h"
+#include "pat-tree.h"
 #include "platform_data_dir.h"
 #include "shared-resources.h"
 
@@ -29,7 +30,13 @@ public:
         dir.write(language + "-std.matrix", "2 2\n0,0 0,5\no2\n");
         dir.write(language + "-std.matrix-table",
                   ostrale_test::matrix_table_file({{0, 0, true, 0, 0, 0, ""}, {1, 1, true, 3, 0, 0, ""}}));
+        pat = ostrale_test::pat_tree_files({{"日本", "日本", 1, 0, 0, 10, 0}, {"日", "日", 1, 0, 0, 20, 0},
+                                            {"本", "本", 1, 0, 0, 30, 0}});
+        dir.write(language + "-std.index", pat.key_text);
+        dir.write(language + "-std.pat", pat.tree);
     }
+
+    ostrale_test::pat_files pat;
 
     ostrale_test::platform_data_dir dir;
     file_accessor files;
@@ -50,7 +57,12 @@ TEST(CjkPlatformTest, TablesAreBuiltFromTheConfigurationsFilesOncePerKey) {
         platform.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), "japanese", nullptr);
     EXPECT_EQ(matrix.check_table_for_undef(3), 1u);
     EXPECT_EQ(matrix.connect(0, 1).cost, 4);
-    EXPECT_EQ(platform.cache_size(), 3u);
+    const pat_index& index = platform.get_pat_index(c.pat_lexicon_spec(), c.pat_index_spec(), "japanese", nullptr);
+    EXPECT_EQ(index.record_count(), 3u);
+    EXPECT_EQ(index.handle()->key_text_length, data.pat.key_text.size());
+    EXPECT_EQ(&platform.get_pat_index(c.pat_lexicon_spec(), c.tag_table_spec(), "japanese", nullptr), &index)
+        << "keyed by the first spec";
+    EXPECT_EQ(platform.cache_size(), 4u);
     // Another language is another key, and its files are read again.
     data.write_tables("simplified-chinese");
     const tag_table& chinese = platform.get_tag_table(c.tag_table_spec(), "simplified-chinese", nullptr);
@@ -64,6 +76,9 @@ TEST(CjkPlatformTest, FailedTableLeavesNothingCachedAndIsReadAgain) {
     const file_configuration& c = data.configuration;
     data.dir.write("japanese-std.grammar", "(Nn (Nn))(");
     EXPECT_THROW(platform.get_tag_table(c.tag_table_spec(), "japanese", nullptr), resource_wrong_syntax);
+    data.dir.write("japanese-std.pat", data.pat.tree.substr(1));
+    EXPECT_THROW(platform.get_pat_index(c.pat_lexicon_spec(), c.pat_index_spec(), "japanese", nullptr),
+                 resource_mangled);
     data.dir.remove("japanese-std.matrix");
     EXPECT_THROW(platform.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), "japanese", nullptr),
                  resource_load_failure);
@@ -80,21 +95,23 @@ TEST(CjkPlatformThreadTest, ConcurrentFirstRequestsShareOneTablePerKey) {
     platform_implementation platform(data.heap, data.files, platform_threading_enabled);
     const file_configuration& c = data.configuration;
     const char* languages[] = {"japanese", "simplified-chinese"};
-    std::vector<const void*> seen(16 * 3);
+    std::vector<const void*> seen(16 * 4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 16; ++t)
         threads.emplace_back([&, t] {
             const char* language = languages[t % 2];
-            seen[t * 3] = &platform.get_tag_table(c.tag_table_spec(), language, nullptr);
-            seen[t * 3 + 1] = &platform.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), language, nullptr);
-            seen[t * 3 + 2] = &platform.get_conjugation_table(c.conjugation_form_spec(), "japanese", nullptr);
+            seen[t * 4] = &platform.get_tag_table(c.tag_table_spec(), language, nullptr);
+            seen[t * 4 + 1] = &platform.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), language, nullptr);
+            seen[t * 4 + 2] = &platform.get_conjugation_table(c.conjugation_form_spec(), "japanese", nullptr);
+            seen[t * 4 + 3] = &platform.get_pat_index(c.pat_lexicon_spec(), c.pat_index_spec(), language, nullptr);
         });
     for (auto& t : threads) t.join();
     for (int t = 2; t < 16; ++t)
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(seen[t * 3 + k], seen[(t % 2) * 3 + k]) << t << " " << k;
-    EXPECT_NE(seen[0], seen[3]);
-    EXPECT_EQ(seen[2], seen[5]);
-    EXPECT_EQ(platform.cache_size(), 5u);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(seen[t * 4 + k], seen[(t % 2) * 4 + k]) << t << " " << k;
+    EXPECT_NE(seen[0], seen[4]);
+    EXPECT_NE(seen[3], seen[7]);
+    EXPECT_EQ(seen[2], seen[6]);
+    EXPECT_EQ(platform.cache_size(), 7u);
 }
 
 }  // namespace

@@ -287,7 +287,6 @@ TEST_P(PlatformTest, CopyStrCopiesIntoTheArena) {
 TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
     lexicon_spec lexicon(segmenter);
     std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"pat_index", [&] { platform->get_pat_index(segmenter, hmm, "japanese", nullptr); }},
         {"cha_lexicon", [&] { platform->get_cha_lexicon(configuration, lexicon, "japanese", nullptr); }},
     };
     for (const auto& call : calls) {
