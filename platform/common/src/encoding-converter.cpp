@@ -254,7 +254,9 @@ uint utf8_to_unicode::convert(const uchar* bytes, uint length,
                        is_continuation(bytes[i + 2])) {
                 uint value = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) |
                              (bytes[i + 2] & 0x3F);
-                if (value < 0xAC00) {
+                // 0x100 to 0xABFF: an overlong form (E0 80 80 to E0 9F BF)
+                // may give a Latin-1 letter, which takes the slow path.
+                if (value - 0x100 < 0xAC00 - 0x100) {
                     out[written] = character(value);
                     if (with_offsets)
                         offsets[written] = byte_count + i;
