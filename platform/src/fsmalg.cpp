@@ -251,31 +251,13 @@ namespace {
 // The tags listed under the node that matched *TAGSEP*: each tag node's
 // chain of first children, a tag at every final node on it.
 void list_tags(walker& w, uint q) {
-    auto chain = [&w](uchar x, uint p) {
+    w.each_tag_node(q, [&w](uchar x, uint p) {
         for (uint k = 0; p != none; ++k) {
             w.step();
             if (w.final(p)) w.insert(w.ix.convert_tagcode(x, k, w.arena));
             p = w.child(p);
         }
-    };
-    if (q == none) return;
-    if (w.cls(q) != w.tablelabel) {
-        for (uint t = q; t != none; t = w.following(t)) chain(w.cls(t), t);
-        return;
-    }
-    w.start_table(q);
-    for (uint e = w.child(q); e != none;) {
-        w.step();
-        if (w.cls(e) != w.tablelabel) {
-            if (w.exception != none && w.cls(e) == (w.exception_label & 0xFC)) {
-                chain(w.cls(e), w.exception);
-                w.advance_exception();
-            } else {
-                chain(w.cls(e), e);
-            }
-        }
-        e = w.sibling(e) ? w.entry_after(e) : none;
-    }
+    });
 }
 
 }  // namespace

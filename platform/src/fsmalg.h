@@ -312,6 +312,31 @@ public:
 
     uint entry_after(uint e) const { return e + 1 + width; }
 
+    // Calls f (class, node) for every tag node of the list at q: the
+    // siblings in order, or a table's entries, each replaced by the
+    // exception of its class.
+    template <class F>
+    void each_tag_node(uint q, F f) {
+        if (q == fsm_no_node) return;
+        if (cls(q) != tablelabel) {
+            for (uint t = q; t != fsm_no_node; t = following(t)) f(cls(t), t);
+            return;
+        }
+        start_table(q);
+        for (uint e = child(q); e != fsm_no_node;) {
+            step();
+            if (cls(e) != tablelabel) {
+                if (exception != fsm_no_node && cls(e) == (exception_label & 0xFC)) {
+                    f(cls(e), exception);
+                    advance_exception();
+                } else {
+                    f(cls(e), e);
+                }
+            }
+            e = sibling(e) ? entry_after(e) : fsm_no_node;
+        }
+    }
+
     // The node a table entry e produces (the entry or the exception that
     // replaces it), pushing the next entry as an alternative; fsm_no_node when only
     // placeholders remain.

@@ -113,4 +113,23 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
     }
 }
 
+sequence<group_struct>::iterator fsm_lexicon::grouper_lookup(const text& tags, start_state_code start, bool,
+                                                             sequence<group_struct>::iterator where,
+                                                             suballocator& arena) {
+    if (start == nonexistent_start_state)
+        throw internal_assertion_failure("assertion failed (function_code != nonexistent_start_state) in fsmlexicon");
+    uint length;
+    while (true) {
+        try {
+            length = s_index->tag_string_to_codes(tags, s_input, s_input_size, false, false);
+            break;
+        } catch (const buffer_overflow&) {
+            grow_input_buffer();
+        }
+    }
+    s_group_types.reset_bars();
+    return s_index->grouper_fsm_lookup(s_input, length, s_index->start_state(start), s_stack, s_stack_length, arena,
+                                       where, s_group_types, s_type_lists);
+}
+
 }  // namespace ostrale

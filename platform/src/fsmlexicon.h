@@ -5,6 +5,7 @@
 #define OSTRALE_FSMLEXICON_H
 
 #include "fsmalg.h"
+#include "fsmgroup.h"
 #include "fsmread.h"
 
 namespace ostrale {
@@ -29,7 +30,15 @@ public:
     sequence<text>::iterator lookup(const text& word, start_state_code start, bool inverse, bool first_only,
                                     sequence<text>::iterator where, suballocator& arena);
 
+    // The groups a grouper machine finds in a string of tags (each tag
+    // written tag_open, name, tag_close), inserted before where in the order
+    // found. Their names belong to this lexicon and live as long as it.
+    sequence<group_struct>::iterator grouper_lookup(const text& tags, start_state_code start, bool,
+                                                    sequence<group_struct>::iterator where, suballocator& arena);
+
     const fsmindex& get_index() const { return *s_index; }
+    const group_type_table& group_types() const { return s_group_types; }
+    const loc_to_type_list_map& type_lists() const { return s_type_lists; }
     uint input_buffer_size() const { return s_input_size; }
     uint output_buffer_size() const { return s_output_size; }
     uint stack_size() const { return s_stack_length; }
@@ -51,6 +60,8 @@ private:
     uint s_output_size;
     stack_record* s_stack;
     uint s_stack_length;
+    group_type_table s_group_types;
+    loc_to_type_list_map s_type_lists;
 };
 
 }  // namespace ostrale

@@ -16,6 +16,8 @@ namespace ostrale {
 
 class byte_stream_interface;
 struct stack_record;
+class group_type_table;
+class loc_to_type_list_map;
 
 typedef uint start_state_code;
 const start_state_code nonexistent_start_state = 255;
@@ -84,6 +86,15 @@ private:
     entry* s_symbols;
 };
 
+// A group the grouper walk found: its type's name as a tag (tag_open, name,
+// tag_close), the number of tags before its first tag, and the number of
+// tags before the tag after its last one.
+struct group_struct {
+    text name;
+    uint start;
+    uint end;
+};
+
 // One entry machine's block in the table block; read in place.
 struct index_start_state_block {
     uchar bytes[36];
@@ -142,6 +153,20 @@ public:
                                                 const index_start_state_block& block, stack_record* stack,
                                                 uint stack_length, suballocator& arena,
                                                 sequence<text>::iterator where, bool first_only) const;
+    // The grouper walk over a tag string (tag_string_to_codes, length
+    // counting its final 0): every group of the machine, inserted before
+    // where in the order found. The stack is not used.
+    sequence<group_struct>::iterator grouper_fsm_lookup(const uchar* codes, uint length,
+                                                        const index_start_state_block& block, stack_record* stack,
+                                                        uint stack_length, suballocator& arena,
+                                                        sequence<group_struct>::iterator where,
+                                                        group_type_table& types,
+                                                        loc_to_type_list_map& locations) const;
+    // The tag string with its tags in reverse order, each tag's own bytes
+    // unchanged; output holds length bytes.
+    void reverse_tagcode_string(const uchar* codes, uchar* output, uint length) const;
+    // The tags before byte from, and those before byte to, of a tag string.
+    void create_group(const text& name, uint from, uint to, const uchar* codes, uint& start, uint& end) const;
 
     // --- header fields, in host order ---------------------------------------------
     uchar header_byte(uint offset) const { return s_header[offset]; }

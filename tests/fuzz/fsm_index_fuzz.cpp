@@ -1,6 +1,6 @@
-// Any bytes as a compiled finite-state index, then a lookup through it:
-// byte 0 picks the walk, byte 1 the word's length, the next bytes its
-// characters (letters, or the tag delimiters), the rest is the file. Only
+// Any bytes as a compiled finite-state index, then a lookup and a grouper
+// walk through it: byte 0 picks the walk, byte 1 the word's length, the
+// next bytes its characters (letters, or the tag delimiters), the rest is the file. Only
 // kit failures may come out: no overread, no hang.
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             if (lexicon.valid_function_code(code))
                 lexicon.lookup(w, code, (mode & 1) != 0, (mode & 2) != 0, results.end(), arena);
+        } catch (const ostrale::failure&) {
+        } catch (const ostrale::internal_assertion_failure&) {
+        }
+        try {
+            ostrale::sequence<ostrale::group_struct> groups(arena);
+            if (lexicon.valid_function_code(code)) lexicon.grouper_lookup(w, code, false, groups.end(), arena);
         } catch (const ostrale::failure&) {
         } catch (const ostrale::internal_assertion_failure&) {
         }

@@ -57,6 +57,15 @@ public:
         return start;
     }
 
+    // References to named lists, once every machine is written.
+    void patch_shared() {
+        for (const auto& r : shared) {
+            auto target = named.find(r.second);
+            if (target == named.end()) throw std::invalid_argument("no list named " + r.second);
+            patch_inline(r.first, target->second);
+        }
+    }
+
 private:
     struct pending {
         uint at;
@@ -64,6 +73,7 @@ private:
         const std::vector<fsm_node>* list;
         bool table;
         uint slot;
+        std::string name;
     };
 
     void write_label(const fsm_node& n, bool sibling) {
@@ -72,13 +82,18 @@ private:
 
     void write_node(const fsm_node& n, bool sibling) {
         write_label(n, sibling);
-        if (n.cls == fsm_class::tablelabel) {
+        if (!n.list_of.empty()) {
+            shared.push_back({static_cast<uint>(fsm.size()), n.list_of});
+            fsm.insert(fsm.end(), width, 0);
+        } else if (n.cls == fsm_class::tablelabel) {
             defer(fsm_node::inline_address, &n.children, true);
         } else if (n.children.empty()) {
             fsm.push_back(0);
         } else if (n.reference != fsm_node::in_place) {
             defer(n.reference, &n.children, false);
+            queue.back().name = n.list_name;
         } else {
+            if (!n.list_name.empty()) named[n.list_name] = static_cast<uint>(fsm.size());
             write_list(n.children);
         }
     }
@@ -88,7 +103,7 @@ private:
     }
 
     void defer(fsm_node::reference_kind kind, const std::vector<fsm_node>* list, bool table) {
-        pending p{static_cast<uint>(fsm.size()), kind, list, table, 0};
+        pending p{static_cast<uint>(fsm.size()), kind, list, table, 0, std::string()};
         if (kind == fsm_node::one_byte) {
             p.slot = static_cast<uint>(table1.size());
             table1.push_back(0);
@@ -167,6 +182,7 @@ private:
                 address = write_table(*p.list, walk_flags);
             } else {
                 address = static_cast<uint>(fsm.size());
+                if (!p.name.empty()) named[p.name] = address;
                 write_list(*p.list);
             }
             if (p.kind == fsm_node::one_byte)
@@ -185,6 +201,8 @@ private:
     bool long_form;
     uint width;
     std::vector<pending> queue;
+    std::map<std::string, uint> named;
+    std::vector<std::pair<uint, std::string>> shared;
 };
 
 }  // namespace
@@ -219,15 +237,18 @@ bytes fsm_fixture::word(const std::string& letters) const {
 }
 
 bytes fsm_fixture::tag(const std::string& name) const {
+    auto spell = [this](uint code) {
+        bytes out;
+        uint k = code & 0x3FF;
+        if (class_first) out.push_back(static_cast<uchar>(code >> 8));
+        out.insert(out.end(), k, fsm_class::filler);
+        if (!class_first) out.push_back(static_cast<uchar>(code >> 8));
+        return out;
+    };
     for (const tag_def& t : tags)
-        if (name == t.name) {
-            bytes out;
-            uint k = t.code & 0x3FF;
-            if (class_first) out.push_back(static_cast<uchar>(t.code >> 8));
-            out.insert(out.end(), k, fsm_class::filler);
-            if (!class_first) out.push_back(static_cast<uchar>(t.code >> 8));
-            return out;
-        }
+        if (name == t.name) return spell(t.code);
+    for (const auto& t : extra_tags)
+        if (name == t.first) return spell(t.second);
     throw std::invalid_argument("no such fixture tag: " + name);
 }
 
@@ -268,6 +289,7 @@ std::string fsm_fixture::build() const {
     fsm.walk_flags = walk_flags_low;
     std::map<unsigned, uint> starts;
     for (const auto& m : machines) starts[m.first] = fsm.write_machine(m.second);
+    fsm.patch_shared();
 
     bytes table;
     auto location = [&table] { return static_cast<uint>(table.size()) + location_base; };
@@ -280,7 +302,7 @@ std::string fsm_fixture::build() const {
         block_locations.push_back(location());
         table.resize(at + 36, 0);
         put32(table, at + 8, starts[m.first]);
-        table[at + 21] = fsm_class::threshold;
+        table[at + 21] = threshold;
         table[at + 32] = fsm_class::instr;
         put16(table, at + 34, initial_flags);
     }
@@ -322,10 +344,12 @@ std::string fsm_fixture::build() const {
     if (with_tb) modes[0].symbols.push_back({"TB", 0x3800});
     if (with_end) modes[0].symbols.push_back({"*END*", 0x3C00});
     if (with_type) modes[0].symbols.push_back({"*TYPE*", 0xC800});
+    for (const auto& d : extra_diacritics) modes[0].symbols.push_back(d);
     if (with_tagmode) {
         modes.push_back({"TAGMODE", {}});
         for (const tag_def& t : tags)
             if (with_othersymbol_tag || std::string(t.name) != "OTHERSYMBOL") modes.back().symbols.push_back({t.name, t.code});
+        for (const auto& t : extra_tags) modes.back().symbols.push_back(t);
     }
     bytes strings(2, 0);
     std::map<std::string, uint> ids;

@@ -38,6 +38,9 @@ struct fsm_node {
     bool final = false;
     reference_kind reference = in_place;
     std::vector<fsm_node> children;
+    // Shared lists, for cycles: a node's child list may be named, and
+    // another node's child list may be a reference to a named list.
+    std::string list_name, list_of;
 
     // The child of class c, made when absent; children stay in class order.
     fsm_node& child(ostrale::uchar c);
@@ -59,6 +62,9 @@ struct fsm_fixture {
     // punctuation, capitals), each given a class of its own, in order, from
     // 0xAC to 0xBC and from 0xCC to 0xFC; word() writes them too.
     std::string extra_symbols;
+    ostrale::uchar threshold = fsm_class::threshold;  // of every start-state block
+    // Further special symbols and tags, as (name, symbol code).
+    std::vector<std::pair<std::string, ostrale::ushort>> extra_diacritics, extra_tags;
     // Entry machines by start-state code; each node tree's root is the start node.
     std::map<unsigned, fsm_node> machines;
 

@@ -1,0 +1,348 @@
+// The grouper walk: at every tag of a tag string, the patterns of the
+// machine that match from there; each pattern end lists its group types
+// (with context conditions on the tags around the match), and the longest
+// acceptable match of each type that does not overlap the type's previous
+// group becomes a group. Reads go through the walker, so a corrupt or
+// cyclic machine ends in a resource failure: every pass from one start tag
+// has the walker's step budget.
+#include <memory>
+#include <vector>
+
+#include "fsmalg.h"
+#include "fsmgroup.h"
+
+namespace ostrale {
+
+// --- the two tables ----------------------------------------------------------------------
+
+void group_type_table::reset_bars() {
+    for (uint i = 0; i < s_limits.size(); ++i) s_limits[i] = group_limits{0, 0};
+}
+
+uint group_type_table::add_group(const text& name) {
+    for (uint i = 0; i < s_names.size(); ++i)
+        if (s_names[i] == name) return i;
+    character* copy = static_cast<character*>(s_arena.allocate((name.length() ? name.length() : 1) * sizeof(character)));
+    for (uint i = 0; i < name.length(); ++i) copy[i] = name.characters()[i];
+    s_names.push_back(text(copy, name.length()));
+    s_limits.push_back(group_limits{0, 0});
+    return s_names.size() - 1;
+}
+
+const loc_to_type_list_map::list* loc_to_type_list_map::find(uint location) const {
+    hash_map<uint, list>::const_iterator i = s_map.find(location);
+    return i == s_map.end() ? nullptr : &i->second;
+}
+
+const loc_to_type_list_map::list& loc_to_type_list_map::get_groups(uint location) const {
+    const list* l = find(location);
+    return l ? *l : s_empty;
+}
+
+void loc_to_type_list_map::add_group(uint type, uint location, uint node, uchar label, bool context_free) {
+    list& l = s_map.find_or_insert(location).second;
+    for (uint i = 0; i < l.size(); ++i)
+        if (l[i].type == type) return;
+    l.push_back(group_context{type, node, label, context_free});
+}
+
+// --- tag string helpers ------------------------------------------------------------------
+
+void fsmindex::reverse_tagcode_string(const uchar* codes, uchar* output, uint length) const {
+    if (length == 0) return;
+    const uchar fill = filler();
+    uint tail = s_end != absent && length >= 2 && codes[length - 2] == s_end ? 2 : 1;
+    output[0] = codes[0];
+    uint q = 1;
+    // Symbols from the last one back; a symbol is its class byte and the
+    // filler bytes after it.
+    for (uint i = length >= tail + 1 ? length - 1 - tail : 0; i >= 1;) {
+        uint j = i;
+        while (j > 1 && codes[j] == fill) --j;
+        for (uint b = j; b <= i; ++b) output[q++] = codes[b];
+        i = j - 1;
+    }
+    if (tail == 2) output[q++] = s_end;
+    if (q < length) output[q++] = 0;
+}
+
+void fsmindex::create_group(const text&, uint from, uint to, const uchar* codes, uint& start, uint& end) const {
+    const uchar fill = filler();
+    start = 0;
+    for (uint i = 1; i < from; ++i)
+        if (codes[i] != fill) ++start;
+    end = start;
+    for (uint i = from; i < to; ++i)
+        if (codes[i] != fill) ++end;
+}
+
+// --- the walk ------------------------------------------------------------------------------
+
+namespace {
+
+const uint none = fsm_no_node;
+
+class grouper {
+public:
+    grouper(const fsmindex& index, const uchar* codes, const uchar* reversed, uint length,
+            const index_start_state_block& block, stack_record* stack, uint stack_length, suballocator& arena,
+            sequence<group_struct>::iterator where, group_type_table& types, loc_to_type_list_map& locations)
+        : w(index, codes, nullptr, 0, block, stack, stack_length, arena, sequence<text>::iterator(), false),
+          ix(index),
+          codes(codes),
+          reversed(reversed),
+          length(length),
+          fill(index.filler()),
+          end_class(index.end_class()),
+          absent(fsmindex::absent),
+          arena(arena),
+          where(where),
+          first(where),
+          found(false),
+          types(types),
+          locations(locations) {}
+
+    sequence<group_struct>::iterator run(uint address) {
+        uint start = w.resolve(address);
+        if (start == none) return where;
+        // The start node's child list leads, through at most two
+        // references, to the node whose children are the pattern arcs.
+        w.label(start);
+        uint p = start + 1;
+        uchar b = w.at(p);
+        if (b != 0 && !w.is_label(b)) p = w.address(p);
+        uint head = w.resolve(p);
+        if (head == none) return where;
+        uint arcs = w.child(head);
+        if (arcs == none) return where;
+        uint tags_before = 0;
+        for (uint s = 1; s < length && codes[s] != 0;) {
+            w.steps = 0;
+            pass(arcs, s, tags_before);
+            ++s;
+            while (s < length && codes[s] == fill) ++s;
+            ++tags_before;
+        }
+        return found ? first : where;
+    }
+
+private:
+    bool at_end(uchar c) const { return c == 0 || (end_class != absent && c == end_class); }
+    bool marker(uchar c) const {
+        return c == ix.left_class() || c == ix.right_class() || c == ix.left_not_class() || c == ix.right_not_class();
+    }
+    bool negative(uchar c) const { return c == ix.left_not_class() || c == ix.right_not_class(); }
+
+    // Matching from start tag s; then the pattern ends, longest first.
+    void pass(uint arcs, uint s, uint tags_before) {
+        ends.clear();
+        uint n = arcs, p = s;
+        while (true) {
+            w.step();
+            if (n == none) return;  // a dead end drops the pass
+            if (w.cls(n) == ix.type_class() && codes[p] != fill) ends.push_back(pattern_end_loc{n, p});
+            uchar c = codes[p];
+            if (at_end(c)) break;
+            uint m = w.scan(n, c);
+            if (m == none) break;
+            ++p;
+            n = w.child(m);
+        }
+        uint last_location = none;
+        const loc_to_type_list_map::list* last_list = nullptr;
+        for (size_t i = ends.size(); i-- > 0;) {
+            const pattern_end_loc end = ends[i];
+            // A looping pattern ends at one location again and again.
+            if (end.location != last_location) {
+                last_list = &type_list(end.location);
+                last_location = end.location;
+            }
+            const loc_to_type_list_map::list& contexts = *last_list;
+            for (uint j = 0; j < contexts.size(); ++j) {
+                const group_context& g = contexts[j];
+                group_limits& bars = types.bars(g.type);
+                if (s < bars.created || end.position <= bars.attempted) continue;
+                bars.attempted = end.position;
+                if (!g.context_free && !contexts_hold(g.node, s, end.position)) continue;
+                bars.created = end.position;
+                make_group(g.type, s, end.position, tags_before);
+            }
+        }
+    }
+
+    void make_group(uint type, uint s, uint e, uint tags_before) {
+        if (!(s < e))
+            throw internal_assertion_failure(
+                "logic error in grouper_fsm_lookup: assertion failed (lookup_start_pos < group_end_pos) in fsmalg");
+        uint tags = 0;
+        for (uint i = s; i < e; ++i)
+            if (codes[i] != fill) ++tags;
+        where.insert_before(group_struct{types.name(type), tags_before, tags_before + tags});
+        if (!found) {
+            first = where;
+            --first;
+            found = true;
+        }
+    }
+
+    // The group types under the *TYPE* node at location, listed on the
+    // first visit of the location.
+    const loc_to_type_list_map::list& type_list(uint location) {
+        if (const loc_to_type_list_map::list* known = locations.find(location)) return *known;
+        locations.make_list(location);
+        w.each_tag_node(w.child(location), [&](uchar x, uint t) { chain(location, x, t); });
+        return locations.get_groups(location);
+    }
+
+    // A type node's chain: each node beyond the first adds one to the
+    // type's index; a final node completes a type without context, a marker
+    // child completes one whose contexts start at the marker.
+    void chain(uint location, uchar x, uint c) {
+        for (uint k = 0;; ++k) {
+            w.step();
+            uint q = w.child(c);
+            if (w.final(c))
+                add(location, x, k, c, true);
+            else if (q != none && w.cls(q) < w.threshold)
+                add(location, x, k, q, false);
+            while (q != none && w.cls(q) < w.threshold) q = w.following(q);
+            if (q == none) return;
+            c = q;
+        }
+    }
+
+    void add(uint location, uchar x, uint k, uint node, bool context_free) {
+        uint type = types.add_group(ix.convert_tagcode(x, k, arena));
+        locations.add_group(type, location, node, w.at(node), context_free);
+    }
+
+    // The context conditions from marker m for a match of bytes s to e:
+    // alternatives in sibling order, the first that holds makes the group.
+    bool contexts_hold(uint m, uint s, uint e) {
+        uint left = length - s - (end_class != absent ? 1 : 0);
+        for (; m != none; m = w.following(m)) {
+            uchar c = w.cls(m);
+            if (!marker(c)) return false;
+            if (evaluate(m, left, e)) return true;
+        }
+        return false;
+    }
+
+    const uchar* string_of(uchar c) const {
+        return c == ix.left_class() || c == ix.left_not_class() ? reversed : codes;
+    }
+
+    bool evaluate(uint m, uint left, uint right) {
+        uchar c = w.cls(m);
+        const uchar* str = string_of(c);
+        uint pos = str == reversed ? left : right;
+        return negative(c) ? absent_from(m, str, pos) : positive(m, str, pos, left, right);
+    }
+
+    // A positive context: its pattern must match from pos. A further marker
+    // met at a tag boundary starts its own context (one at a time); when that
+    // one fails, the walk goes on with the marker's siblings.
+    bool positive(uint m, const uchar* str, uint pos, uint left, uint right) {
+        uint n = w.child(m);
+        bool pending = false;
+        uint pending_node = none, pending_pos = 0;
+        const uchar* pending_str = nullptr;
+        while (true) {
+            w.step();
+            bool failed = false;
+            if (n == none) {
+                failed = true;
+            } else {
+                uchar cl = w.cls(n);
+                if (!pending && cl < w.threshold && str[pos] != fill && marker(cl)) {
+                    pending = true;
+                    pending_node = n;
+                    pending_str = str;
+                    pending_pos = pos;
+                    str = string_of(cl);
+                    pos = str == reversed ? left : right;
+                    if (negative(cl)) {
+                        if (absent_from(n, str, pos)) return true;
+                        failed = true;
+                    } else {
+                        n = w.child(n);
+                        continue;
+                    }
+                } else {
+                    uchar b = str[pos];
+                    uint match = b == 0 ? none : w.scan(n, b);
+                    if (match == none) {
+                        failed = true;
+                    } else {
+                        ++pos;
+                        if (w.final(match) && str[pos] != fill) return true;
+                        n = w.child(match);
+                        continue;
+                    }
+                }
+            }
+            if (failed) {
+                if (!pending || !w.sibling(pending_node)) return false;
+                pending = false;
+                n = w.next_sibling(pending_node);
+                str = pending_str;
+                pos = pending_pos;
+            }
+        }
+    }
+
+    // A negative context holds when its pattern does not match from pos.
+    bool absent_from(uint m, const uchar* str, uint pos) {
+        uint n = w.child(m);
+        while (true) {
+            w.step();
+            if (n == none) return true;
+            uchar b = str[pos];
+            uint match = b == 0 ? none : w.scan(n, b);
+            if (match == none) return true;
+            ++pos;
+            if (w.final(match)) return str[pos] == fill;
+            n = w.child(match);
+        }
+    }
+
+    fsm_walker w;
+    const fsmindex& ix;
+    const uchar* codes;
+    const uchar* reversed;
+    const uint length;
+    const uchar fill, end_class, absent;
+    suballocator& arena;
+    sequence<group_struct>::iterator where, first;
+    bool found;
+    group_type_table& types;
+    loc_to_type_list_map& locations;
+    std::vector<pattern_end_loc> ends;
+};
+
+}  // namespace
+
+sequence<group_struct>::iterator fsmindex::grouper_fsm_lookup(const uchar* codes, uint length,
+                                                              const index_start_state_block& block,
+                                                              stack_record* stack, uint stack_length,
+                                                              suballocator& arena,
+                                                              sequence<group_struct>::iterator where,
+                                                              group_type_table& types,
+                                                              loc_to_type_list_map& locations) const {
+    if (length == 0 || codes[0] != s_tagsep)
+        throw internal_assertion_failure(" input string not started with tagsep: assertion failed (bchar == tagsep) in fsmalg");
+    if (codes[length - 1] != 0) throw internal_assertion_failure("assertion failed (codes[length - 1] == 0) in fsmalg");
+    // Short strings are reversed on the stack.
+    uchar local[512];
+    std::unique_ptr<uchar[]> heap;
+    uchar* reversed = local;
+    if (length > sizeof(local)) {
+        heap.reset(new uchar[length]);
+        reversed = heap.get();
+    }
+    reverse_tagcode_string(codes, reversed, length);
+    grouper walk(*this, codes, reversed, length, block, stack, stack_length, arena, where, types, locations);
+    return walk.run(block.fsm_address());
+}
+
+}  // namespace ostrale
