@@ -154,14 +154,19 @@ uint unicode_to_legacy::convert_unicode_string(const text& t, uchar* out,
     std::unique_ptr<UChar[]> units(new UChar[n ? n : 1]);
     for (uint i = 0; i < n; ++i)
         units[i] = static_cast<UChar>(t.characters()[i].code());
+    // The whole text in one flushed call from a fresh converter state, as
+    // ucnv_fromUChars does, but without the NUL it may append: nothing past
+    // the bytes written changes in the caller's buffer.
     status = U_ZERO_ERROR;
-    int32_t written = ucnv_fromUChars(converter, reinterpret_cast<char*>(out),
-                                      static_cast<int32_t>(6 * n),
-                                      units.get(), static_cast<int32_t>(n),
-                                      &status);
+    ucnv_resetFromUnicode(converter);
+    char* const start = reinterpret_cast<char*>(out);
+    char* target = start;
+    const UChar* source = units.get();
+    ucnv_fromUnicode(converter, &target, start + 6 * static_cast<size_t>(n),
+                     &source, units.get() + n, nullptr, true, &status);
     if (U_FAILURE(status))
         throw_from_unicode_failure(name.ptr(), status);
-    return static_cast<uint>(written);
+    return static_cast<uint>(target - start);
 }
 
 }  // namespace ostrale

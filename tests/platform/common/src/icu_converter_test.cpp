@@ -157,6 +157,30 @@ TEST(IcuCodec, EncodesTheLow16BitsOfEachCharacter)
     EXPECT_EQ(6u * 2, encoder.byte_string_size(ostrale::text(nullptr, 2)));
 }
 
+// The encoder writes its bytes and nothing after them: the rest of the
+// caller's buffer, sized as the encoder asks, keeps what it held.
+TEST(IcuCodec, EncodersLeaveTheBufferPastTheirBytesAlone)
+{
+    const codes text{0x41, 0x20, 0x7A, 0x30};
+    std::vector<const char*> names(std::begin(single_byte_pages),
+                                   std::end(single_byte_pages));
+    names.push_back("gb_18030");
+    for (const char* name : names) {
+        ostrale::unicode_to_x_converter encoder(name);
+        std::vector<ostrale::character> characters(text.begin(), text.end());
+        const ostrale::text t(characters.data(), characters.size());
+        std::vector<unsigned char> out(encoder.byte_string_size(t), 0xA5);
+        const unsigned n = encoder.convert_unicode_string(t, out.data(),
+                                                          false, false);
+        ASSERT_LT(n, out.size()) << name;
+        EXPECT_EQ(icu_encode(name, text), bytes(out.begin(), out.begin() + n))
+            << name;
+        EXPECT_EQ(std::vector<unsigned char>(out.size() - n, 0xA5),
+                  std::vector<unsigned char>(out.begin() + n, out.end()))
+            << name;
+    }
+}
+
 TEST(IcuCodec, EmptyInputs)
 {
     ostrale::x_to_unicode_converter decoder("koi8_r");
