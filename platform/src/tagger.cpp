@@ -81,6 +81,20 @@ public:
     hmm_activation* workspace;
 };
 
+// A chain of tag assignments through one of their links.
+template <tag_assignment* tag_assignment::*link>
+struct assignment_chain {
+    void append(tag_assignment* a) {
+        if (last)
+            last->*link = a;
+        else
+            first = a;
+        last = a;
+    }
+    tag_assignment* first = nullptr;
+    tag_assignment* last = nullptr;
+};
+
 text default_tag_text(suballocator& arena) { return text_suballocation(arena, "Nn").get_text(); }
 
 }  // namespace
@@ -226,30 +240,19 @@ tag_assignment* part_of_speech_tagging_implementation::make_assignment(const tex
 tag_assignment* part_of_speech_tagging_implementation::tag_sentence(const sentence& s) {
     if (s_terms.empty()) s_terms.resize(1);
     candidates& c = s_terms[0];
-    tag_assignment* first = nullptr;
-    tag_assignment* previous = nullptr;
+    assignment_chain<&tag_assignment::next> terms;
     for (const term* t = s_normalization.first_term(&s); t && t != s_normalization.end_term(&s); t = t->next) {
         tag_term(*t, c);
         if (c.tags.empty()) c.tags.push_back(s_default_tag);
-        tag_assignment* head = nullptr;
-        tag_assignment* last = nullptr;
+        assignment_chain<&tag_assignment::alternative> tags;
         for (const text& tag : c.tags) {
             s_found.push_back(c.found);
-            tag_assignment* a = make_assignment(tag, *t);
-            if (last)
-                last->alternative = a;
-            else
-                head = a;
-            last = a;
+            tags.append(make_assignment(tag, *t));
         }
-        if (previous)
-            previous->next = head;
-        else
-            first = head;
-        previous = head;
+        terms.append(tags.first);
     }
     s_scratch->clear();
-    return first;
+    return terms.first;
 }
 
 tag_assignment* part_of_speech_tagging_implementation::tag_sentence_and_disambiguate(const sentence& s) {
@@ -264,8 +267,7 @@ tag_assignment* part_of_speech_tagging_implementation::tag_sentence_and_disambig
         s_workspace->load(c.tags);
     }
     s_workspace->disambiguate();
-    tag_assignment* first = nullptr;
-    tag_assignment* previous = nullptr;
+    assignment_chain<&tag_assignment::next> terms;
     uint i = 0;
     for (const term* t = s_normalization.first_term(&s); t && t != end && i < n; t = t->next, ++i) {
         const text chosen = s_workspace->tag_assignment(i);
@@ -276,15 +278,10 @@ tag_assignment* part_of_speech_tagging_implementation::tag_sentence_and_disambig
             for (std::vector<text>::size_type j = 0; j < k && !among; ++j) among = s_terms[i].tags[j] == chosen;
             if (!among) s_found[number] = false;
         }
-        tag_assignment* a = make_assignment(chosen, *t);
-        if (previous)
-            previous->next = a;
-        else
-            first = a;
-        previous = a;
+        terms.append(make_assignment(chosen, *t));
     }
     s_scratch->clear();
-    return first;
+    return terms.first;
 }
 
 tagging_interface* make_part_of_speech_tagging(const resource_configuration_interface& config,

@@ -76,6 +76,19 @@ std::string hmm_model::build() const {
     return out;
 }
 
+hmm_model three_tag_model(const std::string& det, const std::string& noun, const std::string& verb) {
+    hmm_model m;
+    m.tags = {det, noun, verb};
+    m.initial = {-1, -3, -5};
+    // Row of t: t after det, after noun, after verb.
+    m.transitions = {{-9, -4, -2}, {-1, -6, -3}, {-8, -2, -7}};
+    m.add_class({{det, -1}});
+    m.add_class({{noun, -2}});
+    m.add_class({{noun, -3}, {verb, -1}});
+    m.add_class({{verb, -2}});
+    return m;
+}
+
 std::unique_ptr<ostrale::hmm_network> load_hmm(const std::string& file, const char* name) {
     ostrale::new_delete_memory_allocator heap;
     ostrale::byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(file.data()),

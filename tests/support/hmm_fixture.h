@@ -47,6 +47,11 @@ struct hmm_model {
     std::string build() const;
 };
 
+// Three tags (a determiner, a noun, a verb under the names given) and the
+// classes {det}, {noun}, {noun, verb}, {verb}: small enough to work out
+// every path by hand.
+hmm_model three_tag_model(const std::string& det, const std::string& noun, const std::string& verb);
+
 // Loads a network from the bytes of a file, under the given name.
 std::unique_ptr<ostrale::hmm_network> load_hmm(const std::string& file, const char* name = "mem/english-std.hmm");
 

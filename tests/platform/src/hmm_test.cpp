@@ -24,19 +24,10 @@ using ostrale_test::tag_set;
 typedef std::vector<std::string> tags;
 typedef std::vector<tag_set> sentence;
 
-// Determiner, noun, verb: small enough to work out every path by hand.
-hmm_model det_noun_verb() {
-    hmm_model m;
-    m.tags = {"Dt", "Nn", "Vb"};
-    m.initial = {-1, -3, -5};
-    // Row of t: t after Dt, after Nn, after Vb.
-    m.transitions = {{-9, -4, -2}, {-1, -6, -3}, {-8, -2, -7}};
-    m.add_class({{"Dt", -1}});
-    m.add_class({{"Nn", -2}});
-    m.add_class({{"Nn", -3}, {"Vb", -1}});
-    m.add_class({{"Vb", -2}});
-    return m;
-}
+// Initial Dt -1, Nn -3, Vb -5; Dt after Dt, Nn, Vb -9, -4, -2; Nn after
+// them -1, -6, -3; Vb after them -8, -2, -7; classes {Dt} (emission -1),
+// {Nn} (-2), {Nn -3, Vb -1}, {Vb} (-2).
+hmm_model det_noun_verb() { return ostrale_test::three_tag_model("Dt", "Nn", "Vb"); }
 
 // Every failure of the reader as one line, or "loaded".
 std::string outcome(const std::string& file) {

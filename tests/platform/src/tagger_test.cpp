@@ -126,20 +126,8 @@ private:
     uint s_term_count = 0;
 };
 
-// Three tags, as the fixture's alphabet names them: ADJ stands for a
-// determiner here. The numbers are those of the model whose paths the
-// tagger tests work out by hand.
-hmm_model model() {
-    hmm_model m;
-    m.tags = {"ADJ", "N", "V"};
-    m.initial = {-1, -3, -5};
-    m.transitions = {{-9, -4, -2}, {-1, -6, -3}, {-8, -2, -7}};
-    m.add_class({{"ADJ", -1}});
-    m.add_class({{"N", -2}});
-    m.add_class({{"N", -3}, {"V", -1}});
-    m.add_class({{"V", -2}});
-    return m;
-}
+// The fixture's alphabet names the tags: ADJ stands for a determiner here.
+hmm_model model() { return ostrale_test::three_tag_model("ADJ", "N", "V"); }
 
 class TaggerTest : public ::testing::Test {
 protected:
