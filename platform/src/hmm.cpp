@@ -19,7 +19,36 @@ const uint member_limit = 255;
 // Tag indexes and class indexes are 16-bit.
 const uint index_limit = 0xFFFF;
 
-bool text_less(const text& a, const text& b) { return a < b; }
+// Text order and equality, inline: the class lookup of every term runs on
+// them.
+inline bool text_less(const text& a, const text& b) {
+    if (a.length() != b.length()) return a.length() < b.length();
+    const character* x = a.characters();
+    const character* y = b.characters();
+    for (uint i = 0, n = a.length(); i < n; ++i)
+        if (x[i].code() != y[i].code()) return x[i].code() < y[i].code();
+    return false;
+}
+
+inline bool same_text(const text& a, const text& b) {
+    if (a.length() != b.length()) return false;
+    const character* x = a.characters();
+    const character* y = b.characters();
+    for (uint i = 0, n = a.length(); i < n; ++i)
+        if (x[i].code() != y[i].code()) return false;
+    return true;
+}
+
+inline uint elf_hash(const text& t) {
+    uint h = 0;
+    const character* c = t.characters();
+    for (uint i = 0, n = t.length(); i < n; ++i) {
+        h = (h << 4) + c[i].code();
+        uint g = h & 0xF0000000u;
+        if (g != 0) h = (h ^ (g >> 24)) & ~g;
+    }
+    return h;
+}
 
 // 32-bit signed addition in which a sum that is not negative (it wrapped, or
 // reached 0: log-probabilities are negative) is impossible.
@@ -73,7 +102,7 @@ void sort_tags(vector<text>& tags) {
 void remove_duplicate_tags(vector<text>& tags) {
     size_t kept = 0;
     for (size_t i = 0; i < tags.size(); ++i)
-        if (kept == 0 || !(tags[i] == tags[kept - 1])) tags[kept++] = tags[i];
+        if (kept == 0 || !same_text(tags[i], tags[kept - 1])) tags[kept++] = tags[i];
     tags.resize(kept);
 }
 
@@ -81,7 +110,7 @@ int score_set_similarity(const vector<text>& candidates, const vector<text>& cla
     int score = 0;
     size_t i = 0, j = 0;
     while (i < candidates.size() && j < class_key.size()) {
-        if (candidates[i] == class_key[j]) {
+        if (same_text(candidates[i], class_key[j])) {
             score += 4;
             ++i;
             ++j;
@@ -98,26 +127,18 @@ int score_set_similarity(const vector<text>& candidates, const vector<text>& cla
     return score;
 }
 
-uint hash_class::hash_text(const text& t) {
-    uint h = 0;
-    for (uint i = 0; i < t.length(); ++i) {
-        h = (h << 4) + t.characters()[i].code();
-        uint g = h & 0xF0000000u;
-        if (g != 0) h = (h ^ (g >> 24)) & ~g;
-    }
-    return h;
-}
+uint hash_class::hash_text(const text& t) { return elf_hash(t); }
 
 uint hash_class::operator()(const vector<text>& key) const {
     uint h = 0;
-    for (const text& t : key) h += hash_text(t);
+    for (const text& t : key) h += elf_hash(t);
     return h;
 }
 
 bool equivalent_class::operator()(const vector<text>& a, const vector<text>& b) const {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i])) return false;
+        if (!same_text(a[i], b[i])) return false;
     return true;
 }
 
@@ -292,7 +313,10 @@ ushort hmm_network::convert_confusion_set_to_class(const vector<text>& candidate
 
 ushort hmm_network::convert_confusion_set_to_class(const vector<text>& candidates, vector<text>& scratch) const {
     if (candidates.empty()) return 0;
-    scratch.assign(candidates.begin(), candidates.end());
+    const size_t n = candidates.size();
+    if (scratch.size() < n) scratch.resize(n);
+    for (size_t i = 0; i < n; ++i) scratch[i] = candidates[i];
+    scratch.resize(n);
     sort_tags(scratch);
     remove_duplicate_tags(scratch);
     return static_cast<ushort>(s_classes.find(scratch));
