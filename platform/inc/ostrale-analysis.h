@@ -265,6 +265,13 @@ term_segmentation_interface* make_word_segmentation(const resource_configuration
                                                     bool find_phrases, bool use_veld);
 void delete_word_segmentation(term_segmentation_interface* segmentation);
 
+// Paragraphs and sentences over the token list; the segment and the token
+// list must outlive the result. The encoding is not used.
+document_analysis_interface* make_document_analysis(const resource_configuration_interface& config,
+                                                    const segment_interface& segment,
+                                                    const term_segmentation_interface& terms, const char* encoding);
+void delete_document_analysis(document_analysis_interface* analysis);
+
 }  // namespace ostrale
 
 #endif

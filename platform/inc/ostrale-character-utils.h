@@ -25,6 +25,11 @@ public:
     // True for categories Lu and Lt; false for every code point from
     // U+10000 upwards.
     static bool is_uppercase(unsigned int c);
+
+    // True when opening and closing are one of the bracket and quotation
+    // pairs of the scripts (parentheses, guillemets, CJK corner brackets,
+    // their fullwidth and vertical forms).
+    static bool is_punctuation_pair(unsigned int opening, unsigned int closing);
 };
 
 }  // namespace ostrale

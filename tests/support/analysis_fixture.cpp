@@ -55,17 +55,18 @@ void analysis_data::abbreviations(const std::vector<std::string>& words) {
 std::vector<segment_pointer> analysis_data::segments(const std::string& utf8, const char* language) {
     documents.push_back(utf8);
     const std::string& document = documents.back();
-    byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(document.data()),
-                                  static_cast<unsigned>(document.size()));
-    std::unique_ptr<generator_interface, void (*)(generator_interface*)> generator(
-        make_plain_text_generator(configuration, platform, stream, false), &delete_plain_text_generator);
-    generator->reset();
-    generator->set_language(language);
-    generator->set_encoding("utf-8");
+    streams.emplace_back(reinterpret_cast<const unsigned char*>(document.data()),
+                         static_cast<unsigned>(document.size()));
+    generators.emplace_back(make_plain_text_generator(configuration, platform, streams.back(), false),
+                            &delete_plain_text_generator);
+    generator_interface& generator = *generators.back();
+    generator.reset();
+    generator.set_language(language);
+    generator.set_encoding("utf-8");
     std::vector<segment_pointer> out;
-    while (generator->more()) {
+    while (generator.more()) {
         out.emplace_back(make_segment(platform), &delete_segment);
-        generator->generate_segment(*out.back());
+        generator.generate_segment(*out.back());
     }
     return out;
 }

@@ -4,12 +4,15 @@
 #ifndef TESTS_SUPPORT_ANALYSIS_FIXTURE_H
 #define TESTS_SUPPORT_ANALYSIS_FIXTURE_H
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fsm_fixture.h"
+#include "ostrale-byte-stream.h"
+#include "ostrale-generator.h"
 #include "ostrale-analysis.h"
 #include "ostrale-platform-implementation.h"
 #include "ostrale-resource-configuration.h"
@@ -67,7 +70,11 @@ public:
     memory_accessor files;
     ostrale::platform_implementation platform;
     ostrale::file_configuration configuration;
-    std::vector<std::string> documents;  // kept while their segments live
+    // Kept while their segments live: a generator's markup names may point
+    // into its own storage.
+    std::deque<std::string> documents;
+    std::deque<ostrale::byte_array_byte_stream> streams;
+    std::vector<std::unique_ptr<ostrale::generator_interface, void (*)(ostrale::generator_interface*)>> generators;
 };
 
 // The name of a term as UTF-8 (characters above 0x7F as UTF-8 too).
