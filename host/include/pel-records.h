@@ -1,20 +1,25 @@
 // The search engine's records as a locale module sees them.
 //
 // The engine was defined on a 32-bit machine, where every record is a row of
-// 32-bit words.  On this host the rule is, once and for all:
+// 32-bit words; the engine's word offsets are given beside each field as
+// "@N".  On this host the records are laid out as follows, record by record:
 //
-//   * every word keeps its place in the record's order and its meaning;
-//   * a word that holds a pointer becomes a native pointer (8 bytes here);
-//   * a number keeps its width (u16, s16, u32 stay what they are);
-//   * words the locale neither reads nor writes stay as reserved fields of
-//     the same kind (pointer-sized where the engine may put a pointer), so the
-//     named fields keep their order around them.
+//   * a word that holds a pointer is a native pointer (8 bytes on a 64-bit
+//     host); the words of _Locale, _PelTextRec and _PelLanguageRec that the
+//     locale does not read are pointer-sized too (the engine may put
+//     pointers there), so in those three records EVERY word is 8 bytes;
+//   * a number keeps its width (u16, s16, u32), and the unnamed number words
+//     of _PelTokInitArg, _PelTokenizeArg and _PelToken stay 32-bit;
+//   * fields are aligned to their own size, so a pointer after an odd number
+//     of 32-bit words is preceded by 4 bytes of padding.
 //
-// The word offsets of the engine's definition are given beside each field
-// ("@N").  Code that builds or reads these records uses the field names only.
+// Each field's byte offset on a 64-bit host is written beside it ("byte N")
+// and checked below, so that an engine can lay the records out from this
+// header alone.  On a 32-bit host the byte offsets are the "@N" offsets.
 #ifndef PEL_RECORDS_H
 #define PEL_RECORDS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -22,50 +27,51 @@ extern "C" {
 #endif
 
 // A record whose second word points to a NUL-terminated text (the option
-// text and the locale directory reach the locale this way).
+// text and the locale directory reach the locale this way).  Two pointers.
 typedef struct _PelTextRec {
-  void* reserved0;   // @0
-  const char* text;  // @4
-} _PelTextRec;
+  void* reserved0;   // @0   byte 0
+  const char* text;  // @4   byte 8
+} _PelTextRec;       //      16 bytes
 
-// The language record of a locale.
+// The language record of a locale.  Five pointers.
 typedef struct _PelLanguageRec {
-  void* reserved0;             // @0
-  void* reserved1;             // @4
-  void* reserved2;             // @8
-  const char* language;        // @12  language code of the locale ("en")
-  const char* secondLanguage;  // @16  language of mode-2 buffers, may be ""
-} _PelLanguageRec;
+  void* reserved0;             // @0   byte 0
+  void* reserved1;             // @4   byte 8
+  void* reserved2;             // @8   byte 16
+  const char* language;        // @12  byte 24  language code of the locale ("en")
+  const char* secondLanguage;  // @16  byte 32  language of mode-2 buffers, may be ""
+} _PelLanguageRec;             //      40 bytes
 
 // One open locale, owned by the engine and passed to every driver function.
+// Twelve pointers.
 typedef struct _Locale {
-  void* reserved0;                   // @0
-  _PelLanguageRec* languageRec;      // @4
-  void* reserved2[7];                // @8 .. @32
-  _PelTextRec* optionRec;            // @36 option text at its @4
-  void* reserved10;                  // @40
-  _PelTextRec* directoryRec;         // @44 locale directory at its @4
-} _Locale;
+  void* reserved0;                   // @0         byte 0
+  _PelLanguageRec* languageRec;      // @4         byte 8
+  void* reserved2[7];                // @8 .. @32  bytes 16 .. 64
+  _PelTextRec* optionRec;            // @36        byte 72  option text at its @4
+  void* reserved10;                  // @40        byte 80
+  _PelTextRec* directoryRec;         // @44        byte 88  locale directory at its @4
+} _Locale;                           //            96 bytes
 
-// "TokInit" argument.
+// "TokInit" argument: three 32-bit words, then a pointer.
 typedef struct _PelTokInitArg {
-  uint32_t mode;      // @0
-  uint32_t reserved1; // @4
-  uint32_t reserved2; // @8
-  void* state;        // @12 the driver state LocaleInit handed out
-} _PelTokInitArg;
+  uint32_t mode;      // @0   byte 0
+  uint32_t reserved1; // @4   byte 4
+  uint32_t reserved2; // @8   byte 8   (bytes 12 .. 15 padding)
+  void* state;        // @12  byte 16  the driver state LocaleInit handed out
+} _PelTokInitArg;     //      24 bytes
 
 // Bit 0 of _PelTokenizeArg.flags: more text of the same document follows.
 #define PEL_TOK_MORE_TEXT 0x1u
 
-// "TokTokenize" argument.
+// "TokTokenize" argument: a pointer, three 32-bit words, a pointer.
 typedef struct _PelTokenizeArg {
-  const unsigned char* buffer;  // @0  UTF-8 bytes
-  uint32_t length;              // @4  bytes in buffer
-  uint32_t flags;               // @8
-  uint32_t reserved3;           // @12
-  void* state;                  // @16 the driver state
-} _PelTokenizeArg;
+  const unsigned char* buffer;  // @0   byte 0   UTF-8 bytes
+  uint32_t length;              // @4   byte 8   bytes in buffer
+  uint32_t flags;               // @8   byte 12
+  uint32_t reserved3;           // @12  byte 16  (bytes 20 .. 23 padding)
+  void* state;                  // @16  byte 24  the driver state
+} _PelTokenizeArg;              //      32 bytes
 
 // Token record kinds.
 #define PEL_TOK_PARAGRAPH 301
@@ -77,37 +83,37 @@ typedef struct _PelTokenizeArg {
 #define PEL_TOK_NOUN_PHRASE 343
 #define PEL_TOK_FEATURE 344
 
-// One token record (48 bytes on the engine's machine; larger here only by
-// the two pointers).  Every record is zero-filled before it is written, so
-// the reserved fields are always 0.
+// One token record (48 bytes on the engine's machine, 64 here: its two
+// text pointers are 8 bytes).  Every record is zero-filled before it is
+// written, so the reserved fields are always 0.
 typedef struct _PelToken {
-  uint32_t reserved0;         // @0
-  uint32_t reserved4;         // @4
-  unsigned char* indexText;   // @8  text the engine indexes (words,
-                              //     punctuation, breaks); null otherwise
-  uint32_t length;            // @12 byte length (see the kinds)
-  uint32_t position;          // @16 running position within the buffer
-  uint16_t reserved20;        // @20
-  int16_t kind;               // @22 PEL_TOK_*
-  unsigned char* text;        // @24 the record's text
-  uint16_t mark;              // @28
-  uint16_t noIndex;           // @30 8: not to be indexed
-  uint16_t attribute;         // @32
-  uint16_t reserved34[7];     // @34 .. @46
-} _PelToken;
+  uint32_t reserved0;         // @0   byte 0
+  uint32_t reserved4;         // @4   byte 4
+  unsigned char* indexText;   // @8   byte 8   text the engine indexes (words,
+                              //               punctuation, breaks); null otherwise
+  uint32_t length;            // @12  byte 16  byte length (see the kinds)
+  uint32_t position;          // @16  byte 20  running position within the buffer
+  uint16_t reserved20;        // @20  byte 24
+  int16_t kind;               // @22  byte 26  PEL_TOK_*  (bytes 28 .. 31 padding)
+  unsigned char* text;        // @24  byte 32  the record's text
+  uint16_t mark;              // @28  byte 40
+  uint16_t noIndex;           // @30  byte 42  8: not to be indexed
+  uint16_t attribute;         // @32  byte 44
+  uint16_t reserved34[7];     // @34 .. @46  bytes 46 .. 59  (60 .. 63 padding)
+} _PelToken;                  //      64 bytes
 
 // "TokTokenize" output, owned by the locale and reused from call to call.
 typedef struct _PelTokenizeOut {
-  _PelToken* tokens;    // @0 record array
-  uint16_t count;       // @4 records in use
-  uint32_t bytes;       // @8 buffer bytes the records cover
-} _PelTokenizeOut;
+  _PelToken* tokens;    // @0  byte 0   record array
+  uint16_t count;       // @4  byte 8   records in use  (bytes 10 .. 11 padding)
+  uint32_t bytes;       // @8  byte 12  buffer bytes the records cover
+} _PelTokenizeOut;      //     16 bytes
 
 // "Root" output: one word (the first of two slots).
 typedef struct _PelWordListOut {
-  char** words;     // @0
-  uint16_t count;   // @4
-} _PelWordListOut;
+  char** words;     // @0  byte 0
+  uint16_t count;   // @4  byte 8   (bytes 10 .. 15 padding)
+} _PelWordListOut;  //     16 bytes
 
 // The engine's error callback ("ERRFUNC"), called as
 // callback(ERRARG, level, text); level 2 for errors, 32 for rejected input.
@@ -136,9 +142,62 @@ typedef short (*PelTokTokenizeFunc)(_Locale*, _PelTokenizeArg*,
 typedef short (*PelTokTokenFreeFunc)(_Locale*, void* state, void*,
                                      _PelTokenizeOut*);           // "TokTokenFree"
 typedef short (*PelTokFreeFunc)(_Locale*, void* state, void*);    // "TokFree"
+typedef short (*PelStemCopyFunc)(_Locale*, unsigned char* dst,
+                                 unsigned char* src, unsigned int size);  // "Stemcpy"
+typedef short (*PelRootFunc)(_Locale*, const unsigned char* word,
+                             _PelWordListOut** out);                      // "Root"
+typedef short (*PelCharsetAutoRecFunc)(_Locale*, const unsigned char*,
+                                       unsigned int, ...);                // "CharsetAutoRec"
 
 #ifdef __cplusplus
 }
 #endif
+
+// The byte offsets above, checked.
+#ifdef __cplusplus
+#define PEL_RECORD_CHECK(expr) static_assert(expr, #expr)
+#else
+#define PEL_RECORD_CHECK(expr) _Static_assert(expr, #expr)
+#endif
+#if UINTPTR_MAX > 0xFFFFFFFFu
+PEL_RECORD_CHECK(offsetof(_PelTextRec, text) == 8 && sizeof(_PelTextRec) == 16);
+PEL_RECORD_CHECK(offsetof(_PelLanguageRec, language) == 24);
+PEL_RECORD_CHECK(offsetof(_PelLanguageRec, secondLanguage) == 32);
+PEL_RECORD_CHECK(sizeof(_PelLanguageRec) == 40);
+PEL_RECORD_CHECK(offsetof(_Locale, languageRec) == 8);
+PEL_RECORD_CHECK(offsetof(_Locale, optionRec) == 72);
+PEL_RECORD_CHECK(offsetof(_Locale, directoryRec) == 88);
+PEL_RECORD_CHECK(sizeof(_Locale) == 96);
+PEL_RECORD_CHECK(offsetof(_PelTokInitArg, mode) == 0);
+PEL_RECORD_CHECK(offsetof(_PelTokInitArg, state) == 16);
+PEL_RECORD_CHECK(sizeof(_PelTokInitArg) == 24);
+PEL_RECORD_CHECK(offsetof(_PelTokenizeArg, length) == 8);
+PEL_RECORD_CHECK(offsetof(_PelTokenizeArg, flags) == 12);
+PEL_RECORD_CHECK(offsetof(_PelTokenizeArg, state) == 24);
+PEL_RECORD_CHECK(sizeof(_PelTokenizeArg) == 32);
+PEL_RECORD_CHECK(offsetof(_PelToken, indexText) == 8);
+PEL_RECORD_CHECK(offsetof(_PelToken, length) == 16);
+PEL_RECORD_CHECK(offsetof(_PelToken, position) == 20);
+PEL_RECORD_CHECK(offsetof(_PelToken, kind) == 26);
+PEL_RECORD_CHECK(offsetof(_PelToken, text) == 32);
+PEL_RECORD_CHECK(offsetof(_PelToken, mark) == 40);
+PEL_RECORD_CHECK(offsetof(_PelToken, noIndex) == 42);
+PEL_RECORD_CHECK(offsetof(_PelToken, attribute) == 44);
+PEL_RECORD_CHECK(sizeof(_PelToken) == 64);
+PEL_RECORD_CHECK(offsetof(_PelTokenizeOut, count) == 8);
+PEL_RECORD_CHECK(offsetof(_PelTokenizeOut, bytes) == 12);
+PEL_RECORD_CHECK(sizeof(_PelTokenizeOut) == 16);
+PEL_RECORD_CHECK(offsetof(_PelWordListOut, count) == 8);
+PEL_RECORD_CHECK(sizeof(_PelWordListOut) == 16);
+#else
+PEL_RECORD_CHECK(offsetof(_Locale, optionRec) == 36);
+PEL_RECORD_CHECK(offsetof(_Locale, directoryRec) == 44);
+PEL_RECORD_CHECK(offsetof(_PelLanguageRec, language) == 12);
+PEL_RECORD_CHECK(offsetof(_PelTokInitArg, state) == 12);
+PEL_RECORD_CHECK(offsetof(_PelTokenizeArg, state) == 16);
+PEL_RECORD_CHECK(offsetof(_PelToken, text) == 24);
+PEL_RECORD_CHECK(sizeof(_PelToken) == 48);
+#endif
+#undef PEL_RECORD_CHECK
 
 #endif

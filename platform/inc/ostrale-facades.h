@@ -10,6 +10,7 @@
 #include "ostrale-generator.h"
 #include "ostrale-platform-interface.h"
 #include "ostrale-segment.h"
+#include "ostrale-stemmer.h"
 #include "ostrale-suballocator.h"
 #include "ostrale-text.h"
 
@@ -110,6 +111,25 @@ public:
 
 private:
     generator_interface* s_generator;
+};
+
+// The stems of one word, computed at construction. The resource and the
+// word's characters must outlive it.
+class stem_word : public stem_word_interface {
+public:
+    stem_word(const text& word, input_case variants, word_stemmer_resource& resource)
+        : s_stems(make_stem_word(word, variants, resource)) {}
+    stem_word(const stem_word&) = delete;
+    stem_word& operator=(const stem_word&) = delete;
+    ~stem_word() override { delete_stem_word(s_stems); }
+
+    sequence<text>::const_iterator first_stem() const override { return s_stems->first_stem(); }
+    sequence<text>::const_iterator end_stem() const override { return s_stems->end_stem(); }
+    uint count() const override { return s_stems->count(); }
+    bool found() const override { return s_stems->found(); }
+
+private:
+    stem_word_interface* s_stems;
 };
 
 // One decoded text: the characters the decoder gives for the bytes. The

@@ -38,6 +38,9 @@ ZozModule::ZozModule(const std::string& path) {
   fn("TokTokenize", tokTokenize);
   fn("TokTokenFree", tokTokenFree);
   fn("TokFree", tokFree);
+  fn("Stemcpy", stemCopy);
+  fn("Root", root);
+  fn("CharsetAutoRec", charsetAutoRec);
 }
 
 ZozModule::~ZozModule() {
@@ -54,6 +57,12 @@ bool ZozModule::Attribute(const char* name, PelAttrWord& value) const {
     }
   }
   return false;
+}
+
+short SetEngineCallback(const ZozModule& m, PelErrorFunc callback) {
+  const char* pairs[] = {"ERRFUNC", reinterpret_cast<const char*>(callback),
+                         nullptr, nullptr};
+  return m.drvNew(nullptr, 0, nullptr, pairs);
 }
 
 std::vector<std::string> ModuleTokens(const ZozModule& m, _Locale* locale,

@@ -34,6 +34,9 @@ class ZozModule {
   PelTokTokenizeFunc tokTokenize = nullptr;
   PelTokTokenFreeFunc tokTokenFree = nullptr;
   PelTokFreeFunc tokFree = nullptr;
+  PelStemCopyFunc stemCopy = nullptr;
+  PelRootFunc root = nullptr;
+  PelCharsetAutoRecFunc charsetAutoRec = nullptr;
 
  private:
   void* handle_ = nullptr;
@@ -41,6 +44,10 @@ class ZozModule {
   int entryResult_ = -1;
   std::string error_;
 };
+
+// Hands the engine's error callback to the module ("DriverNew" with
+// "ERRFUNC"); a null callback takes it away.  The status of "DriverNew".
+short SetEngineCallback(const ZozModule& module, PelErrorFunc callback);
 
 // Tokenizes a whole text in one buffer through the module and returns the
 // records as text (DescribeToken), or "status N" when the call fails.

@@ -22,7 +22,32 @@ struct _LocaleDiagStruct {
 void UTF8_DiagEnter(_LocaleDiagStruct* diag, const char* function,
                     const uchar* buffer, const char* language);
 void UTF8_DiagSetMessage(_LocaleDiagStruct* diag, const char* message);
+// The record names no function (and so the dump reads none of its texts).
 void UTF8_DiagExit(_LocaleDiagStruct* diag);
+
+// Enters the record for the length of a scope and puts back what it named
+// before, so that the record never points at a text that has gone (the
+// scope's texts must live as long as the scope, or until Leave).
+class DiagScope {
+ public:
+  DiagScope(_LocaleDiagStruct* diag, const char* function, const uchar* buffer,
+            const char* language)
+      : diag_(diag) {
+    if (diag_) saved_ = *diag_;
+    UTF8_DiagEnter(diag_, function, buffer, language);
+  }
+  DiagScope(const DiagScope&) = delete;
+  DiagScope& operator=(const DiagScope&) = delete;
+  ~DiagScope() { Leave(); }
+  void Leave() {
+    if (diag_) *diag_ = saved_;
+    diag_ = nullptr;
+  }
+
+ private:
+  _LocaleDiagStruct* diag_;
+  _LocaleDiagStruct saved_{};
+};
 // Crash-dump callback registered with the diagnostics library.
 void UTF8_DiagDumpStatus(ZDiagCallbackRec* rec);
 

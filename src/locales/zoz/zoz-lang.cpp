@@ -131,10 +131,23 @@ const char* GetLangName(const char* code) {
     return ostraleLang[row < 0 ? 0 : row].name;
 }
 
+const _OstraleLang& LangRowOf(const _LocaleDriverState* state, int row) {
+    if (row <= 0 || row >= LANG_TABLE_ROWS) return state ? state->defaultLang : ostraleLang[0];
+    return ostraleLang[row];
+}
+
+const char* GetLangSuffix(const _LocaleDriverState* state, const char* code) {
+    return LangRowOf(state, FindLangRow(code)).suffix;
+}
+
+const char* GetLangName(const _LocaleDriverState* state, const char* code) {
+    return LangRowOf(state, FindLangRow(code)).name;
+}
+
 LangCode GetLangID(_LocaleDriverState* state) {
     state->langIndex = 0;
     int row = FindLangRow(state->langId);
     if (row < 0) return LANG_OTHER_SCRIPT;
     state->langIndex = row;
-    return ostraleLang[row].langCode;
+    return LangRowOf(state, row).langCode;
 }

@@ -33,8 +33,9 @@ enum : LangCode {
     LANG_OTHER_SCRIPT = 37       // also the answer for an unknown code
 };
 
-// One row of the table.  Row 0 is the locale's default-language row: locale
-// set-up copies another row's number, name and suffix into it.
+// One row of the table.  Row 0 is the default-language row: each locale
+// holds its own copy of it, into which its set-up copies the number, name
+// and suffix of the row of its language; the table's row 0 stays as built.
 struct _OstraleLang {
     const char* code;    // engine language code, compared case-insensitively
     LangCode langCode;
@@ -49,12 +50,19 @@ extern _OstraleLang ostraleLang[LANG_TABLE_ROWS];
 struct _LocaleDriverState;
 
 // Row of the buffer's language code state->langId: stores the row in
-// state->langIndex (0 when none matches) and returns its LangCode, or 37.
+// state->langIndex (0 when none matches) and returns its LangCode (row 0's
+// from the state's default-language row), or 37.
 LangCode GetLangID(_LocaleDriverState* state);
 
-// Suffix / kit name of the first row whose code equals code, else row 0's.
+// Suffix / kit name of the first row whose code equals code, else row 0's:
+// the table's own, or, given a state, the state's default-language row.
 const char* GetLangSuffix(const char* code);
 const char* GetLangName(const char* code);
+const char* GetLangSuffix(const _LocaleDriverState* state, const char* code);
+const char* GetLangName(const _LocaleDriverState* state, const char* code);
+
+// The row as a locale sees it: row 0 is the state's default-language row.
+const _OstraleLang& LangRowOf(const _LocaleDriverState* state, int row);
 
 // First row whose code equals code (case-insensitively), or -1; the end
 // marker is never compared.

@@ -9,10 +9,14 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kose.h"
 #include "ostrale-byte-stream.h"
@@ -25,19 +29,11 @@
 #include "zoz-diag.h"
 #include "zoz-heap.h"
 #include "zoz-lang.h"
+#include "zoz-stem.h"
 #include "zoz-stopword.h"
 #include "zoz-text.h"
 #include "zoz-token.h"
 #include "zoz-tokenize.h"
-
-// The stem functions come with the kit's word stemmer; until they are linked
-// in, their table values are 0.
-short UTF8_StemCopy(_Locale*, uchar* dst, uchar* src, unsigned int size)
-    __attribute__((weak));
-short UTF8_Root(_Locale*, const uchar* word, _PelWordListOut** out)
-    __attribute__((weak));
-short UTF8_CharsetAutoRec(_Locale*, const uchar*, unsigned int, ...)
-    __attribute__((weak));
 
 PelErrorFunc glb_msgFnc = nullptr;
 void* glb_msgArg = nullptr;
@@ -45,6 +41,36 @@ ostrale::platform* glb_Platform = nullptr;
 ostrale::file_accessor* glb_Resources = nullptr;
 int glb_Platform_cnt = 0;
 int __zoz_debug = 0;
+
+namespace {
+
+// Which state belongs to which of the engine's locale records: "Stemcpy"
+// and "Root" are given the record only.  Locked, as those calls may come
+// while another thread opens or closes a locale.
+std::mutex g_localesLock;
+std::vector<std::pair<const _Locale*, _LocaleDriverState*>> g_locales;
+
+void remember_locale(const _Locale* locale, _LocaleDriverState* state) {
+  std::lock_guard<std::mutex> hold(g_localesLock);
+  g_locales.emplace_back(locale, state);
+}
+
+void forget_locale(const _LocaleDriverState* state) {
+  std::lock_guard<std::mutex> hold(g_localesLock);
+  g_locales.erase(std::remove_if(g_locales.begin(), g_locales.end(),
+                                 [state](const auto& e) { return e.second == state; }),
+                  g_locales.end());
+}
+
+}  // namespace
+
+_LocaleDriverState* UTF8_StateOfLocale(const _Locale* locale) {
+  std::lock_guard<std::mutex> hold(g_localesLock);
+  // The latest opening of a record wins.
+  for (auto it = g_locales.rbegin(); it != g_locales.rend(); ++it)
+    if (it->first == locale) return it->second;
+  return nullptr;
+}
 
 namespace {
 // Writes since the log file last wrapped, shared by every locale.  Atomic so
@@ -205,12 +231,16 @@ void check_frequency_files(const char* dir) {
   }
 }
 
-void choose_default_language(const char* language) {
+// The locale's own default-language row: other locales tokenizing while
+// this one opens keep theirs.
+void choose_default_language(_LocaleDriverState* state, const char* language) {
+  _OstraleLang& row0 = state->defaultLang;
+  row0 = ostraleLang[0];
   for (int row = 0; row < LANG_END_ROW && ostraleLang[row].code[0]; ++row) {
     if (strcasecmp(ostraleLang[row].suffix, language) != 0) continue;
-    ostraleLang[0].langCode = ostraleLang[row].langCode;
-    ostraleLang[0].name = ostraleLang[row].name;
-    ostraleLang[0].suffix = ostraleLang[row].suffix;
+    row0.langCode = ostraleLang[row].langCode;
+    row0.name = ostraleLang[row].name;
+    row0.suffix = ostraleLang[row].suffix;
     return;
   }
 }
@@ -254,8 +284,18 @@ void make_locale_objects(_LocaleDriverState* state) {
   state->decoder = new ostrale::x_to_unicode_converter("utf_8");
   state->encoder = new ostrale::unicode_to_x_converter("utf_8");
   state->byteStream = new ostrale::byte_array_byte_stream();
-  // state->generator stays null: no tokenize path reads segments through a
-  // plain-text generator over byteStream.
+  try {
+    state->generator = new ostrale::plain_text_generator(
+        *state->stdConfig, *glb_Platform, *state->byteStream, false);
+  } catch (const ostrale::failure& f) {
+    // A data directory without the generator's files still serves the
+    // driver's own tokenizer; only damaged data ends the opening.
+    if (!IsMissingKitData(f)) throw;
+    char line[1200];
+    snprintf(line, sizeof line, "Ostrale code %s\n", f.what());
+    LogMsg(state->logFile, line);
+    UTF8_LogLine(__LINE__, line);
+  }
 }
 
 // The kit's part of the opening: 0, -22 or -199.
@@ -291,6 +331,7 @@ short locale_init(_Locale* locale, void** context) {
   if (context) *context = state;
   state->heap = heap;
   state->outOfMemory = 0;
+  remember_locale(locale, state);
 
   auto* diag = static_cast<_LocaleDiagStruct*>(kos_malloc(sizeof(_LocaleDiagStruct)));
   if (!diag) {
@@ -314,14 +355,13 @@ short locale_init(_Locale* locale, void** context) {
   const char* dir = locale_dir(locale);
   read_options(state, options, std::string(dir) + "/zoz/");
   check_frequency_files(dir);
-  choose_default_language(locale_language(locale));
-  copy_field(state->defaultSuffix, sizeof state->defaultSuffix,
-             ostraleLang[0].suffix);
+  choose_default_language(state, locale_language(locale));
+  const _OstraleLang& row0 = state->defaultLang;
+  copy_field(state->defaultSuffix, sizeof state->defaultSuffix, row0.suffix);
   copy_field(state->langId, sizeof state->langId, state->defaultSuffix);
-  copy_field(state->langName, sizeof state->langName, ostraleLang[0].name);
-  copy_field(state->langSuffix, sizeof state->langSuffix,
-             ostraleLang[0].suffix);
-  state->langCode = ostraleLang[0].langCode;
+  copy_field(state->langName, sizeof state->langName, row0.name);
+  copy_field(state->langSuffix, sizeof state->langSuffix, row0.suffix);
+  state->langCode = row0.langCode;
   state->langIndex = 0;
   UTF8_LogLine(__LINE__, "Initializing Ostrale code...\n");
 
@@ -352,6 +392,11 @@ void (*UTF8_OpenKitHook)(void) = nullptr;
 short UTF8_LocaleInit(_Locale* locale, void** context) {
   try {
     return locale_init(locale, context);
+  } catch (const std::bad_alloc&) {
+    // Out of memory in the option and path handling is no failure of the
+    // kit's data.
+    ReportInternalError(nullptr, "Ostrale code: insufficient memory.");
+    return ZOZ_NO_MEMORY;
   } catch (...) {
     ReportInternalError(nullptr, "Language data init failed. ");
     return ZOZ_KIT_FAILURE;
@@ -386,10 +431,8 @@ short UTF8_LocaleDestroy(_Locale*, void* context) {
       kos_free(state->tokenOut);
       state->tokenOut = nullptr;
     }
-    if (state->stemmer) {
-      kos_free(state->stemmer);
-      state->stemmer = nullptr;
-    }
+    DropWordStemmer(state);
+    delete_kit_object(state->generator);
     delete_kit_object(state->byteStream);
     release_shared_platform(state);
     delete_kit_object(state->ccjStdConfig);
@@ -401,6 +444,7 @@ short UTF8_LocaleDestroy(_Locale*, void* context) {
   } catch (...) {
     ReportInternalError(nullptr, "UTF8_LocaleDestroy");
   }
+  forget_locale(state);
   _LocaleDiagStruct* diag = state->diag;
   state->diag = nullptr;
   if (diagRegistered) ZDiagUnRegisterCallback(ZOZ_DIAG_PACKAGE, diag);

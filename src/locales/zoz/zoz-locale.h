@@ -26,4 +26,7 @@ short UTF8_LocaleInit(_Locale* locale, void** context);
 extern void (*UTF8_OpenKitHook)(void);
 short UTF8_LocaleDestroy(_Locale* locale, void* context);
 
+// The state of the open locale the engine's record stands for, or null.
+_LocaleDriverState* UTF8_StateOfLocale(const _Locale* locale);
+
 #endif

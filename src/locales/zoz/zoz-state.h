@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "pel-records.h"
+#include "zoz-lang.h"
 
 typedef unsigned char uchar;
 
@@ -73,6 +74,12 @@ struct _LocaleDriverState {
   uint8_t platformUser;           // counted in glb_Platform_cnt
   uint8_t stopwordUser;           // counted as a stopword-list user
   TokenTextPool* textPool;        // the record texts of the current buffer
+  // This locale's default-language row (row 0 of the language table as it
+  // sees it), set when it opens.
+  _OstraleLang defaultLang;
+  // Languages (by row) whose stemmer data is missing: they go without stems
+  // and are not asked for again.
+  uint8_t stemmerMissing[LANG_TABLE_ROWS];
 };
 
 // Process-wide objects, set while drivers and locales are set up and torn

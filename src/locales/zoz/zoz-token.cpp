@@ -5,22 +5,19 @@
 #include <new>
 
 #include "kose.h"
+#include "ostrale-failure.h"
 #include "zoz-chartok.h"
 #include "zoz-cjknorm.h"
 #include "zoz-diag.h"
+#include "zoz-stem.h"
 #include "zoz-stopword.h"
 #include "zoz-text.h"
 #include "zoz-tokenize.h"
 #include "zoz-unitab.h"
 
-// The word-stem service comes with the kit's stemmer; until it is linked in,
-// words simply get no stem records.
-short GetAStem(_LocaleDriverState* state, const uchar* word, uchar** stems,
-               uchar skip_compounds) __attribute__((weak));
-
 namespace {
 
-enum { STEMS_MAX = 80, WORD_BUFFER = 256 };
+enum { WORD_BUFFER = 256 };
 
 bool in_cjk_range(int32_t code) {
   return code >= LANG_KOREAN && code <= LANG_TRADITIONAL_CHINESE;
@@ -288,8 +285,8 @@ void MayExpandTokenArray(_LocaleDriverState* state, int& count) {
   if (!state || !state->tokenOut) return;
   if (count < state->tokenCapacity - TOKEN_ARRAY_SPARE) return;
   int capacity = state->tokenCapacity + TOKEN_ARRAY_STEP;
-  UTF8_DiagEnter(state->diag, "ExpandTokenArray",
-                 reinterpret_cast<const uchar*>(""), state->langName);
+  DiagScope scope(state->diag, "ExpandTokenArray",
+                  reinterpret_cast<const uchar*>(""), state->langName);
   ZOZ_LOG("Need to expand tokenArray from %d to %d.\n", count, capacity);
   void* grown = kos_realloc(state->tokenOut->tokens,
                             static_cast<size_t>(capacity) * sizeof(ZozToken));
@@ -304,7 +301,6 @@ void MayExpandTokenArray(_LocaleDriverState* state, int& count) {
     for (int i = 0; i < 2 && count > 0; ++i)
       release_record_texts(&state->tokenOut->tokens[--count]);
   }
-  UTF8_DiagExit(state->diag);
 }
 
 void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
@@ -412,7 +408,7 @@ void MakeStemUnique(_LocaleDriverState* state, uchar* stem, int stemLength,
     delete[] stem;
     return;
   }
-  UTF8_DiagEnter(state->diag, "MakeStemUnique", stem, state->langName);
+  DiagScope scope(state->diag, "MakeStemUnique", stem, state->langName);
   unsigned cp;
   bool refused = first_char(stem, stemLength, cp) <= 0 ||
                  !(char_class(cp) & 0x20) ||
@@ -423,6 +419,8 @@ void MakeStemUnique(_LocaleDriverState* state, uchar* stem, int stemLength,
   // The record's text: the stem, the marker and the suffix.
   size_t suffix = strnlen(state->langSuffix, 2);
   uchar* text = rec ? TokenTextCopy(state, stem, stemLength, 2 + suffix) : nullptr;
+  // The record names the stem: it lets go of it before the stem goes.
+  scope.Leave();
   delete[] stem;
   if (!text) return;
   stem = text;
@@ -484,7 +482,13 @@ __attribute__((noinline)) void stem_records(_LocaleDriverState* state,
     int len = wordLength < WORD_BUFFER - 1 ? wordLength : WORD_BUFFER - 1;
     memcpy(term, word, static_cast<size_t>(len));
     term[len] = '\0';
-    n = GetAStem(state, term, found, asWord);
+    try {
+      n = GetAStem(state, term, found, asWord);
+    } catch (const ostrale::failure& f) {
+      // A word the kit cannot stem goes without stems; the buffer goes on.
+      LogMsgf(state->logFile, "Stemming capability: %s\n", f.what());
+      n = 0;
+    }
   }
   if (n < 1) {
     if (asWord == 1) CreateAWordToken(state, word, wordLength, attribute, count);
@@ -530,7 +534,7 @@ void CreateStemForPostProcessedTokens(_LocaleDriverState* state,
                                       uchar asWord) {
   if (state->tokenizeMode == 1 || !word) return;
   // Without a stemmer there are no stems; only a word wanted as such is left.
-  bool stemming = GetAStem && state->stemmer &&
+  bool stemming = state->stemmer &&
                (state->tokenizeMode != 2 || state->stems501);
   if (!stemming && !asWord) return;
   stem_records(state, word, wordLength, count, attribute, asWord, stemming);

@@ -10,11 +10,13 @@
 
 #include "kose.h"
 #include "ostrale-byte-stream.h"
+#include "ostrale-facades.h"
 #include "ostrale-failure.h"
 #include "zoz-chartok.h"
 #include "zoz-config.h"
 #include "zoz-diag.h"
 #include "zoz-lang.h"
+#include "zoz-stem.h"
 #include "zoz-stopword.h"
 #include "zoz-text.h"
 #include "zoz-token.h"
@@ -49,11 +51,6 @@ void copy_field(char* dst, size_t size, const char* src) {
 void log_both(_LocaleDriverState* state, int sourceLine, const char* line) {
   LogMsg(state->logFile, line);
   UTF8_LogLine(sourceLine, line);
-}
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return kos_stat(path.c_str(), &st) == 0;
 }
 
 // Frees the record array's texts from index `from` up.
@@ -113,11 +110,11 @@ bool choose_language(_LocaleDriverState* state, _Locale* locale) {
                locale_language(locale, false));
   }
   NormalizeLangName(state->langId);
-  const char* name = GetLangName(state->langId);
+  const char* name = GetLangName(state, state->langId);
   bool changed = strcasecmp(state->langName, name) != 0;
   copy_field(state->langName, sizeof state->langName, name);
   copy_field(state->langSuffix, sizeof state->langSuffix,
-             GetLangSuffix(state->langId));
+             GetLangSuffix(state, state->langId));
   state->langCode = GetLangID(state);
   return changed;
 }
@@ -136,18 +133,21 @@ void load_stopwords(_LocaleDriverState* state, _Locale* locale) {
   }
 }
 
-// The language's code for this call: a language whose frequency file is
-// missing from the kit data directory takes the character tokenizer.
-int32_t effective_language(_LocaleDriverState* state, _Locale* locale) {
-  int32_t e = state->langCode;
-  if (!state->stemmer) {
-    std::string freq = std::string(locale_dir(locale)) + "/ostdata/" +
-                       state->langName + "-std.frequency-file";
-    if (!file_exists(freq)) e = LANG_OTHER_SCRIPT;
-    // The word stemmer of the language is made here once the kit's word
-    // stemmer is linked in; until then every word goes without stems.
+// Hands the buffer to the locale's generator, so that the kit's analysis
+// reads this buffer.
+void point_generator(_LocaleDriverState* state, const uchar* buffer,
+                     int length) {
+  if (!state->byteStream || !state->generator) return;
+  state->byteStream->s_data = buffer;
+  state->byteStream->s_size = static_cast<unsigned>(length);
+  state->byteStream->s_position = 0;
+  try {
+    state->generator->reset();
+    state->generator->set_language(state->langName);
+    state->generator->set_encoding("utf_8");
+  } catch (const ostrale::failure& f) {
+    LogMsgf(state->logFile, "ostrale tokenization failed: %s\n.", f.what());
   }
-  return e;
 }
 
 bool uses_analysis_path(int32_t e, bool posOn) {
@@ -158,16 +158,16 @@ bool uses_analysis_path(int32_t e, bool posOn) {
 // The kit's analysis of a buffer.  Its term walk is not linked in yet, so
 // the character tokenizer covers these buffers too.
 short analysis_tokenize(_LocaleDriverState* state, uchar* buffer, int length,
-                        int& pos, int& count) {
-  return CharBasedTokenize(state, buffer, length, pos, count);
+                        bool more, int& pos, int& count) {
+  return CharBasedTokenize(state, buffer, length, pos, count, more);
 }
 
 short tokenize_buffer(_LocaleDriverState* state, uchar* buffer, int length,
-                      int32_t e, int& pos, int& count) {
+                      int32_t e, bool more, int& pos, int& count) {
   if (!uses_analysis_path(e, state->posOn))
-    return CharBasedTokenize(state, buffer, length, pos, count);
+    return CharBasedTokenize(state, buffer, length, pos, count, more);
   try {
-    short status = analysis_tokenize(state, buffer, length, pos, count);
+    short status = analysis_tokenize(state, buffer, length, more, pos, count);
     UTF8_DiagExit(state->diag);
     return status;
   } catch (const std::bad_alloc&) {
@@ -180,7 +180,7 @@ short tokenize_buffer(_LocaleDriverState* state, uchar* buffer, int length,
                         "Catched an exception from Ostrale code with input:");
     ReportToEngine(PEL_LEVEL_ERROR, reinterpret_cast<const char*>(buffer));
   }
-  return CharBasedTokenize(state, buffer, length, pos, count);
+  return CharBasedTokenize(state, buffer, length, pos, count, more);
 }
 
 // A word cut by the end of a buffer that continues is left for the next
@@ -194,22 +194,6 @@ void hold_back_last_word(_PelTokenizeOut* out, int& count, int& pos) {
   count = from;
   pos -= wordLength;
   if (pos < 0) pos = 0;
-}
-
-// True when the bytes from pos to the end are the start of one character
-// that the next buffer completes: the word before them may go on there too.
-bool ends_in_cut_character(const uchar* buffer, int pos, int length) {
-  int left = length - pos;
-  if (left < 1 || left > 3) return false;
-  uchar lead = buffer[pos];
-  int need = lead >= 0xF0 && lead <= 0xF7   ? 4
-             : lead >= 0xE0 && lead <= 0xEF ? 3
-             : lead >= 0xC0 && lead <= 0xDF ? 2
-                                            : 0;
-  if (left >= need) return false;
-  for (int i = 1; i < left; ++i)
-    if ((buffer[pos + i] & 0xC0) != 0x80) return false;
-  return true;
 }
 
 void log_records(_LocaleDriverState* state, const _PelTokenizeOut* out) {
@@ -234,7 +218,8 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
     LogMsg(state->logFile, reinterpret_cast<const char*>(buffer));
     LogMsg(state->logFile, "\nEND OF INPUT BUFFER.\n");
   }
-  if (state->checkUtf8 && !IsUTF8(buffer, length)) {
+  bool more = (flags & PEL_TOK_MORE_TEXT) != 0;
+  if (state->checkUtf8 && !IsUTF8(buffer, length, more)) {
     ReportToEngine(PEL_LEVEL_BAD_INPUT, "locale received a non-UTF8 buffer.\n");
     return ZOZ_NOT_UTF8;
   }
@@ -250,7 +235,11 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
 
   if (is_blank(buffer, length)) {
     uchar* copy = TokenTextCopy(state, buffer, length);
-    if (!copy) return ZOZ_NO_MEMORY;
+    if (!copy) {
+      ReportToEngine(PEL_LEVEL_ERROR,
+                     "Could not allocate more memory to generate tokens.");
+      return ZOZ_NO_MEMORY;
+    }
     ZozToken* rec = &result->tokens[0];
     memset(rec, 0, sizeof *rec);
     rec->kind = TOK_LINE_BREAK;
@@ -268,18 +257,12 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
            state->langName, state->langCode, length);
   log_both(state, __LINE__, line);
   load_stopwords(state, locale);
-  if (changed && state->stemmer) {
-    // The holder's resource goes with the kit's word stemmer.
-    kos_free(state->stemmer);
-    state->stemmer = nullptr;
-  }
-  int32_t e = effective_language(state, locale);
-  if (e < LANG_NO_KIT_DATA && state->byteStream) {
-    state->byteStream->s_data = buffer;
-    state->byteStream->s_size = static_cast<unsigned>(length);
-    state->byteStream->s_position = 0;
-  }
-  status = tokenize_buffer(state, buffer, length, e, pos, count);
+  if (changed) DropWordStemmer(state);
+  int32_t e = PrepareWordStemmer(state, locale_dir(locale));
+  // Without a generator the kit cannot read the buffer.
+  if (!state->generator) e = LANG_OTHER_SCRIPT;
+  if (e < LANG_NO_KIT_DATA) point_generator(state, buffer, length);
+  status = tokenize_buffer(state, buffer, length, e, more, pos, count);
 
   result->count = static_cast<uint16_t>(count);
   result->bytes = static_cast<uint32_t>(pos);
@@ -287,8 +270,7 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
     ReportToEngine(PEL_LEVEL_ERROR, "Tokenization failed.");
     return status;
   }
-  if ((flags & PEL_TOK_MORE_TEXT) &&
-      (pos == length || ends_in_cut_character(buffer, pos, length))) {
+  if (more && (pos == length || EndsInCutCharacter(buffer, pos, length))) {
     hold_back_last_word(result, count, pos);
     result->count = static_cast<uint16_t>(count);
     result->bytes = static_cast<uint32_t>(pos);
@@ -331,7 +313,11 @@ short UTF8_TokTokenize(_Locale* locale, _PelTokenizeArg* arg,
   size_t n = strnlen(reinterpret_cast<const char*>(arg->buffer), arg->length);
   if (n > 0x7FFFFFF0u) n = 0x7FFFFFF0u;
   uchar* buffer = new (std::nothrow) uchar[n + 1];
-  if (!buffer) return ZOZ_NO_MEMORY;
+  if (!buffer) {
+    ReportToEngine(PEL_LEVEL_ERROR,
+                   "Could not allocate more memory to generate tokens.");
+    return ZOZ_NO_MEMORY;
+  }
   memcpy(buffer, arg->buffer, n);
   buffer[n] = '\0';
   short status;
@@ -351,39 +337,61 @@ short UTF8_TokTokenize(_Locale* locale, _PelTokenizeArg* arg,
     state->byteStream->s_size = 0;
     state->byteStream->s_position = 0;
   }
-  delete[] buffer;
+  // The record may name the copy: cleared before the copy goes.
   UTF8_DiagExit(state->diag);
+  delete[] buffer;
   return status;
 }
 
 short UTF8_TokFree(_Locale*, void*, void*) { return ZOZ_OK; }
 
-int IsUTF8(const uchar* buffer, int length) {
+bool EndsInCutCharacter(const uchar* buffer, int pos, int length) {
+  int left = length - pos;
+  if (left < 1 || left > 3) return false;
+  uchar lead = buffer[pos];
+  int need = lead >= 0xF0 && lead <= 0xF7   ? 4
+             : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xC0 && lead <= 0xDF ? 2
+                                            : 0;
+  if (left >= need) return false;
+  for (int i = 1; i < left; ++i)
+    if ((buffer[pos + i] & 0xC0) != 0x80) return false;
+  return true;
+}
+
+int Utf8Valid(const uchar* buffer, int length, bool moreText) {
   if (!buffer) return 0;
   for (int at = 0; at < length && buffer[at];) {
     uchar bytes[8];
     unsigned cp = 0;
-    // A character cut by the end of the range is as broken as a bad one.
+    // A character cut by the end of the range is as broken as a bad one,
+    // unless the next buffer completes it.
     uchar tail[5] = {0, 0, 0, 0, 0};
     int left = length - at < 4 ? length - at : 4;
     memcpy(tail, buffer + at, static_cast<size_t>(left));
     int k = UTF8_GetNextChar(tail, bytes, cp);
-    if (k < 0) {
-      ReportToEngine(PEL_LEVEL_ERROR, "Tokenizer received a buffer not in UTF-8:");
-      std::string text(reinterpret_cast<const char*>(buffer),
-                       strnlen(reinterpret_cast<const char*>(buffer),
-                               static_cast<size_t>(length)));
-      ReportToEngine(PEL_LEVEL_ERROR, text.c_str());
-      return 0;
-    }
+    if (k < 0) return moreText && EndsInCutCharacter(buffer, at, length);
     at += k;
   }
   return 1;
 }
 
+int IsUTF8(const uchar* buffer, int length, bool moreText) {
+  if (!buffer) return 0;
+  if (Utf8Valid(buffer, length, moreText)) return 1;
+  ReportToEngine(PEL_LEVEL_ERROR, "Tokenizer received a buffer not in UTF-8:");
+  std::string text(reinterpret_cast<const char*>(buffer),
+                   strnlen(reinterpret_cast<const char*>(buffer),
+                           static_cast<size_t>(length)));
+  ReportToEngine(PEL_LEVEL_ERROR, text.c_str());
+  return 0;
+}
+
 short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
-                        int& pos, int& count) {
-  UTF8_DiagEnter(state->diag, "CharBasedTokenize", buffer, state->langName);
+                        int& pos, int& count, bool moreText) {
+  // The buffer may be a caller's run on its stack: the record names it only
+  // while the scan lasts.
+  DiagScope scope(state->diag, "CharBasedTokenize", buffer, state->langName);
   if (pos < 0 || pos >= length || buffer[pos] == 0) return ZOZ_OK;
   uchar text[256];
   while (pos < length && count < kRecordLimit) {
@@ -392,7 +400,9 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
                           text, state->simpleTokens);
     if (tokenLength == 0) break;
     if (tokenLength < 0) {
-      if (pos + 3 >= length) break;  // a character cut by the buffer's end
+      // Only the start of a character that the next buffer completes waits
+      // for it; any other broken byte is skipped, also near the end.
+      if (moreText && EndsInCutCharacter(buffer, pos, length)) break;
       char line[128];
       snprintf(line, sizeof line, "Skip 1 bad byte at %d of %d the input buffer.",
                pos, length);
@@ -402,6 +412,9 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
     }
     pos += tokenLength;
     int len = tokenLength < 255 ? tokenLength : 255;
+    // Sentence ends and some punctuation come with an empty text: their
+    // records get zeros, not what the work buffer held before.
+    if (text[0] == 0) memset(text, 0, static_cast<size_t>(len));
     text[len] = '\0';
     if (kind == TOK_PUNCT) {
       CreateAPunctToken(state, text, len, count);

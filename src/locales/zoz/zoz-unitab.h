@@ -30,4 +30,9 @@ static_assert(sizeof(UnitabEntry) == 10, "unitab entries are 10 bytes");
 
 extern UnitabEntry unitab[UNITAB_SIZE];
 
+// The class bits of a code point; 0 from 0x10000 on.
+inline uint8_t UTF8_CharClass(unsigned cp) {
+  return cp < UNITAB_SIZE ? unitab[cp].ctype : 0;
+}
+
 #endif

@@ -18,6 +18,7 @@ struct LangCase {
 
 class LangTable : public ::testing::Test {
 protected:
+    LangTable() { state.defaultLang = ostraleLang[0]; }
     _LocaleDriverState state{};
     LangCode Lookup(const char* id) {
         std::strcpy(state.langId, id);
@@ -50,15 +51,18 @@ TEST_F(LangTable, UnknownCodesFallBackToTheDefaultRow) {
     EXPECT_STREQ(GetLangSuffix("af"), "un");
 }
 
-TEST_F(LangTable, DefaultRowFollowsItsRewrite) {
-    const _OstraleLang saved = ostraleLang[0];
-    ostraleLang[0].langCode = ostraleLang[6].langCode;
-    ostraleLang[0].name = ostraleLang[6].name;
-    ostraleLang[0].suffix = ostraleLang[6].suffix;
+// Row 0 as a locale sees it is the locale's own default-language row.
+TEST_F(LangTable, DefaultRowIsTheStatesOwn) {
+    state.defaultLang.langCode = ostraleLang[6].langCode;
+    state.defaultLang.name = ostraleLang[6].name;
+    state.defaultLang.suffix = ostraleLang[6].suffix;
     EXPECT_EQ(Lookup("all"), 6);
-    EXPECT_STREQ(GetLangName("xx"), "french");
-    EXPECT_STREQ(GetLangSuffix("xx"), "fr");
-    ostraleLang[0] = saved;
+    EXPECT_STREQ(GetLangName(&state, "xx"), "french");
+    EXPECT_STREQ(GetLangSuffix(&state, "xx"), "fr");
+    EXPECT_STREQ(GetLangName(&state, "de"), "german");
+    // The table itself is untouched.
+    EXPECT_STREQ(GetLangName("xx"), "ascii-based");
+    EXPECT_EQ(ostraleLang[0].langCode, 36);
 }
 
 TEST_F(LangTable, EndMarkerIsNeverMatched) {

@@ -137,7 +137,9 @@ TEST_F(Locale, NoIndexIsProcessWide) {
   EXPECT_EQ(1, __zoz_debug);  // never cleared
 }
 
-TEST_F(Locale, DefaultLanguageRewritesTheSharedRow) {
+// Each locale has its own default-language row: opening one never changes
+// the language another one falls back to.
+TEST_F(Locale, DefaultLanguageIsTheLocalesOwn) {
   struct Case {
     const char* language;
     int32_t code;
@@ -148,8 +150,9 @@ TEST_F(Locale, DefaultLanguageRewritesTheSharedRow) {
       {"xx", 36, "ascii-based", "un"},  // no row: row 0 as it is
       {"EN", 1, "english", "en"},
       {"de", 7, "german", "de"},
-      {"zz", 7, "german", "de"},  // the previous locale's rewrite stays
+      {"zz", 36, "ascii-based", "un"},  // nothing of the previous locale
   };
+  const _OstraleLang built = ostraleLang[0];
   for (const Case& c : cases) {
     PelLocale loc(ShippedLocaleDir(), c.language, "");
     void* ctx = nullptr;
@@ -161,7 +164,9 @@ TEST_F(Locale, DefaultLanguageRewritesTheSharedRow) {
     EXPECT_STREQ(c.suffix, s->defaultSuffix);
     EXPECT_STREQ(c.suffix, s->langId);
     EXPECT_EQ(0, s->langIndex);
-    EXPECT_EQ(c.code, ostraleLang[0].langCode);
+    EXPECT_EQ(c.code, s->defaultLang.langCode);
+    EXPECT_EQ(built.langCode, ostraleLang[0].langCode);
+    EXPECT_STREQ(built.name, ostraleLang[0].name);
     UTF8_LocaleDestroy(loc.get(), ctx);
   }
 }

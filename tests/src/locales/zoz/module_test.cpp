@@ -29,14 +29,11 @@ class ModuleTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Module().loaded()) << Module().error();
     PelReports().clear();
-    const char* pairs[] = {"ERRFUNC", reinterpret_cast<const char*>(PelRecordReport),
-                           nullptr, nullptr};
-    ASSERT_EQ(0, m().drvNew(nullptr, 0, nullptr, pairs));
+    ASSERT_EQ(0, SetEngineCallback(m(), PelRecordReport));
   }
   void TearDown() override {
     for (auto& open : open_) m().localeDestroy(open.first->get(), open.second);
-    const char* none[] = {nullptr, nullptr};
-    m().drvNew(nullptr, 0, nullptr, none);
+    SetEngineCallback(m(), nullptr);
     m().drvFree(nullptr);
   }
   const ZozModule& m() const { return Module(); }
@@ -96,8 +93,8 @@ TEST_F(ModuleTest, AttributeTable) {
   for (const char* fn : {"DriverNew", "DriverFree", "LocaleInit", "LocaleDestroy",
                          "Ctype", "Uppercpy", "Lowercpy", "ToUpper", "ToLower",
                          "TokInit", "TokTokenize", "TokTokenFree", "TokFree",
-                         "strcmp", "strncmp", "stricmp", "strnicmp", "SortValue",
-                         "OrdinalChar"}) {
+                         "strcmp", "strncmp", "stricmp", "strnicmp", "Root",
+                         "Stemcpy", "SortValue", "OrdinalChar", "CharsetAutoRec"}) {
     PelAttrWord v = 0;
     ASSERT_TRUE(m().Attribute(fn, v)) << fn;
     EXPECT_NE(0u, v) << fn;
@@ -110,6 +107,7 @@ TEST_F(ModuleTest, AttributeTable) {
   while (t[1 + 2 * pairs]) ++pairs;
   EXPECT_EQ(28, pairs);
   EXPECT_STREQ("CharsetAutoRec", reinterpret_cast<const char*>(t[1 + 2 * 27]));
+  EXPECT_EQ(0, m().charsetAutoRec(nullptr, reinterpret_cast<const unsigned char*>("x"), 1));
 }
 
 TEST_F(ModuleTest, LocalesOpenTogetherAndAgain) {

@@ -433,3 +433,45 @@ TEST(TokenTexts, Predicates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The crash-dump record never names a text that has gone: after a builder
+// that frees its stem, or a split term whose runs lived on the builder's
+// stack, it names again what it named before.
+TEST_F(Tokens, DiagnosticsRecordOutlivesNoText) {
+  _LocaleDiagStruct record = {};
+  st_.diag = &record;
+  const uchar outer[] = "the buffer";
+  UTF8_DiagEnter(&record, "POSTokenize", outer, "english");
+  struct Step {
+    const char* name;
+    void (*run)(_LocaleDriverState*, int&);
+  };
+  const Step steps[] = {
+      {"MakeStemUnique", [](_LocaleDriverState* s, int& count) {
+         uchar* stem = new uchar[10];
+         memcpy(stem, "house", 6);
+         MakeStemUnique(s, stem, 5, 6, 0, 1, count);
+       }},
+      {"MakeStemUnique refused", [](_LocaleDriverState* s, int& count) {
+         uchar* stem = new uchar[10];
+         memcpy(stem, "1234", 5);
+         MakeStemUnique(s, stem, 4, 4, 0, 1, count);
+       }},
+      {"PostProcessToken with a foreign run", [](_LocaleDriverState* s, int& count) {
+         s->simpleTokens = 1;
+         PostProcessToken(s, u("ab\xCE\xB1\xCE\xB2"), 6, 1, count);
+         s->simpleTokens = 0;
+       }},
+  };
+  for (const Step& step : steps) {
+    step.run(&st_, count_);
+    EXPECT_STREQ("POSTokenize", record.function) << step.name;
+    EXPECT_EQ(outer, record.buffer) << step.name;
+    EXPECT_STREQ("english", record.language) << step.name;
+  }
+  st_.diag = nullptr;
+}
+
+}  // namespace

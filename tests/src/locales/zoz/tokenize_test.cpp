@@ -203,9 +203,14 @@ TEST_F(Tokenize, BadUtf8WithAndWithoutTheCheck) {
   EXPECT_EQ(32, PelReports()[0].level);
   EXPECT_EQ("Skip 1 bad byte at 3 of 12 the input buffer.", PelReports()[0].text);
   EXPECT_EQ((std::vector<std::string>{"ab", "z", "cdefgh"}), Texts(TOK_WORD));
+  // In the last buffer a cut character is never completed: its bytes are
+  // skipped like any broken byte, and the whole buffer is covered.
   PelReports().clear();
-  ASSERT_EQ(0, Run("abc \xE2\x82"));  // broken among the last three bytes
-  EXPECT_TRUE(PelReports().empty());
+  ASSERT_EQ(0, Run("abc \xE2\x82"));
+  EXPECT_EQ(6u, out_->bytes);
+  // (the lone continuation byte left over passes as a character of its own)
+  ASSERT_EQ(1u, PelReports().size());
+  EXPECT_EQ("Skip 1 bad byte at 4 of 6 the input buffer.", PelReports()[0].text);
   EXPECT_EQ((std::vector<std::string>{"abc"}), Texts(TOK_WORD));
 }
 
@@ -224,7 +229,7 @@ TEST_F(Tokenize, WordCutByTheBufferEndWaitsForMoreText) {
   EXPECT_EQ(6u, out_->bytes);
   ASSERT_EQ(0, Run("hello caf\xC3"));
   EXPECT_EQ((std::vector<std::string>{"hello", "caf"}), Texts(TOK_WORD));
-  EXPECT_EQ(9u, out_->bytes);
+  EXPECT_EQ(10u, out_->bytes);
 }
 
 // Feeds text the way the engine does: each buffer starts where the records
@@ -249,6 +254,93 @@ TEST_F(Tokenize, DocumentSplitOverBuffersGivesTheSameWords) {
     }
     EXPECT_EQ(whole, pieces) << size;
   }
+}
+
+// "-no_badfiles" accepts every cut of valid text into buffers: a buffer may
+// end inside a character that the next one completes, as the engine splits
+// a document without looking at characters.
+TEST_F(Tokenize, CheckedDocumentSplitAnywhereIsAccepted) {
+  Open("en", "-no_badfiles");
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += "caf\xC3\xA9 na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 ";
+  ASSERT_EQ(0, Run(text));
+  std::vector<std::string> whole = Texts(TOK_WORD);
+  for (size_t size : {7u, 8u, 9u, 10u, 11u, 13u}) {
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (at < text.size()) {
+      std::string buffer = text.substr(at, size);
+      bool more = at + buffer.size() < text.size();
+      ASSERT_EQ(0, Run(buffer, more ? PEL_TOK_MORE_TEXT : 0)) << size << " at " << at;
+      for (const std::string& w : Texts(TOK_WORD)) pieces.push_back(w);
+      ASSERT_GT(out_->bytes, 0u) << "no progress at " << at;
+      at += out_->bytes;
+    }
+    EXPECT_EQ(whole, pieces) << size;
+  }
+}
+
+// Only the start of a character that more text completes waits; anything
+// else broken near the end is skipped and the text after it is kept.
+TEST_F(Tokenize, BrokenBytesNearTheEnd) {
+  struct Case {
+    const char* options;
+    std::string text;
+    uint32_t flags;
+    short status;
+    uint32_t covered;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", "abc \xC3zy", 0, 0, 7, {"abc", "zy"}},
+      {"", "abc \xC3zy", PEL_TOK_MORE_TEXT, 0, 5, {"abc"}},  // zy may go on
+      {"", "abc z\xE2\x82", 0, 0, 7, {"abc", "z"}},
+      {"", "abc z\xE2\x82", PEL_TOK_MORE_TEXT, 0, 4, {"abc"}},
+      {"", "abc z\xE2y", PEL_TOK_MORE_TEXT, 0, 6, {"abc", "z"}},  // y may go on
+      {"-no_badfiles", "abc caf\xC3", PEL_TOK_MORE_TEXT, 0, 4, {"abc"}},
+      {"-no_badfiles", "abc caf\xC3", 0, ZOZ_NOT_UTF8, 0, {}},
+      {"-no_badfiles", "abc \xC3zy", PEL_TOK_MORE_TEXT, ZOZ_NOT_UTF8, 0, {}},
+  };
+  for (const Case& c : cases) {
+    Open("en", c.options);
+    SCOPED_TRACE(c.options + (" " + c.text));
+    ASSERT_EQ(c.status, Run(c.text, c.flags));
+    if (c.status == 0) {
+      EXPECT_EQ(c.covered, out_->bytes);
+      EXPECT_EQ(c.words, Texts(TOK_WORD));
+    }
+    Close();
+  }
+}
+
+// Sentence ends and punctuation that the scanner gives without a text carry
+// zeros, never the bytes of the token before them.
+TEST_F(Tokenize, TextlessRecordsHoldNoLeftovers) {
+  Open("en", "");
+  ASSERT_EQ(0, Run("abcdefgh. Why?"));
+  int checked = 0;
+  for (int i = 0; i < count(); ++i) {
+    const ZozToken& r = rec(i);
+    bool textless = r.kind == TOK_SENTENCE_END ||
+                    (r.kind == TOK_FEATURE && i + 1 < count() &&
+                     rec(i + 1).kind == TOK_SENTENCE_END);
+    if (!textless) continue;
+    ASSERT_NE(nullptr, r.text);
+    for (uint32_t k = 0; k <= 1; ++k) EXPECT_EQ(0, r.text[k]) << i << " byte " << k;
+    ++checked;
+  }
+  EXPECT_EQ(4, checked);
+  Close();
+  Open("en", "-simple_tokens");
+  ASSERT_EQ(0, Run("abcdefgh \xC2\xBF" "abc"));  // U+00BF before a word: 304
+  bool seen = false;
+  for (int i = 0; i < count(); ++i) {
+    if (rec(i).kind != TOK_PUNCT || rec(i).length != 2) continue;
+    seen = true;
+    EXPECT_EQ(0, rec(i).text[0]);
+    EXPECT_EQ(0, rec(i).text[1]);
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(Tokenize, LanguageByMode) {

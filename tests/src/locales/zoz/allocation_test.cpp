@@ -1,0 +1,127 @@
+// Running out of memory while a locale opens or tokenizes: the driver
+// answers -22, tells the engine, and leaves nothing half made behind.
+//
+// This binary's global allocator (the scalar form, behind std::string and
+// the kit's objects) can be made to fail once; it is disarmed by default and
+// per thread, so it only ever touches the test that arms it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <new>
+#include <string>
+
+#include "kose.h"
+#include "pel_locale.h"
+#include "zoz-locale.h"
+#include "zoz-token.h"
+#include "zoz-tokenize.h"
+
+namespace {
+thread_local long t_allocationsBeforeFailure = -1;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (t_allocationsBeforeFailure == 0) {
+    t_allocationsBeforeFailure = -1;
+    throw std::bad_alloc();
+  }
+  if (t_allocationsBeforeFailure > 0) --t_allocationsBeforeFailure;
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Fails the allocation after the next `successes` ones, for one scope; armed()
+// tells whether the failure is still to come.
+struct FailAllocation {
+  explicit FailAllocation(long successes) { t_allocationsBeforeFailure = successes; }
+  ~FailAllocation() { t_allocationsBeforeFailure = -1; }
+  bool armed() const { return t_allocationsBeforeFailure >= 0; }
+};
+
+class OutOfMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PelReports().clear();
+    glb_msgFnc = PelRecordReport;
+  }
+  void TearDown() override {
+    glb_msgFnc = nullptr;
+    kos_fail_allocations_after(0);
+  }
+};
+
+TEST_F(OutOfMemory, OpeningAnswersMinus22) {
+  for (long n = 0;; ++n) {
+    PelLocale loc(ShippedLocaleDir(), "en", "-no_pos -log");
+    void* ctx = nullptr;
+    short status;
+    bool fired;
+    {
+      FailAllocation fail(n);
+      status = UTF8_LocaleInit(loc.get(), &ctx);
+      fired = !fail.armed();
+    }
+    if (fired) {
+      EXPECT_EQ(ZOZ_NO_MEMORY, status) << "allocation " << n;
+      EXPECT_FALSE(PelReports().empty()) << "allocation " << n;
+    } else {
+      EXPECT_EQ(0, status);
+    }
+    EXPECT_EQ(0, UTF8_LocaleDestroy(loc.get(), ctx));
+    PelReports().clear();
+    if (!fired) break;
+  }
+}
+
+TEST_F(OutOfMemory, EveryMinus22OfTokenizingIsReported) {
+  PelLocale loc(ShippedLocaleDir(), "en", "");
+  void* ctx = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+  const std::string texts[] = {"Some words to tokenize.", " \n "};
+  for (const std::string& text : texts) {
+    for (long n = 0;; ++n) {
+      _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                             static_cast<uint32_t>(text.size()), 0, 0, ctx};
+      _PelTokenizeOut* out = nullptr;
+      short status;
+      bool fired;
+      PelReports().clear();
+      {
+        FailAllocation fail(n);
+        status = UTF8_TokTokenize(loc.get(), &arg, &out);
+        fired = !fail.armed();
+      }
+      if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
+      EXPECT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << status;
+      if (status == ZOZ_NO_MEMORY) {
+        EXPECT_FALSE(PelReports().empty()) << "allocation " << n << " of " << text;
+      }
+      if (!fired) break;
+    }
+    // The locale's own allocations (records, their texts) fail the same way.
+    for (int n = 1; n < 6; ++n) {
+      UTF8_LocaleDestroy(loc.get(), ctx);
+      ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+      _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                             static_cast<uint32_t>(text.size()), 0, 0, ctx};
+      _PelTokenizeOut* out = nullptr;
+      PelReports().clear();
+      kos_fail_allocations_after(n);
+      short status = UTF8_TokTokenize(loc.get(), &arg, &out);
+      kos_fail_allocations_after(0);
+      if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
+      EXPECT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << status;
+      if (status == ZOZ_NO_MEMORY) {
+        EXPECT_FALSE(PelReports().empty()) << "kos allocation " << n << " of " << text;
+      }
+    }
+  }
+  UTF8_LocaleDestroy(loc.get(), ctx);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// Word stems through the loaded module: "Stemcpy", "Root" and the stem
+// records of tokenized words, over a locale directory whose kit data holds a
+// tiny stemming lexicon.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fsm_fixture.h"
+#include "kose.h"
+#include "pel_locale.h"
+#include "zoz_module.h"
+#include "zoz_tempdir.h"
+
+namespace {
+
+ZozModule& Module() {
+  static ZozModule module;
+  return module;
+}
+
+const std::string kLong64(64, 'a');
+const std::string kLong65(65, 'a');
+
+// A word-to-stems transducer from its pairs, searched from "analyzer".
+std::string stemmer_lexicon(
+    const std::vector<std::pair<std::string, std::string>>& pairs) {
+  ostrale_test::fsm_fixture f;
+  f.transducer = true;
+  for (const auto& p : pairs) f.add_pair_path(12, f.word(p.first), f.word(p.second));
+  return f.build();
+}
+
+// A locale directory: English with its frequency file and a stemming
+// lexicon; German with a frequency file but no stemming lexicon.
+class StemData {
+ public:
+  StemData() {
+    mkdir((tmp_.dir() + "zoz").c_str(), 0755);
+    mkdir((tmp_.dir() + "ostdata").c_str(), 0755);
+    tmp_.Write("ostdata/english-std.frequency-file", "");
+    tmp_.Write("ostdata/german-std.frequency-file", "");
+    tmp_.Write("ostdata/english-deriv.stemmer",
+               stemmer_lexicon({{"runs", "run"}, {"runs", "ran"}, {"a", "one"},
+                                {kLong64, "long"}, {kLong65, "longer"},
+                                {"going", "go"}}));
+  }
+  std::string dir() const { return tmp_.dir().substr(0, tmp_.dir().size() - 1); }
+  const ZozTempDir& files() const { return tmp_; }
+
+ private:
+  ZozTempDir tmp_;
+};
+
+class Stems : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Module().loaded()) << Module().error();
+    PelReports().clear();
+    ASSERT_EQ(0, SetEngineCallback(m(), PelRecordReport));
+  }
+  void TearDown() override {
+    for (auto& open : open_) m().localeDestroy(open.first->get(), open.second);
+    open_.clear();
+    SetEngineCallback(m(), nullptr);
+  }
+  const ZozModule& m() const { return Module(); }
+
+  _Locale* Open(const std::string& lang, const std::string& options,
+                const std::string& second = "") {
+    auto loc = std::make_unique<PelLocale>(data_.dir(), lang, options, second);
+    void* state = nullptr;
+    EXPECT_EQ(0, m().localeInit(loc->get(), &state)) << lang << " " << options;
+    _Locale* l = loc->get();
+    open_.emplace_back(std::move(loc), state);
+    return l;
+  }
+  void* state(_Locale* l) const {
+    for (const auto& open : open_)
+      if (open.first->get() == l) return open.second;
+    return nullptr;
+  }
+  // "Stemcpy" into a buffer of size bytes: the copy and the length.
+  std::pair<std::string, int> StemCopy(_Locale* l, const std::string& word,
+                                       unsigned size = 256) {
+    std::vector<unsigned char> dst(size + 8, 0xEE);
+    std::string src = word;
+    short n = m().stemCopy(l, dst.data(),
+                           reinterpret_cast<unsigned char*>(&src[0]), size);
+    for (unsigned i = size; i < size + 8; ++i)
+      EXPECT_EQ(0xEE, dst[i]) << "written past the buffer at " << i;
+    return {std::string(reinterpret_cast<char*>(dst.data())), n};
+  }
+  // "Root": the word of the list handed out, or "(null)".
+  std::string Root(_Locale* l, const std::string& word) {
+    _PelWordListOut* out = reinterpret_cast<_PelWordListOut*>(1);
+    EXPECT_EQ(0, m().root(l, reinterpret_cast<const unsigned char*>(word.c_str()), &out));
+    if (!out) return "(null)";
+    EXPECT_EQ(1, out->count);
+    std::string s = out->words[0];
+    EXPECT_EQ(nullptr, out->words[1]);
+    kos_free(out->words[0]);
+    kos_free(out->words);
+    kos_free(out);
+    return s;
+  }
+  // The stem records (kind 344, mark 16) of a tokenized text, in order.
+  std::vector<std::string> StemRecords(_Locale* l, const std::string& text,
+                                       uint32_t mode = 0) {
+    std::vector<std::string> stems;
+    for (const std::string& r : ModuleTokens(m(), l, state(l), text, mode)) {
+      if (r.rfind("status", 0) == 0) return {r};
+      if (r.rfind("344 ", 0) == 0 && r.find(" mark=16 ") != std::string::npos)
+        stems.push_back(r.substr(r.find(" attr=") + 8));
+      else if (r.rfind("303 ", 0) == 0 && r.find("\xC2\x80") != std::string::npos)
+        stems.push_back("word " + r.substr(r.find(" attr=") + 8));
+    }
+    return stems;
+  }
+
+  StemData data_;
+  std::vector<std::pair<std::unique_ptr<PelLocale>, void*>> open_;
+};
+
+TEST_F(Stems, StemCopyGivesTheFirstStemOrTheWord) {
+  struct Case {
+    const char* lang;
+    const char* options;
+    std::string word;
+    std::string dst;
+  };
+  const Case cases[] = {
+      {"en", "", "runs", "ran"},
+      {"en", "", "Runs", "ran"},         // looked up in lower case
+      {"en", "", "RUNS", "ran"},
+      {"en", "", "going", "go"},
+      {"en", "", "unknown", "unknown"},  // not in the lexicon: the word
+      {"en", "", "a", "a"},              // one byte: never stemmed
+      {"en", "", "runs\xC2\x80" "en", "runs"},  // a stem form loses its marker
+      {"en", "", "\xEF\xBC\x81runs", "\xEF\xBC\x81runs"},  // U+FF01 first
+      {"en", "-no_stems", "runs", "runs"},
+      {"hr", "", "runs", "runs"},        // language code above 28
+      {"xx", "", "runs", "runs"},        // no language of the table
+  };
+  for (const Case& c : cases) {
+    _Locale* l = Open(c.lang, c.options);
+    auto got = StemCopy(l, c.word);
+    EXPECT_EQ(c.dst, got.first) << c.lang << " " << c.options << " " << c.word;
+    EXPECT_EQ(static_cast<int>(c.dst.size()), got.second) << c.word;
+  }
+}
+
+TEST_F(Stems, StemCopyStaysWithinTheGivenSize) {
+  _Locale* l = Open("en", "");
+  EXPECT_EQ(std::make_pair(std::string("ra"), 2), StemCopy(l, "runs", 3));
+  EXPECT_EQ(std::make_pair(std::string(""), 0), StemCopy(l, "runs", 1));
+  std::string huge(300, 'b');
+  EXPECT_EQ(std::make_pair(std::string(250, 'b'), 250), StemCopy(l, huge, 400));
+  EXPECT_EQ(0, m().stemCopy(l, nullptr, nullptr, 10));
+}
+
+TEST_F(Stems, StemCopyRefusesBrokenUtf8WithTheCheck) {
+  _Locale* l = Open("en", "-no_badfiles");
+  auto got = StemCopy(l, "ru\xC3" "ns");
+  EXPECT_EQ(std::string("ru\xC3" "ns"), got.first);
+  ASSERT_EQ(2u, PelReports().size());
+  EXPECT_EQ(32, PelReports()[0].level);
+  EXPECT_EQ("StemCpy received a word not in UTF-8:", PelReports()[0].text);
+  EXPECT_EQ("ru\xC3" "ns", PelReports()[1].text);
+}
+
+TEST_F(Stems, RootHandsOutOneStemForm) {
+  struct Case {
+    const char* lang;
+    std::string word;
+    std::string root;
+  };
+  const Case cases[] = {
+      {"en", "runs", "ran\xC2\x80" "en"},
+      {"en", kLong64, "long\xC2\x80" "en"},  // 64 bytes are stemmed
+      {"en", kLong65, "(null)"},             // 65 are not
+      {"en", "unknown", "unknown\xC2\x80" "en"},  // the word is its own stem
+      {"en", "\xEF\xBC\x81runs", "(null)"},
+      {"en", "", "(null)"},
+      {"xx", "runs", "(null)"},  // the default row's suffix is "un"
+      {"hr", "runs", "(null)"},
+  };
+  for (const Case& c : cases) {
+    _Locale* l = Open(c.lang, "");
+    EXPECT_EQ(c.root, Root(l, c.word)) << c.lang << " " << c.word.size();
+  }
+  _Locale* l = Open("en", "");
+  EXPECT_EQ(0, m().root(l, reinterpret_cast<const unsigned char*>("runs"), nullptr));
+  _PelWordListOut* out = nullptr;
+  EXPECT_EQ(0, m().root(nullptr, reinterpret_cast<const unsigned char*>("runs"), &out));
+  EXPECT_EQ(nullptr, out);
+}
+
+TEST_F(Stems, TokenizedWordsCarryTheirStems) {
+  struct Case {
+    const char* options;
+    uint32_t mode;
+    std::vector<std::string> stems;
+  };
+  const Case cases[] = {
+      {"", 0, {"ran\xC2\x80" "en", "run\xC2\x80" "en", "go\xC2\x80" "en"}},
+      {"-no_multistems", 0, {"ran\xC2\x80" "en", "go\xC2\x80" "en"}},
+      {"-no_stems", 0, {}},
+      {"", 1, {}},                 // mode 1 makes no stems
+      {"", 2, {}},                 // mode 2 only with "-501"
+      {"-501", 2, {"ran\xC2\x80" "en", "go\xC2\x80" "en"}},  // the first only
+  };
+  for (const Case& c : cases) {
+    _Locale* l = Open("en", c.options);
+    EXPECT_EQ(c.stems, StemRecords(l, "runs going", c.mode))
+        << c.options << " mode " << c.mode;
+  }
+}
+
+// The stemmer follows the buffer's language: a German buffer is not stemmed
+// with the English lexicon, and English buffers are again afterwards.
+TEST_F(Stems, LanguageChangeReplacesTheStemmer) {
+  _Locale* l = Open("en", "-501", "de");
+  const std::vector<std::string> english = {"ran\xC2\x80" "en", "run\xC2\x80" "en"};
+  EXPECT_EQ(english, StemRecords(l, "runs", 3));
+  EXPECT_EQ(std::vector<std::string>{}, StemRecords(l, "runs", 2));  // German
+  EXPECT_EQ("runs", StemCopy(l, "runs").first);
+  EXPECT_EQ(english, StemRecords(l, "runs", 3));
+  EXPECT_EQ("ran", StemCopy(l, "runs").first);
+}
+
+std::string ReadLog(const std::string& dir) {
+  std::string text;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return text;
+  while (dirent* e = readdir(d)) {
+    if (strncmp(e->d_name, "Morvl", 5) != 0) continue;
+    FILE* f = fopen((dir + e->d_name).c_str(), "rb");
+    if (!f) continue;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    fclose(f);
+  }
+  closedir(d);
+  return text;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// German has a frequency file but no stemming lexicon: the locale opens and
+// tokenizes, its words go without stems, and the missing lexicon is told
+// once, not for every buffer.
+TEST_F(Stems, MissingStemmerDataLeavesWordsWithoutStems) {
+  ZozTempDir logs;
+  const char* saved = getenv("TMPDIR");
+  std::string savedDir = saved ? saved : "";
+  setenv("TMPDIR", logs.dir().c_str(), 1);
+  _Locale* l = Open("de", "-log");
+  if (saved) setenv("TMPDIR", savedDir.c_str(), 1); else unsetenv("TMPDIR");
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::string> records = ModuleTokens(m(), l, state(l), "runs schnell");
+    ASSERT_FALSE(records.empty());
+    EXPECT_NE(0u, records[0].rfind("status", 0));
+  }
+  EXPECT_EQ(std::vector<std::string>{}, StemRecords(l, "runs schnell"));
+  EXPECT_EQ(std::make_pair(std::string("runs"), 4), StemCopy(l, "runs"));
+  EXPECT_EQ("(null)", Root(l, "runs"));
+  EXPECT_EQ(1, Occurrences(ReadLog(logs.dir()), "Stemming capability:"));
+}
+
+// A generator whose data is there but damaged ends the opening with -199.
+TEST_F(Stems, DamagedGeneratorDataFailsTheOpening) {
+  data_.files().Write("ostdata/std.list-item", "not an index at all");
+  PelLocale loc(data_.dir(), "en", "");
+  void* st = nullptr;
+  EXPECT_EQ(-199, m().localeInit(loc.get(), &st));
+  EXPECT_NE(nullptr, st);
+  EXPECT_EQ(0, m().localeDestroy(loc.get(), st));
+}
+
+}  // namespace
