@@ -98,6 +98,9 @@ void AppendNoLeading(uint32_t cp) {
         glb_NoLeadingWide = false;
         for (int i = 0; i < UTF8_noleading_count; ++i) MapNoLeading(UTF8_noleading[i]);
     }
+    // Every opening reads the file again: an entry already there is not
+    // added twice, or the list would fill up and drop later entries.
+    if (UTF8_IsNoLeading(cp)) return;
     UTF8_noleading[UTF8_noleading_count++] = cp;
     MapNoLeading(cp);
     glb_NoLeadingMapped = UTF8_noleading_count;

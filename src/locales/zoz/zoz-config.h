@@ -15,7 +15,7 @@ enum {
 };
 
 // Code points that may not lead a token.  Every read of "ctype.cfg" appends
-// its entries again; entries beyond NOLEADING_MAX are dropped.
+// the entries not yet listed; entries beyond NOLEADING_MAX are dropped.
 extern uint32_t UTF8_noleading[NOLEADING_MAX];
 extern int UTF8_noleading_count;
 

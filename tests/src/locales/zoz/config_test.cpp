@@ -140,11 +140,19 @@ TEST_F(DriverConfig, NoLeadingStopsAt4096) {
     EXPECT_EQ(UTF8_noleading_count, NOLEADING_MAX);
 }
 
-TEST_F(DriverConfig, EveryReadAppendsTheNoLeadingListAgain) {
-    dir_.Write("ctype.cfg", "NOLEADING: 30FC, 3005\n");
-    LocPostTokInit(dir_.dir().c_str());
-    LocPostTokInit(dir_.dir().c_str());
-    EXPECT_EQ(NoLeading(), (std::vector<uint32_t>{0x30FC, 0x3005, 0x30FC, 0x3005}));
+// Each opening reads the file again; the list keeps one of each entry, so
+// it never fills up with repeats and a later directory's entries still go in.
+TEST_F(DriverConfig, RereadingAddsNoEntryTwice) {
+    dir_.Write("ctype.cfg", "NOLEADING: 30FC, 3005, 3041~3096, 3005\n");
+    for (int i = 0; i < 100; ++i) LocPostTokInit(dir_.dir().c_str());
+    std::vector<uint32_t> expected = {0x30FC, 0x3005};
+    for (uint32_t cp = 0x3041; cp <= 0x3096; ++cp) expected.push_back(cp);
+    EXPECT_EQ(NoLeading(), expected);
+    ZozTempDir other;
+    other.Write("ctype.cfg", "NOLEADING: 2010, 30FC\n");
+    LocPostTokInit(other.dir().c_str());
+    expected.push_back(0x2010);
+    EXPECT_EQ(NoLeading(), expected);
 }
 
 TEST_F(DriverConfig, OverLongLinesKeepTheirStartOnly) {
