@@ -29,7 +29,7 @@ constexpr int kMaxCallbacks = 256;
 struct CallbackSlot {
   std::atomic<ZDiagDumpCallback> fn{nullptr};
   std::atomic<void*> arg{nullptr};
-  int package = 0;
+  int package = 0;  // written under g_lock, before fn is published
 };
 CallbackSlot g_callbacks[kMaxCallbacks];
 

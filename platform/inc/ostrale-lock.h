@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include "ostrale-failure.h"
+#include "ostrale-thread-annotations.h"
 
 namespace ostrale {
 
@@ -26,7 +27,7 @@ public:
 class condition_variable;
 
 // A non-recursive mutex that exists only when the lock is enabled.
-class lock {
+class OSTRALE_CAPABILITY("mutex") lock {
 public:
     explicit lock(bool enabled);
     // A failing destroy is not raised: locks are members of objects whose
@@ -46,15 +47,15 @@ private:
 
 // Holds a lock from construction until release() or destruction, so that
 // every exit of a guarded operation, a failure too, frees the lock.
-class lock_acquisition {
+class OSTRALE_SCOPED_CAPABILITY lock_acquisition {
 public:
-    explicit lock_acquisition(lock& l);
-    ~lock_acquisition() noexcept(false);
+    explicit lock_acquisition(lock& l) OSTRALE_ACQUIRE(l);
+    ~lock_acquisition() noexcept(false) OSTRALE_RELEASE();
     lock_acquisition(const lock_acquisition&) = delete;
     lock_acquisition& operator=(const lock_acquisition&) = delete;
 
     // Ends the hold early; does nothing when no longer held.
-    void release();
+    void release() OSTRALE_RELEASE();
     bool held() const { return s_held; }
 
 private:
@@ -71,7 +72,7 @@ public:
     condition_variable(const condition_variable&) = delete;
     condition_variable& operator=(const condition_variable&) = delete;
 
-    void wait(lock& held);
+    void wait(lock& held) OSTRALE_REQUIRES(held);
     void signal();
     void broadcast();
 

@@ -20,6 +20,7 @@
 #include "ostrale-segment.h"
 #include "ostrale-suballocator.h"
 #include "ostrale-text.h"
+#include "ostrale-thread-annotations.h"
 #include "ostrale-vector.h"
 
 namespace ostrale {
@@ -63,7 +64,7 @@ public:
 
 private:
     lock s_lock;
-    resource_accessor_interface& s_accessor;
+    resource_accessor_interface& s_accessor OSTRALE_GUARDED_BY(s_lock);
 };
 
 class platform_implementation : public platform_interface {
@@ -322,7 +323,7 @@ public:
 
     // Deletes every lent and free instance and every cached resource, users
     // before what they use. Takes no lock: nothing else may run meanwhile.
-    void reset_all_cache();
+    void reset_all_cache() OSTRALE_NO_THREAD_SAFETY_ANALYSIS;
 
     // A NUL-terminated copy of s in the arena.
     static char* copy_str(suballocator& arena, const char* s);
@@ -330,11 +331,13 @@ public:
     // --- the two steps of the shared cache (the caller holds its lock) --------
     // Allocates only on a miss.
     const cache_element_interface* lookup_in_cache(const resource_spec_interface& spec, const char* language,
-                                                   const char* identifier);
+                                                   const char* identifier) OSTRALE_REQUIRES(c_shared_cache_lock);
     const cache_element_interface* update_cache(cache_element_interface* element, const resource_spec_interface& spec,
-                                                const char* language, const char* identifier);
+                                                const char* language, const char* identifier)
+        OSTRALE_REQUIRES(c_shared_cache_lock);
     // The lookup by a key built beforehand.
-    const cache_element_interface* lookup_in_cache(const res_spec_pointer& key) const;
+    const cache_element_interface* lookup_in_cache(const res_spec_pointer& key) const
+        OSTRALE_REQUIRES(c_shared_cache_lock);
 
     // Shared-cache getter of the byte-stream kind: make builds the element
     // from the accessor's stream, which is handed back afterwards.
@@ -375,12 +378,19 @@ public:
                                                      const char* identifier, const char* encoding,
                                                      const config_maker& make, const config_reader& read);
 
-    // The number of entries of each table, for tests and diagnostics.
-    uint cache_size() const { return static_cast<uint>(c_shared_cache.size()); }
-    uint pool_size_fsm_lexicon() const { return static_cast<uint>(c_fsm_lexicon_pool.size()); }
-    uint pool_size_lexicon() const { return static_cast<uint>(c_lexicon_pool.size()); }
-    uint pool_size_hmm_activation() const { return static_cast<uint>(c_hmm_activation_pool.size()); }
-    uint pool_size_cha_lexicon() const { return static_cast<uint>(c_cha_lexicon_pool.size()); }
+    // The number of entries of each table, for tests and diagnostics; read
+    // without the table's lock, so only while no other thread changes it.
+    uint cache_size() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS { return static_cast<uint>(c_shared_cache.size()); }
+    uint pool_size_fsm_lexicon() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
+        return static_cast<uint>(c_fsm_lexicon_pool.size());
+    }
+    uint pool_size_lexicon() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS { return static_cast<uint>(c_lexicon_pool.size()); }
+    uint pool_size_hmm_activation() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
+        return static_cast<uint>(c_hmm_activation_pool.size());
+    }
+    uint pool_size_cha_lexicon() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
+        return static_cast<uint>(c_cha_lexicon_pool.size());
+    }
     bool threading() const { return c_threading; }
 
 private:
@@ -420,7 +430,8 @@ private:
 
     // Inserts what was built; a failing insertion frees it.
     const cache_element_interface* insert_or_discard(cache_element_interface* built, const resource_spec_interface& spec,
-                                                     const char* language, const char* identifier);
+                                                     const char* language, const char* identifier)
+        OSTRALE_REQUIRES(c_shared_cache_lock);
 
     template <class T, class Key, class Make>
     T& lend(pool_map<Key>& pool, const Key& key, Make make) {
@@ -440,9 +451,11 @@ private:
         return *built;
     }
 
+    // The caller holds hold over pool; it is freed before a missing
+    // instance is described (the check cannot follow a hold passed in).
     template <class Key, class Describe>
     void give_back(pool_map<Key>& pool, const Key& key, const void* instance, lock_acquisition& hold,
-                   const char* double_release, Describe describe) {
+                   const char* double_release, Describe describe) OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
         auto range = pool.equal_range(key);
         for (auto i = range.first; i != range.second; ++i)
             if (i->second.instance == instance) {
@@ -474,21 +487,24 @@ private:
         }
     }
 
+    // Each table and the arena its entries live in are guarded by the lock
+    // named at the declaration; reset_all_cache and the destructor alone
+    // touch them without it, when nothing else runs.
     const char* c_version;
     memory_allocator_interface& c_allocator;
-    serialized_resource_accessor c_accessor;
-    suballocator c_cache_arena;
-    cache_map c_shared_cache;
-    suballocator c_fsm_lexicon_arena;
-    pool_map<res_spec_pointer> c_fsm_lexicon_pool;
-    suballocator c_lexicon_arena;
-    pool_map<lex_spec_pointer> c_lexicon_pool;
-    suballocator c_hmm_activation_arena;
-    pool_map<res_spec_pointer> c_hmm_activation_pool;
-    suballocator c_cha_lexicon_arena;
-    pool_map<lex_spec_pointer> c_cha_lexicon_pool;
-    suballocator c_language_encoding_arena;
-    cache_map c_language_encoding_cache;
+    serialized_resource_accessor c_accessor;  // its own lock
+    suballocator c_cache_arena OSTRALE_GUARDED_BY(c_shared_cache_lock);
+    cache_map c_shared_cache OSTRALE_GUARDED_BY(c_shared_cache_lock);
+    suballocator c_fsm_lexicon_arena OSTRALE_GUARDED_BY(c_fsm_lexicon_lock);
+    pool_map<res_spec_pointer> c_fsm_lexicon_pool OSTRALE_GUARDED_BY(c_fsm_lexicon_lock);
+    suballocator c_lexicon_arena OSTRALE_GUARDED_BY(c_lexicon_lock);
+    pool_map<lex_spec_pointer> c_lexicon_pool OSTRALE_GUARDED_BY(c_lexicon_lock);
+    suballocator c_hmm_activation_arena OSTRALE_GUARDED_BY(c_hmm_activation_lock);
+    pool_map<res_spec_pointer> c_hmm_activation_pool OSTRALE_GUARDED_BY(c_hmm_activation_lock);
+    suballocator c_cha_lexicon_arena OSTRALE_GUARDED_BY(c_cha_lexicon_lock);
+    pool_map<lex_spec_pointer> c_cha_lexicon_pool OSTRALE_GUARDED_BY(c_cha_lexicon_lock);
+    suballocator c_language_encoding_arena OSTRALE_GUARDED_BY(c_language_encoding_lock);
+    cache_map c_language_encoding_cache OSTRALE_GUARDED_BY(c_language_encoding_lock);
     bool c_threading;
     lock c_shared_cache_lock;
     lock c_fsm_lexicon_lock;
@@ -496,8 +512,10 @@ private:
     lock c_hmm_activation_lock;
     lock c_cha_lexicon_lock;
     lock c_language_encoding_lock;
+    // The built-in map: set at construction and by reset_all_cache only, so
+    // read without a lock.
     default_language_encoding_map* c_default_map;
-    bool c_default_map_cached;
+    bool c_default_map_cached OSTRALE_GUARDED_BY(c_language_encoding_lock);
 };
 
 }  // namespace ostrale

@@ -41,8 +41,11 @@ enum {
 
 // Slot r holds the list of language-table row r; slot 149 the common list.
 // Slots are published atomically so that a list loaded on first use by one
-// locale's tokenizing is seen whole by the others.
+// locale's tokenizing is seen whole by the others. UTF8_LoadStopWords fills
+// a slot and UTF8_StopWordsNew/Free empty them under the stopword lock
+// (zoz-stopword.cpp); readers take no lock.
 extern std::atomic<_Hash*> glb_UTF8_Stopword[STOPWORD_SLOTS];
+// Read and written under the stopword lock only.
 extern int glb_UTF8_User_Count;
 
 // One more user of the lists; the first user starts with none loaded.
