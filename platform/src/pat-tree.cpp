@@ -11,6 +11,35 @@
 
 namespace ostrale {
 
+namespace {
+
+// The tree file, in pre-order. An item whose first byte lacks leaf_mark is a
+// node: two bytes, high first, holding its check bit plus one. Otherwise it
+// is a leaf: four-byte records, high byte first, each with leaf_mark in its
+// first byte, the last one with last_record set.
+const int leaf_mark = 0x80;
+const uint32_t last_record = 0x40000000u;
+const uint32_t record_offset_bits = 0x3FFFFFFFu;  // where the key starts in the key text
+const uint32_t no_key = 0x3FFFFFFFu;              // a record naming no key
+
+// A key-text record: the key, three strings (the third the base form) and
+// one more, NUL-terminated, then the number bytes. Each number byte holds its
+// value plus number_bias; a two-byte number is high * number_base + low.
+const int record_strings = 5;
+const int base_form_string = 3;
+const int number_bias = 11;
+const int number_base = 245;
+enum record_number_offset : int {
+    tag_number = 0,          // two bytes
+    conjugation_type_number = 2,
+    conjugation_form_number = 3,
+    cost_number = 4,         // two bytes
+    connection_number = 6,   // two bytes
+    number_bytes = 8
+};
+
+}  // namespace
+
 int pat_memcmp(const uchar* a, const uchar* b, int n) {
     if (n == 2) return (a[0] != b[0] || a[1] != b[1]) ? 1 : 0;
     return n > 0 ? std::memcmp(a, b, static_cast<size_t>(n)) : 0;
@@ -114,7 +143,7 @@ void pat_index::check_record(int offset, long key_text_length) {
     size_t at = static_cast<size_t>(offset);
     if (at >= length) mangled(("a leaf names offset " + std::to_string(offset) + " past the key text").c_str());
     size_t key_end = 0;
-    for (int field = 0; field < 5; ++field) {
+    for (int field = 0; field < record_strings; ++field) {
         const void* nul = std::memchr(text + at, 0, length - at);
         if (!nul) mangled(("the key record at " + std::to_string(offset) + " runs past the key text").c_str());
         const size_t end = static_cast<size_t>(static_cast<const uchar*>(nul) - text);
@@ -122,7 +151,7 @@ void pat_index::check_record(int offset, long key_text_length) {
         at = end + 1;
         if (at > length) mangled(("the key record at " + std::to_string(offset) + " runs past the key text").c_str());
     }
-    if (length - at < 8)
+    if (length - at < number_bytes)
         mangled(("the key record at " + std::to_string(offset) + " lacks its eight number bytes").c_str());
     const size_t key_length = key_end - static_cast<size_t>(offset);
     if (key_length > 32767) mangled(("the key at " + std::to_string(offset) + " is longer than 32767 bytes").c_str());
@@ -146,7 +175,7 @@ pat_node* pat_index::pat_load_anode(pat_node* owner, int file, long key_text_len
         const slot s = pending.back();
         pending.pop_back();
         int b = take_byte(file);
-        if (!(b & 0x80)) {
+        if (!(b & leaf_mark)) {
             const int check = b * 256 + take_byte(file) - 1;
             if (check <= s.parent_check) mangled("a check bit does not grow below its parent");
             pat_node* n = static_cast<pat_node*>(c_arena.allocate(sizeof(pat_node)));
@@ -173,9 +202,9 @@ pat_node* pat_index::pat_load_anode(pat_node* owner, int file, long key_text_len
             record |= static_cast<uint32_t>(take_byte(file)) << 16;
             record |= static_cast<uint32_t>(take_byte(file)) << 8;
             record |= static_cast<uint32_t>(take_byte(file));
-            const uint32_t bits = record & 0x3FFFFFFFu;
+            const uint32_t bits = record & record_offset_bits;
             // A record naming no key adds nothing.
-            if (bits != 0x3FFFFFFFu) {
+            if (bits != no_key) {
                 const int offset = static_cast<int>(bits);
                 check_record(offset, key_text_length);
                 ++c_record_count;
@@ -189,9 +218,9 @@ pat_node* pat_index::pat_load_anode(pat_node* owner, int file, long key_text_len
                     tail = r;
                 }
             }
-            if (record & 0x40000000u) break;
+            if (record & last_record) break;
             b = take_byte(file);
-            if (!(b & 0x80)) mangled("a leaf record lacks its mark");
+            if (!(b & leaf_mark)) mangled("a leaf record lacks its mark");
         }
         *s.target = o;
     }
@@ -308,7 +337,8 @@ namespace {
 
 const uchar* after_string(const uchar* p) { return p + std::strlen(reinterpret_cast<const char*>(p)) + 1; }
 
-int number2(const uchar* p) { return (p[0] - 11) * 245 + (p[1] - 11); }
+int number1(const uchar* p) { return p[0] - number_bias; }
+int number2(const uchar* p) { return number1(p) * number_base + number1(p + 1); }
 
 }  // namespace
 
@@ -318,14 +348,15 @@ const morph* pat_lexicon::get_mrph_data(const uchar* record, const uchar* text, 
     m->in_dictionary = 1;
     m->stem_length = key_length;
     m->length = key_length;
-    const uchar* p = after_string(after_string(after_string(record)));
+    const uchar* p = record;
+    for (int i = 0; i < base_form_string; ++i) p = after_string(p);
     m->base_form = reinterpret_cast<const char*>(p);
-    p = after_string(after_string(p));
-    m->tag = number2(p);
-    m->conjugation_type = static_cast<uchar>(p[2] - 11);
-    m->conjugation_form = static_cast<uchar>(p[3] - 11);
-    m->cost = number2(p + 4);
-    m->connection = static_cast<short>(number2(p + 6));
+    for (int i = base_form_string; i < record_strings; ++i) p = after_string(p);
+    m->tag = number2(p + tag_number);
+    m->conjugation_type = static_cast<uchar>(number1(p + conjugation_type_number));
+    m->conjugation_form = static_cast<uchar>(number1(p + conjugation_form_number));
+    m->cost = number2(p + cost_number);
+    m->connection = static_cast<short>(number2(p + connection_number));
     return m;
 }
 
