@@ -4,9 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "cha-itool.h"
 #include "config-text.h"
 #include "html-generator.h"
 #include "ostrale-facades.h"
+#include "shared-resources.h"
 
 namespace ostrale {
 
@@ -200,6 +202,84 @@ sequence<text>::iterator dictionary::lookup(const text& word, sequence<text>::it
         --first;
     }
     return first;
+}
+
+}  // namespace ostrale
+
+// --- the CJK client dictionary ---------------------------------------------------------
+
+namespace ostrale {
+
+cj_dictionary::cj_dictionary(platform_interface& platform, const tag_table& tags, const matrix_table& matrix,
+                             character open_tag, character close_tag)
+    : dictionary_loader(platform, open_tag, close_tag), c_tags(&tags), c_matrix(&matrix), c_cj_arena(1024, 2.0f),
+      c_encoder(new unicode_to_x_converter("utf_8")) {}
+
+cj_dictionary::~cj_dictionary() {}
+
+char* cj_dictionary::utf8(const text& t, uint* length) {
+    const uint room = checked_sum(t.length() ? c_encoder->byte_string_size(t) : 0u, 1u);
+    uchar* bytes = static_cast<uchar*>(c_cj_arena.allocate(room));
+    const uint n = t.length() ? c_encoder->convert_unicode_string(t, bytes, false, false) : 0;
+    bytes[n] = 0;
+    *length = n;
+    return reinterpret_cast<char*>(bytes);
+}
+
+void cj_dictionary::add_entry(const text& key, const text& value, bool) {
+    uint open = 0;
+    while (open < value.length() && value[open].code() != '[') ++open;
+    if (open == 0) throw assertion_failure("No stem specified for an entry in client dictionary");
+    if (open == value.length()) throw assertion_failure("No tag specified for an entry in client dictionary");
+    uint close = 0;
+    while (close < value.length() && value[close].code() != ']') ++close;
+    if (close == value.length() || close < open)
+        throw assertion_failure("No tag specified for an entry in client dictionary");
+    std::string tag;
+    for (uint i = open + 1; i < close; ++i) tag += static_cast<char>(value[i].code() & 0xFF);
+    if (tag == "Nn") tag = "Nn+U";
+    if (tag == "Nn-Prop") tag = "Nn-Prop+U";
+    const uint pos = c_tags->get_pos_index(tag.c_str());
+    const uint connection = c_matrix->check_table_for_undef(pos);
+
+    uint stem_length = 0;
+    char* stem = utf8(text(value.characters(), open), &stem_length);
+    uint key_length = 0;
+    const uchar* bytes = reinterpret_cast<const uchar*>(utf8(key, &key_length));
+    // The trie numbers no empty key, and no lookup could find one.
+    if (key_length == 0) return;
+    uint number = c_trie.regNumber(bytes, key_length);
+    if (number == 0) number = c_trie.put(bytes, key_length);
+    if (c_entries.size() <= number) c_entries.resize(static_cast<size_t>(number) + 1, nullptr);
+    cj_entry_data* entry = static_cast<cj_entry_data*>(c_cj_arena.allocate(sizeof(cj_entry_data)));
+    entry->stem = stem;
+    entry->pos = static_cast<ushort>(pos);
+    entry->connection = static_cast<ushort>(connection);
+    entry->next = nullptr;
+    cj_entry_data** tail = &c_entries[number];
+    while (*tail) tail = &(*tail)->next;
+    *tail = entry;
+}
+
+morph* cj_dictionary::make_morph(const cj_entry_data* entry, uint length, suballocator& arena) const {
+    morph* m = allocate_morpheme(arena);
+    m->base_form = entry->stem;
+    m->tag = entry->pos;
+    m->connection = static_cast<short>(entry->connection);
+    m->length = static_cast<int>(length);
+    m->cost = 0;
+    return m;
+}
+
+uint cj_dictionary::lookup(const uchar* text, uint length, vector<morph*>& out, suballocator& arena) const {
+    uint count = 0;
+    c_trie.each_prefix(text, length, [&](uint prefix, uint number) {
+        for (const cj_entry_data* e = entries(number); e; e = e->next) {
+            out.push_back(make_morph(e, prefix, arena));
+            ++count;
+        }
+    });
+    return count;
 }
 
 }  // namespace ostrale

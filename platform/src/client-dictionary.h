@@ -7,11 +7,14 @@
 #define OSTRALE_CLIENT_DICTIONARY_H
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 #include <string>
 #include <unordered_map>
 
 #include "ostrale-assertion.h"
 #include "ostrale-byte-stream.h"
+#include "ostrale-converter.h"
 #include "ostrale-extend.h"
 #include "ostrale-list.h"
 #include "ostrale-platform-interface.h"
@@ -19,6 +22,8 @@
 #include "ostrale-segment.h"
 #include "ostrale-suballocator.h"
 #include "ostrale-text.h"
+#include "ostrale-trie.h"
+#include "ostrale-vector.h"
 
 namespace ostrale {
 
@@ -103,6 +108,56 @@ private:
 
     suballocator s_entry_arena;
     entry_map s_entries;
+};
+
+class tag_table;
+class matrix_table;
+struct morph;
+
+// One entry of a CJK client dictionary: the value stem[TAG] of a key.
+struct cj_entry_data {
+    char* stem;  // UTF-8, in the dictionary's arena
+    ushort pos;  // index of the tag in the tag table
+    ushort connection;  // the tag's default connection entry
+    cj_entry_data* next;  // the next entry of the same key, in file order
+};
+
+// The client dictionary of Chinese and Japanese: keys as UTF-8 bytes
+// numbered by a byte trie, each with its chain of entries, looked up by
+// prefix over the bytes of a sentence.
+class cj_dictionary : public dictionary_loader, public cache_element_interface {
+public:
+    cj_dictionary(platform_interface& platform, const tag_table& tags, const matrix_table& matrix,
+                  character open_tag, character close_tag);
+    ~cj_dictionary() override;
+
+    // Stores the value stem[TAG] under the key. A value without a stem or a
+    // tag, a tag the tag table lacks or one without a default connection
+    // entry raises assertion_failure.
+    void add_entry(const text& key, const text& value, bool tag_stem) override;
+
+    // Appends a morph for every entry of every stored key that is a prefix
+    // of text[0, length), shortest key first and entries in file order;
+    // returns how many.
+    uint lookup(const uchar* text, uint length, vector<morph*>& out, suballocator& arena) const;
+    morph* make_morph(const cj_entry_data* entry, uint length, suballocator& arena) const;
+
+    // The entries of key number (null when none), and the trie.
+    const cj_entry_data* entries(uint number) const {
+        return number < c_entries.size() ? c_entries[number] : nullptr;
+    }
+    const Trie<uchar>& keys() const { return c_trie; }
+
+private:
+    // The text composed and UTF-8 encoded, NUL-terminated, in the arena.
+    char* utf8(const text& t, uint* length);
+
+    const tag_table* c_tags;
+    const matrix_table* c_matrix;
+    suballocator c_cj_arena;
+    Trie<uchar> c_trie;
+    std::vector<cj_entry_data*> c_entries;
+    std::unique_ptr<unicode_to_x_converter> c_encoder;
 };
 
 }  // namespace ostrale

@@ -1,12 +1,11 @@
-// The plain getters of the resources whose classes the kit does not hold
-// yet (finite-state indexes and lexicons, lexicons, the tagger, client
-// dictionaries, the CJK tables). Each fails with resource_unspecified naming
-// the class; once a class is built, its getters here become a call of the
-// template of the same name with that class, e.g.
+// The plain getters of the kit's own resource classes (finite-state indexes
+// and lexicons, lexicons, the tagger, client dictionaries, the CJK tables
+// and lexicons): each is the template of the same name with its class, e.g.
 //     return get_fsmindex<fsmindex>(spec, language, identifier);
 #include <memory>
 #include <string>
 
+#include "cha-lexicon.h"
 #include "client-dictionary.h"
 #include "fsmlexicon.h"
 #include "hmm.h"
@@ -16,15 +15,6 @@
 #include "shared-resources.h"
 
 namespace ostrale {
-
-namespace {
-
-[[noreturn]] void not_built(const char* resource_class) {
-    std::string description = std::string("The resource class ") + resource_class + " is not built yet";
-    throw resource_unspecified(description.c_str(), resource_class);
-}
-
-}  // namespace
 
 const fsmindex& platform_implementation::get_fsmindex(const resource_spec_interface& spec, const char* language,
                                                       const char* identifier) {
@@ -47,10 +37,17 @@ const dictionary& platform_implementation::get_dictionary(const resource_spec_in
     });
 }
 
-const cj_dictionary& platform_implementation::get_cj_dictionary(const tag_table&, const matrix_table&,
-                                                                const resource_spec_interface&, const char*,
-                                                                const char*) {
-    not_built("cj_dictionary");
+// Built here rather than through the template so that the file is named in
+// every failure of its form.
+const cj_dictionary& platform_implementation::get_cj_dictionary(const tag_table& tags, const matrix_table& matrix,
+                                                                const resource_spec_interface& spec,
+                                                                const char* language, const char* identifier) {
+    return get_stream_resource<cj_dictionary>(spec, language, identifier, [&](byte_stream_interface& stream) {
+        std::unique_ptr<cj_dictionary> built(
+            new cj_dictionary(*this, tags, matrix, character(tag_open), character(tag_close)));
+        built->load_entries(stream, language, get_spec_identification(spec, language, identifier));
+        return built.release();
+    });
 }
 
 const pat_index& platform_implementation::get_pat_index(const resource_spec_interface& spec,
@@ -113,11 +110,12 @@ void platform_implementation::release_lexicon_spec_lexicon(lexicon& instance) {
     release_lexicon_spec_lexicon<lexicon>(instance);
 }
 
-cha_lexicon& platform_implementation::get_cha_lexicon(const resource_configuration_interface&, const lexicon_spec&,
-                                                      const char*, const char*) {
-    not_built("cha_lexicon");
+cha_lexicon& platform_implementation::get_cha_lexicon(const resource_configuration_interface& configuration,
+                                                      const lexicon_spec& spec, const char* language,
+                                                      const char* identifier) {
+    return get_cha_lexicon<cha_lexicon>(configuration, spec, language, identifier);
 }
 
-void platform_implementation::release_cha_lexicon(cha_lexicon&) { not_built("cha_lexicon"); }
+void platform_implementation::release_cha_lexicon(cha_lexicon& instance) { release_cha_lexicon<cha_lexicon>(instance); }
 
 }  // namespace ostrale

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ostrale::pat_index index(key_path.c_str(), tree_path.c_str());
         ostrale::pat_lexicon lexicon(index, *forms);
-        const std::string texts[] = {"abab", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xF0\xA0\x80\x8Bbb", "",
+        const std::string texts[] = {"abab", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xF0\xA0\x80\x8B" "bb", "",
                                      std::string(reinterpret_cast<const char*>(data), size < 64 ? size : 64)};
         for (const std::string& t : texts) {
             for (size_t start = 0; start <= t.size(); ++start) {

@@ -114,6 +114,15 @@ public:
 
     void number(const Byte* key, uint length, resizable_array<uint>& out) const { regNumber(key, length, out); }
 
+    // found(prefix length, key number) for every stored key that is a
+    // prefix of the given bytes, shortest first; allocates nothing.
+    template <class Found>
+    void each_prefix(const Byte* key, uint length, Found found) const {
+        walk(key, length, [&](uint consumed, const Node_t* node) {
+            if (node->key_number != 0) found(consumed, node->key_number);
+        });
+    }
+
     uint node_count() const { return s_node_count; }
     uint key_count() const { return s_next_key - 1; }
 

@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "cha-lexicon.h"
 #include "cjk_fixture.h"
+#include "dict_fixture.h"
 #include "ostrale-platform-implementation.h"
 #include "pat-tree.h"
 #include "platform_data_dir.h"
@@ -34,6 +36,12 @@ public:
                                             {"本", "本", 1, 0, 0, 30, 0}});
         dir.write(language + "-std.index", pat.key_text);
         dir.write(language + "-std.pat", pat.tree);
+        dir.write(language + "-std.sample-cd",
+                  ostrale_test::dict_file({ostrale_test::dict_list(
+                                              "explicit-pair-list",
+                                              {ostrale_test::analysed("日本", "にっぽん[Nn]"),
+                                               ostrale_test::analysed("日本", "にほん[Nn]")})},
+                                          "utf-8"));
     }
 
     ostrale_test::pat_files pat;
@@ -41,8 +49,20 @@ public:
     ostrale_test::platform_data_dir dir;
     file_accessor files;
     file_configuration configuration{"std"};
+    cd_enabled_ccj_file_configuration with_dictionary{"std"};
     new_delete_memory_allocator heap;
 };
+
+// What a lexicon gives for text: each morph as its base form and length.
+std::vector<std::pair<std::string, int>> morphs_of(cha_lexicon& lexicon, const std::string& text) {
+    suballocator arena(1024, 2.0f);
+    morph_list out{arena_allocator<morph*>(arena)};
+    uint n = lexicon.lookup(reinterpret_cast<const uchar*>(text.data()), static_cast<uint>(text.size()), out, arena);
+    EXPECT_EQ(n, out.size());
+    std::vector<std::pair<std::string, int>> result;
+    for (const morph* m : out) result.push_back({m->base_form ? m->base_form : "(null)", m->length});
+    return result;
+}
 
 TEST(CjkPlatformTest, TablesAreBuiltFromTheConfigurationsFilesOncePerKey) {
     CjkData data;
@@ -86,6 +106,114 @@ TEST(CjkPlatformTest, FailedTableLeavesNothingCachedAndIsReadAgain) {
     EXPECT_EQ(platform.cache_size(), 0u);
     data.write_tables("japanese");
     EXPECT_EQ(platform.get_tag_table(c.tag_table_spec(), "japanese", nullptr).size(), 7u);
+}
+
+TEST(CjkPlatformTest, ClientDictionaryEnabledLexiconGivesPatMorphsFirst) {
+    CjkData data;
+    platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+    const lexicon_spec& spec = data.with_dictionary.segmenter();
+    cha_lexicon& lexicon = platform.get_cha_lexicon(data.with_dictionary, spec, "japanese", nullptr);
+    EXPECT_EQ(lexicon.root->child_count(), 2u);
+    std::vector<std::pair<std::string, int>> expected = {{"日", 3}, {"日本", 6}, {"にっぽん", 6}, {"にほん", 6}};
+    EXPECT_EQ(morphs_of(lexicon, "日本語"), expected);
+    EXPECT_STREQ(lexicon.get_language(), "japanese");
+    EXPECT_STREQ(lexicon.get_identifier(), "");
+    // The plain configuration's segmenter is the PAT dictionary alone.
+    cha_lexicon& plain = platform.get_cha_lexicon(data.configuration, data.configuration.segmenter(), "japanese", "");
+    EXPECT_EQ(morphs_of(plain, "日本語"), (std::vector<std::pair<std::string, int>>{{"日", 3}, {"日本", 6}}));
+    platform.release_cha_lexicon(plain);
+    platform.release_cha_lexicon(lexicon);
+    // Five shared resources: index, forms, tags, matrix, dictionary.
+    EXPECT_EQ(platform.cache_size(), 5u);
+}
+
+TEST(CjkPlatformTest, PriorityUnionTakesTheFirstChildWithMorphs) {
+    CjkData data;
+    platform_implementation platform(data.heap, data.files, platform_threading_disabled);
+    file_spec dictionary("std", "sample-cd"), pat("std", "segmenter");
+    lexicon_spec spec(lexicon_spec::priority_union, dictionary, pat);
+    cha_lexicon& lexicon = platform.get_cha_lexicon(data.configuration, spec, "japanese", nullptr);
+    EXPECT_EQ(morphs_of(lexicon, "日本語"),
+              (std::vector<std::pair<std::string, int>>{{"にっぽん", 6}, {"にほん", 6}}));
+    EXPECT_EQ(morphs_of(lexicon, "本日"), (std::vector<std::pair<std::string, int>>{{"本", 3}}));
+    EXPECT_EQ(morphs_of(lexicon, "x"), (std::vector<std::pair<std::string, int>>{}));
+    platform.release_cha_lexicon(lexicon);
+}
+
+TEST(CjkPlatformTest, UnsupportedSpecsFailWhenTheLexiconIsBuilt) {
+    CjkData data;
+    platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+    file_spec pat("std", "segmenter"), dictionary("std", "sample-cd"), config("std", "config");
+    lexicon_spec composition(lexicon_spec::composition, pat, dictionary);
+    lexicon_spec nested(lexicon_spec::simple_union, pat, dictionary);
+    nested.s_children.push_back(composition);
+    struct row {
+        const lexicon_spec* spec;
+        std::string text;
+    } rows[] = {
+        {&composition, "Composition operation is not supported for CCJ languages"},
+        {&nested, "Composition operation is not supported for CCJ languages"},
+    };
+    for (const row& r : rows) {
+        try {
+            platform.get_cha_lexicon(data.configuration, *r.spec, "japanese", nullptr);
+            ADD_FAILURE() << r.text;
+        } catch (const assertion_failure& e) {
+            EXPECT_EQ(e.what(), r.text);
+        }
+    }
+    lexicon_spec configuration_file(config);
+    try {
+        platform.get_cha_lexicon(data.configuration, configuration_file, "japanese", nullptr);
+        ADD_FAILURE();
+    } catch (const resource_wrong_syntax& e) {
+        EXPECT_STREQ(e.what(), "Only client dictionaries and fsm_lexicons are valid types for lexicon_spec");
+        EXPECT_EQ(std::string(e.identification()), data.dir.path() + "/japanese-std.config");
+    }
+    EXPECT_EQ(platform.pool_size_cha_lexicon(), 0u);
+}
+
+TEST(CjkPlatformTest, PoolLendsEachLexiconToOneHolder) {
+    CjkData data;
+    platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+    const lexicon_spec& spec = data.configuration.segmenter();
+    cha_lexicon& first = platform.get_cha_lexicon(data.configuration, spec, "japanese", nullptr);
+    cha_lexicon& second = platform.get_cha_lexicon(data.configuration, spec, "japanese", nullptr);
+    EXPECT_NE(&first, &second);
+    platform.release_cha_lexicon(first);
+    EXPECT_EQ(&platform.get_cha_lexicon(data.configuration, spec, "japanese", nullptr), &first);
+    platform.release_cha_lexicon(first);
+    EXPECT_THROW(platform.release_cha_lexicon(first), internal_assertion_failure);
+    platform.release_cha_lexicon(second);
+    cha_lexicon stranger(platform, spec, "japanese", nullptr, data.configuration);
+    try {
+        platform.release_cha_lexicon(stranger);
+        ADD_FAILURE();
+    } catch (const assertion_failure& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to release chasen lexicon \"", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(platform.pool_size_cha_lexicon(), 2u);
+}
+
+// Threads borrowing lexicons at once get their own and see the same morphs.
+TEST(CjkLexiconPoolThreadTest, ConcurrentBorrowersLookUpOverOneSharedDictionary) {
+    CjkData data;
+    platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                cha_lexicon& lexicon =
+                    platform.get_cha_lexicon(data.with_dictionary, data.with_dictionary.segmenter(), "japanese", "");
+                if (morphs_of(lexicon, "日本語").size() != 4) ++wrong;
+                platform.release_cha_lexicon(lexicon);
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(platform.pool_size_cha_lexicon(), 8u);
+    EXPECT_EQ(platform.cache_size(), 5u);
 }
 
 // Threads asking for the same tables at once share one of each.

@@ -283,24 +283,6 @@ TEST_P(PlatformTest, CopyStrCopiesIntoTheArena) {
     EXPECT_NE(copy, source);
 }
 
-// The kit's own resource classes are not built yet: their getters say so.
-TEST_P(PlatformTest, GettersOfClassesNotBuiltFailClearly) {
-    lexicon_spec lexicon(segmenter);
-    std::vector<std::pair<const char*, std::function<void()>>> calls = {
-        {"cha_lexicon", [&] { platform->get_cha_lexicon(configuration, lexicon, "japanese", nullptr); }},
-    };
-    for (const auto& call : calls) {
-        try {
-            call.second();
-            ADD_FAILURE() << call.first;
-        } catch (const resource_unspecified& f) {
-            EXPECT_EQ(std::string(f.what()), std::string("The resource class ") + call.first + " is not built yet");
-            EXPECT_STREQ(f.identification(), call.first);
-        }
-    }
-    EXPECT_EQ(files.opened(), 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Locks, PlatformTest,
                          ::testing::Values(platform_threading_enabled, platform_threading_disabled),
                          [](const ::testing::TestParamInfo<platform_threading_option>& info) {
