@@ -211,6 +211,12 @@ pat_node* pat_index::pat_load_anode(pat_node* owner, int file, long key_text_len
                 if (o->key_offset < 0) {
                     o->key_offset = offset;
                 } else {
+                    // A search checks the first record's key only.
+                    const int length = c_key_lengths[o->key_offset];
+                    if (c_key_lengths[offset] != length ||
+                        std::memcmp(c_handle->key_text + offset, c_handle->key_text + o->key_offset,
+                                    static_cast<size_t>(length)) != 0)
+                        mangled("the records of a leaf name different keys");
                     pat_record* r = static_cast<pat_record*>(c_arena.allocate(sizeof(pat_record)));
                     r->next_record = nullptr;
                     r->key_offset = offset;

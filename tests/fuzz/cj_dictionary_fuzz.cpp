@@ -2,8 +2,6 @@
 // tag table and connection table: the file may be refused by the markup
 // reader, by an item check or by an entry's value, never otherwise; what
 // loads answers prefix lookups at every byte position.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,38 +13,21 @@
 #include "cha-itool.h"
 #include "cjk_fixture.h"
 #include "client-dictionary.h"
+#include "dict_fixture.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
 #include "shared-resources.h"
-
-namespace {
-
-std::string scratch(const char* kind, const std::string& contents) {
-    std::string name = std::string("/tmp/cj_dictionary_fuzz_") + kind + "_XXXXXX";
-    int fd = mkstemp(&name[0]);
-    if (fd < 0) std::abort();
-    if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) std::abort();
-    close(fd);
-    return name;
-}
-
-bool is_item_check(const char* text) {
-    return std::strstr(text, "in client-dictionary") != nullptr ||
-           std::strcmp(text, "assertion failed (n < character_count) in ../common/inc/ostrale-text") == 0;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ostrale::new_delete_memory_allocator heap;
     static ostrale_test::memory_accessor files;
     static ostrale::platform_implementation platform(heap, files, ostrale::platform_threading_option(1));
     static const ostrale::tag_table tags(
-        scratch("grammar", ostrale_test::grammar_file({{"Nn+U", {}}, {"Verb", {}}, {"Adj", {}}})).c_str(), "japanese");
+        ostrale_test::scratch_file("grammar", ostrale_test::grammar_file({{"Nn+U", {}}, {"Verb", {}}, {"Adj", {}}})).c_str(), "japanese");
     static const ostrale::matrix_table matrix(
-        scratch("matrix", "1 1\n0,0\n").c_str(),
-        scratch("table", ostrale_test::matrix_table_file({{0, 0, true, 1, 0, 0, ""}, {0, 0, true, 2, 0, 0, ""}}))
+        ostrale_test::scratch_file("matrix", "1 1\n0,0\n").c_str(),
+        ostrale_test::scratch_file("table", ostrale_test::matrix_table_file({{0, 0, true, 1, 0, 0, ""}, {0, 0, true, 2, 0, 0, ""}}))
             .c_str());
     ostrale::cj_dictionary d(platform, tags, matrix, ostrale::character(0xFFFFFFFEu), ostrale::character(0xFFFFFFFFu));
     ostrale::byte_array_byte_stream stream(data, static_cast<unsigned int>(size));
@@ -55,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ostrale::failure&) {
         return 0;
     } catch (const ostrale::internal_assertion_failure& f) {
-        if (!is_item_check(f.what())) __builtin_trap();
+        if (!ostrale_test::is_item_check(f.what())) __builtin_trap();
         return 0;
     }
     const std::string texts[] = {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "abc",

@@ -2,8 +2,6 @@
 // NUL byte, the table being empty without one): refused with a resource
 // failure naming the file being read, or read into tables whose lookups
 // stay inside them.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,34 +9,16 @@
 #include <cstring>
 #include <string>
 
+#include "cjk_fixture.h"
 #include "shared-resources.h"
 
-namespace {
-
-std::string scratch(const char* kind) {
-    std::string name = std::string("/tmp/cjk_matrix_fuzz_") + kind + "_XXXXXX";
-    int fd = mkstemp(&name[0]);
-    if (fd < 0) std::abort();
-    close(fd);
-    return name;
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string matrix_path = scratch("matrix");
-    static const std::string table_path = scratch("table");
+    static const std::string matrix_path = ostrale_test::scratch_file("matrix");
+    static const std::string table_path = ostrale_test::scratch_file("table");
     const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
     const size_t matrix_size = split ? static_cast<size_t>(split - data) : size;
-    write_file(matrix_path, data, matrix_size);
-    write_file(table_path, split ? split + 1 : data + size, split ? size - matrix_size - 1 : 0);
+    ostrale_test::write_file(matrix_path, data, matrix_size);
+    ostrale_test::write_file(table_path, split ? split + 1 : data + size, split ? size - matrix_size - 1 : 0);
     try {
         ostrale::matrix_table m(matrix_path.c_str(), table_path.c_str());
         for (ostrale::uint e = 0; e < m.entry_count() && e < 64; ++e) {

@@ -1,41 +1,19 @@
 // Any bytes read as a grammar file and as a conjugation file: each is
 // refused with a resource failure naming the file or read into a table
 // whose entries can all be walked.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "cjk_fixture.h"
 #include "shared-resources.h"
 
-namespace {
-
-const std::string& scratch_path() {
-    static std::string path = [] {
-        char name[] = "/tmp/cjk_sexpr_fuzz_XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
-void write_scratch(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(scratch_path().c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    write_scratch(data, size);
-    const char* path = scratch_path().c_str();
+    static const std::string scratch = ostrale_test::scratch_file("sexpr");
+    ostrale_test::write_file(scratch, data, size);
+    const char* path = scratch.c_str();
     try {
         ostrale::tag_table tags(path, "japanese");
         size_t walked = 0;

@@ -12,15 +12,6 @@
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
 
-namespace {
-
-bool is_item_check(const char* text) {
-    return std::strstr(text, "in client-dictionary") != nullptr ||
-           std::strcmp(text, "assertion failed (n < character_count) in ../common/inc/ostrale-text") == 0;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ostrale::new_delete_memory_allocator heap;
     static ostrale_test::memory_accessor files;
@@ -32,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ostrale::failure&) {
         return 0;
     } catch (const ostrale::internal_assertion_failure& f) {
-        if (!is_item_check(f.what())) __builtin_trap();
+        if (!ostrale_test::is_item_check(f.what())) __builtin_trap();
         return 0;
     }
     for (const char* word : {"a", "went", "New York", "{Prefix}"}) ostrale_test::lookup_all(d, word);

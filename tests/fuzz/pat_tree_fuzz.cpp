@@ -2,8 +2,6 @@
 // the tree file over a fixed key text, with an odd one the rest is the key
 // text under a fixed tree. The pair is refused with a resource failure, or
 // every search and conversion over it stays inside the files.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,21 +13,6 @@
 #include "pat-tree.h"
 
 namespace {
-
-std::string scratch(const char* kind) {
-    std::string name = std::string("/tmp/pat_tree_fuzz_") + kind + "_XXXXXX";
-    int fd = mkstemp(&name[0]);
-    if (fd < 0) std::abort();
-    close(fd);
-    return name;
-}
-
-void write_file(const std::string& path, const void* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
 
 const ostrale_test::pat_files& fixed() {
     static const ostrale_test::pat_files files = ostrale_test::pat_tree_files({
@@ -47,22 +30,22 @@ const ostrale_test::pat_files& fixed() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string key_path = scratch("index");
-    static const std::string tree_path = scratch("pat");
+    static const std::string key_path = ostrale_test::scratch_file("index");
+    static const std::string tree_path = ostrale_test::scratch_file("pat");
     static const std::unique_ptr<ostrale::conjugation_table> forms = [] {
-        std::string path = scratch("cforms");
+        std::string path = ostrale_test::scratch_file("cforms");
         std::string text = "(t1 ((STEMFORM b) (f2 *) (f3 \"ab\")))";
-        write_file(path, text.data(), text.size());
+        ostrale_test::write_file(path, text.data(), text.size());
         return std::unique_ptr<ostrale::conjugation_table>(new ostrale::conjugation_table(path.c_str(), "japanese"));
     }();
     if (size == 0) return 0;
     const bool random_tree = (data[0] & 1) == 0;
     if (random_tree) {
-        write_file(key_path, fixed().key_text.data(), fixed().key_text.size());
-        write_file(tree_path, data + 1, size - 1);
+        ostrale_test::write_file(key_path, fixed().key_text.data(), fixed().key_text.size());
+        ostrale_test::write_file(tree_path, data + 1, size - 1);
     } else {
-        write_file(key_path, data + 1, size - 1);
-        write_file(tree_path, fixed().tree.data(), fixed().tree.size());
+        ostrale_test::write_file(key_path, data + 1, size - 1);
+        ostrale_test::write_file(tree_path, fixed().tree.data(), fixed().tree.size());
     }
     try {
         ostrale::pat_index index(key_path.c_str(), tree_path.c_str());

@@ -1,6 +1,10 @@
 #include "cjk_fixture.h"
 
 #include <unicode/ucnv.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <map>
@@ -186,6 +190,22 @@ pat_files pat_tree_files(const std::vector<pat_entry>& entries) {
     else
         write_subtree(keys, records, 0, keys.size(), 0, files.tree);
     return files;
+}
+
+std::string scratch_file(const char* kind, const std::string& contents) {
+    std::string name = std::string("/tmp/ostrale_") + kind + "_XXXXXX";
+    int fd = mkstemp(&name[0]);
+    if (fd < 0) std::abort();
+    close(fd);
+    write_file(name, contents.data(), contents.size());
+    return name;
+}
+
+void write_file(const std::string& path, const void* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
 }
 
 }  // namespace ostrale_test

@@ -5,6 +5,7 @@
 #ifndef TESTS_SUPPORT_CJK_FIXTURE_H
 #define TESTS_SUPPORT_CJK_FIXTURE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ struct pat_files {
     std::vector<uint32_t> offsets;
 };
 pat_files pat_tree_files(const std::vector<pat_entry>& entries);
+// A file made under the system's temporary directory for a fuzz target,
+// holding contents; its path. write_file replaces a file's contents.
+std::string scratch_file(const char* kind, const std::string& contents = "");
+void write_file(const std::string& path, const void* data, size_t size);
+
 // A number in the data's code: base-245 digits plus 11, high digit first.
 std::string number_code(unsigned value, int bytes);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "codec_generator_support.h"
 #include "ostrale-list.h"
 #include "ostrale-suballocator.h"
@@ -59,6 +61,11 @@ std::vector<std::string> lookup_all(const ostrale::dictionary& dictionary, const
     EXPECT_EQ(first == where, out.empty());
     EXPECT_EQ(first, results.begin()) << "the results do not start the sequence";
     return out;
+}
+
+bool is_item_check(const char* text) {
+    return std::strstr(text, "in client-dictionary") != nullptr ||
+           std::strcmp(text, "assertion failed (n < character_count) in ../common/inc/ostrale-text") == 0;
 }
 
 }  // namespace ostrale_test

@@ -43,6 +43,10 @@ std::string readable(const ostrale::text& t);
 // first of its results before the caller's position.
 std::vector<std::string> lookup_all(const ostrale::dictionary& dictionary, const std::string& word);
 
+// Whether an internal check's text is one of the loader's item checks (a
+// first attribute that is not "key", an empty multiword key).
+bool is_item_check(const char* text);
+
 }  // namespace ostrale_test
 
 #endif

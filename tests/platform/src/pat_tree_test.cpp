@@ -268,6 +268,9 @@ TEST_F(PatTreeTest, MalformedTreesAreRefusedNamingTheTreeFile) {
         {good.key_text, std::string("\x00\x05\x00\x09", 4) + leaf + leaf + leaf, "no failure"},
         {good.key_text, std::string("\x00\x05\x00\x09\x00\x0A", 6) + leaf + leaf + leaf + leaf, "no failure"},
         {good.key_text, good.tree + "trailing", "no failure"},
+        {good.key_text, record(0x80000000u | good.offsets[0]) + record(0xC0000000u | good.offsets[2]),
+         "the records of a leaf name different keys"},
+        {good.key_text, record(0x80000000u | good.offsets[0]) + record(0xC0000000u | good.offsets[0]), "no failure"},
     };
     for (const row& r : rows) {
         std::string text = mangled(r.key_text, r.tree);
