@@ -272,6 +272,13 @@ document_analysis_interface* make_document_analysis(const resource_configuration
                                                     const term_segmentation_interface& terms, const char* encoding);
 void delete_document_analysis(document_analysis_interface* analysis);
 
+// The normalized terms of every sentence of the analysis, with case
+// variants; the analysis must outlive the result. The configuration and the
+// encoding are not used.
+normalization_interface* make_case_normalization(const resource_configuration_interface& config,
+                                                 const document_analysis_interface& analysis, const char* encoding);
+void delete_case_normalization(normalization_interface* normalization);
+
 }  // namespace ostrale
 
 #endif

@@ -7,6 +7,7 @@
 #include "ostrale-extend.h"
 #include "ostrale-plain-text-generator.h"
 #include "lexicon.h"
+#include "wordseg.h"
 #include "fsmlexicon.h"
 
 namespace ostrale_test {
@@ -121,6 +122,50 @@ std::string utf8(const text& t) {
     std::u32string s;
     for (uint i = 0; i < t.length(); ++i) s += static_cast<char32_t>(t[i].code());
     return codec_test::utf8(s);
+}
+
+token_list::token_list(platform_interface& platform, const std::string& words) : s_platform(platform) {
+    uint offset = 0;
+    size_t i = 0;
+    while (i < words.size()) {
+        size_t j = words.find(' ', i);
+        if (j == std::string::npos) j = words.size();
+        std::string w = words.substr(i, j - i);
+        i = j + 1;
+        if (w.empty()) continue;
+        bool touching = w[0] == '~' && w.size() > 1;
+        if (touching)
+            w = w.substr(1);
+        else if (!terms.empty())
+            ++offset;
+        add(w, offset);
+        offset += terms.back().name().length();
+    }
+}
+
+void token_list::add(const std::string& utf8_word, uint offset) {
+    std::vector<character> c;
+    for (size_t i = 0; i < utf8_word.size();) {
+        unsigned char b = static_cast<unsigned char>(utf8_word[i]);
+        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        uint code = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k <= extra && i + k < utf8_word.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8_word[i + k]) & 0x3F);
+        c.push_back(character(code));
+        i += 1 + extra;
+    }
+    s_chars.push_back(c);
+    std::vector<character>& kept = s_chars.back();
+    uint n = static_cast<uint>(kept.size());
+    terms.emplace_back(kept.data(), n, segmenter::determine_token_attribute(kept.data(), n), offset, offset + n,
+                       nullptr, static_cast<uint>(terms.size()));
+    if (terms.size() > 1) terms[terms.size() - 2].next = &terms.back();
+}
+
+std::string words_of(const sentence* s) {
+    std::string out;
+    for (const term* t = s->first_token; t != s->end_token; t = t->next) out += (out.empty() ? "" : " ") + utf8(t->name());
+    return out;
 }
 
 std::string show(const term& t) {

@@ -77,6 +77,33 @@ public:
     std::vector<std::unique_ptr<ostrale::generator_interface, void (*)(ostrale::generator_interface*)>> generators;
 };
 
+// Tokens written as UTF-8 words separated by blanks; a word starting with
+// '~' touches the one before it (no blank between them in the document).
+// Attributes as the word segmentation gives them.
+class token_list : public ostrale::term_segmentation_interface {
+public:
+    token_list(ostrale::platform_interface& platform, const std::string& words);
+    // Appends one word at a given offset.
+    void add(const std::string& utf8_word, ostrale::uint offset);
+
+    const ostrale::term* first_term() const override { return terms.empty() ? nullptr : &terms.front(); }
+    ostrale::term* first_term() override { return terms.empty() ? nullptr : &terms.front(); }
+    const ostrale::term* end_term() const override { return nullptr; }
+    ostrale::term* end_term() override { return nullptr; }
+    ostrale::uint token_number_limit() const override { return static_cast<ostrale::uint>(terms.size()); }
+    ostrale::uint term_number_limit() const override { return static_cast<ostrale::uint>(terms.size()); }
+    ostrale::platform_interface& get_platform() const override { return s_platform; }
+
+    std::deque<ostrale::term> terms;
+
+private:
+    ostrale::platform_interface& s_platform;
+    std::deque<std::vector<ostrale::character>> s_chars;
+};
+
+// The words of a sentence's tokens, blank-separated.
+std::string words_of(const ostrale::sentence* s);
+
 // The name of a term as UTF-8 (characters above 0x7F as UTF-8 too).
 std::string utf8(const ostrale::text& t);
 

@@ -21,73 +21,10 @@ namespace {
 
 using ostrale_test::analysis_data;
 using ostrale_test::config_file;
+using ostrale_test::token_list;
 using ostrale_test::utf8;
+using ostrale_test::words_of;
 typedef std::vector<std::string> strings;
-
-// Tokens written as UTF-8 words separated by blanks; a word starting with
-// '~' touches the one before it (no blank between them in the document).
-class token_list : public term_segmentation_interface {
-public:
-    token_list(platform_interface& platform, const std::string& words) : s_platform(platform) {
-        uint offset = 0;
-        size_t i = 0;
-        while (i < words.size()) {
-            size_t j = words.find(' ', i);
-            if (j == std::string::npos) j = words.size();
-            std::string w = words.substr(i, j - i);
-            i = j + 1;
-            if (w.empty()) continue;
-            bool touching = w[0] == '~' && w.size() > 1;
-            if (touching) w = w.substr(1);
-            else if (!terms.empty()) ++offset;
-            add(w, offset);
-            offset += terms.back().name().length();
-        }
-    }
-    // Appends one word at a given offset.
-    void add(const std::string& utf8_word, uint offset) {
-        std::u32string decoded = decode(utf8_word);
-        chars.emplace_back(decoded.begin(), decoded.end());
-        std::vector<character>& c = chars.back();
-        uint n = static_cast<uint>(c.size());
-        terms.emplace_back(c.data(), n, segmenter::determine_token_attribute(c.data(), n), offset, offset + n, nullptr,
-                           static_cast<uint>(terms.size()));
-        if (terms.size() > 1) terms[terms.size() - 2].next = &terms.back();
-    }
-
-    const term* first_term() const override { return terms.empty() ? nullptr : &terms.front(); }
-    term* first_term() override { return terms.empty() ? nullptr : &terms.front(); }
-    const term* end_term() const override { return nullptr; }
-    term* end_term() override { return nullptr; }
-    uint token_number_limit() const override { return static_cast<uint>(terms.size()); }
-    uint term_number_limit() const override { return static_cast<uint>(terms.size()); }
-    platform_interface& get_platform() const override { return s_platform; }
-
-    std::deque<term> terms;
-
-private:
-    static std::u32string decode(const std::string& s) {
-        std::u32string out;
-        for (size_t i = 0; i < s.size();) {
-            unsigned char b = static_cast<unsigned char>(s[i]);
-            int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-            char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-            for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            out += c;
-            i += 1 + extra;
-        }
-        return out;
-    }
-
-    platform_interface& s_platform;
-    std::deque<std::vector<character>> chars;
-};
-
-std::string words_of(const sentence* s) {
-    std::string out;
-    for (const term* t = s->first_token; t != s->end_token; t = t->next) out += (out.empty() ? "" : " ") + utf8(t->name());
-    return out;
-}
 
 // The main chain of sentences, each as its words, with '#' for a title and
 // '?' for a query.
