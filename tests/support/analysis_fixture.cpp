@@ -162,6 +162,57 @@ void token_list::add(const std::string& utf8_word, uint offset) {
     if (terms.size() > 1) terms[terms.size() - 2].next = &terms.back();
 }
 
+hand_analysis::hand_analysis(platform_interface& platform)
+    : s_platform(platform), s_arena(1024, 2.0f), s_settings(s_arena), s_paragraphs(s_arena) {}
+
+sequence<language_setting>::const_iterator hand_analysis::add_setting(const char* language, const sentence* first,
+                                                                      const sentence* end) {
+    uint n = static_cast<uint>(s_bounds.size());
+    s_settings.push_back(language_setting(language, n * 100, n * 100 + 99, n));
+    s_bounds.push_back({first, end});
+    sequence<language_setting>::const_iterator it = s_settings.end();
+    return --it;
+}
+
+sentence* hand_analysis::add(const term* first, const term* end, bool chained) {
+    sentences.emplace_back(first, end, false, false, static_cast<uint>(sentences.size()));
+    sentence* s = &sentences.back();
+    if (chained) {
+        if (s_last) s_last->next = s;
+        s_last = s;
+    }
+    return s;
+}
+
+void hand_analysis::close() { s_paragraphs.push_back(paragraph(&sentences.front(), nullptr, 0)); }
+
+sequence<language_setting>::const_iterator hand_analysis::first_language_setting() const { return s_settings.begin(); }
+sequence<language_setting>::iterator hand_analysis::first_language_setting() { return s_settings.begin(); }
+sequence<language_setting>::const_iterator hand_analysis::end_language_setting() const { return s_settings.end(); }
+sequence<language_setting>::iterator hand_analysis::end_language_setting() { return s_settings.end(); }
+sequence<language_setting>::iterator hand_analysis::insert_language_setting_before(
+    sequence<language_setting>::iterator p, const language_setting& l) {
+    return s_settings.insert(p, l);
+}
+sequence<paragraph>::const_iterator hand_analysis::first_paragraph() const { return s_paragraphs.begin(); }
+sequence<paragraph>::const_iterator hand_analysis::end_paragraph() const { return s_paragraphs.end(); }
+sequence<paragraph>::const_iterator hand_analysis::first_paragraph(sequence<markup>::const_iterator) const {
+    return s_paragraphs.begin();
+}
+sequence<paragraph>::const_iterator hand_analysis::end_paragraph(sequence<markup>::const_iterator) const {
+    return s_paragraphs.end();
+}
+const sentence* hand_analysis::first_sentence(sequence<markup>::const_iterator) const { return nullptr; }
+const sentence* hand_analysis::end_sentence(sequence<markup>::const_iterator) const { return nullptr; }
+const sentence* hand_analysis::first_sentence(sequence<language_setting>::const_iterator l) const {
+    return l->number() < s_bounds.size() ? s_bounds[l->number()].first : nullptr;
+}
+const sentence* hand_analysis::end_sentence(sequence<language_setting>::const_iterator l) const {
+    return l->number() < s_bounds.size() ? s_bounds[l->number()].second : nullptr;
+}
+uint hand_analysis::sentence_number_limit() const { return limit ? limit : static_cast<uint>(sentences.size()); }
+uint hand_analysis::paragraph_number_limit() const { return static_cast<uint>(s_paragraphs.empty() ? 0 : 1); }
+
 std::string words_of(const sentence* s) {
     std::string out;
     for (const term* t = s->first_token; t != s->end_token; t = t->next) out += (out.empty() ? "" : " ") + utf8(t->name());

@@ -101,6 +101,58 @@ private:
     std::deque<std::vector<ostrale::character>> s_chars;
 };
 
+// A document analysis of sentences linked by hand: one paragraph from the
+// first sentence added, language settings each given its first and end
+// sentence.
+class hand_analysis : public ostrale::document_analysis_interface {
+public:
+    explicit hand_analysis(ostrale::platform_interface& platform);
+
+    // A setting over [n*100, n*100+99) for its running number n.
+    ostrale::sequence<ostrale::language_setting>::const_iterator add_setting(const char* language,
+                                                                           const ostrale::sentence* first,
+                                                                           const ostrale::sentence* end);
+    // A sentence over first..end numbered in order, chained after the last
+    // chained one when chained.
+    ostrale::sentence* add(const ostrale::term* first, const ostrale::term* end, bool chained = true);
+    // The paragraph of every chained sentence.
+    void close();
+
+    ostrale::sequence<ostrale::language_setting>::const_iterator first_language_setting() const override;
+    ostrale::sequence<ostrale::language_setting>::iterator first_language_setting() override;
+    ostrale::sequence<ostrale::language_setting>::const_iterator end_language_setting() const override;
+    ostrale::sequence<ostrale::language_setting>::iterator end_language_setting() override;
+    ostrale::sequence<ostrale::language_setting>::iterator insert_language_setting_before(
+        ostrale::sequence<ostrale::language_setting>::iterator p, const ostrale::language_setting& l) override;
+    ostrale::sequence<ostrale::paragraph>::const_iterator first_paragraph() const override;
+    ostrale::sequence<ostrale::paragraph>::const_iterator end_paragraph() const override;
+    ostrale::sequence<ostrale::paragraph>::const_iterator first_paragraph(
+        ostrale::sequence<ostrale::markup>::const_iterator) const override;
+    ostrale::sequence<ostrale::paragraph>::const_iterator end_paragraph(
+        ostrale::sequence<ostrale::markup>::const_iterator) const override;
+    const ostrale::sentence* first_sentence(ostrale::sequence<ostrale::markup>::const_iterator) const override;
+    const ostrale::sentence* end_sentence(ostrale::sequence<ostrale::markup>::const_iterator) const override;
+    const ostrale::sentence* first_sentence(ostrale::sequence<ostrale::language_setting>::const_iterator) const override;
+    const ostrale::sentence* end_sentence(ostrale::sequence<ostrale::language_setting>::const_iterator) const override;
+    const ostrale::sentence* first_bibliography_sentence() const override { return nullptr; }
+    const ostrale::sentence* end_bibliography_sentence() const override { return nullptr; }
+    // The number of sentences added, unless limit is set.
+    ostrale::uint sentence_number_limit() const override;
+    ostrale::uint paragraph_number_limit() const override;
+    ostrale::platform_interface& get_platform() const override { return s_platform; }
+
+    std::deque<ostrale::sentence> sentences;
+    ostrale::uint limit = 0;
+
+private:
+    ostrale::platform_interface& s_platform;
+    ostrale::suballocator s_arena;
+    ostrale::sequence<ostrale::language_setting> s_settings;
+    ostrale::sequence<ostrale::paragraph> s_paragraphs;
+    std::vector<std::pair<const ostrale::sentence*, const ostrale::sentence*>> s_bounds;
+    ostrale::sentence* s_last = nullptr;
+};
+
 // The words of a sentence's tokens, blank-separated.
 std::string words_of(const ostrale::sentence* s);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_fixture.h"
 #include "platform_markup.h"
 
 namespace ostrale {
@@ -77,60 +78,6 @@ TEST(AnalysisRecordsTest, DerivedTermKeepsItsSourceAndLeadsBackToTheToken) {
     EXPECT_EQ(variant.alternative, nullptr);
 }
 
-// A document analysis of hand-linked sentences: each language setting is
-// given its first and end sentence.
-class fake_analysis : public document_analysis_interface {
-public:
-    fake_analysis() : arena(1024, 2.0f), settings(arena), paragraphs(arena) {}
-
-    sequence<language_setting>::const_iterator add_setting(const sentence* first, const sentence* end) {
-        uint n = static_cast<uint>(bounds.size());
-        settings.push_back(language_setting("english", n * 100, n * 100 + 99, n));
-        bounds[n] = {first, end};
-        sequence<language_setting>::const_iterator it = settings.end();
-        return --it;
-    }
-
-    sequence<language_setting>::const_iterator first_language_setting() const override { return settings.begin(); }
-    sequence<language_setting>::iterator first_language_setting() override { return settings.begin(); }
-    sequence<language_setting>::const_iterator end_language_setting() const override { return settings.end(); }
-    sequence<language_setting>::iterator end_language_setting() override { return settings.end(); }
-    sequence<language_setting>::iterator insert_language_setting_before(sequence<language_setting>::iterator p,
-                                                                        const language_setting& s) override {
-        return settings.insert(p, s);
-    }
-    sequence<paragraph>::const_iterator first_paragraph() const override { return paragraphs.begin(); }
-    sequence<paragraph>::const_iterator end_paragraph() const override { return paragraphs.end(); }
-    sequence<paragraph>::const_iterator first_paragraph(sequence<markup>::const_iterator) const override {
-        return paragraphs.begin();
-    }
-    sequence<paragraph>::const_iterator end_paragraph(sequence<markup>::const_iterator) const override {
-        return paragraphs.end();
-    }
-    const sentence* first_sentence(sequence<markup>::const_iterator) const override { return nullptr; }
-    const sentence* end_sentence(sequence<markup>::const_iterator) const override { return nullptr; }
-    const sentence* first_sentence(sequence<language_setting>::const_iterator s) const override {
-        return bounds.at(s->number()).first;
-    }
-    const sentence* end_sentence(sequence<language_setting>::const_iterator s) const override {
-        return bounds.at(s->number()).second;
-    }
-    const sentence* first_bibliography_sentence() const override { return nullptr; }
-    const sentence* end_bibliography_sentence() const override { return nullptr; }
-    uint sentence_number_limit() const override { return limit; }
-    uint paragraph_number_limit() const override { return 0; }
-    platform_interface& get_platform() const override { return platform; }
-
-    uint limit = 0;
-
-private:
-    mutable ostrale_test::bare_platform platform;
-    suballocator arena;
-    sequence<language_setting> settings;
-    sequence<paragraph> paragraphs;
-    std::map<uint, std::pair<const sentence*, const sentence*>> bounds;
-};
-
 // Sentences 0..n-1 over one shared token, chained by next in order.
 struct sentence_graph {
     explicit sentence_graph(uint n) : tokens("x") {
@@ -161,9 +108,10 @@ TEST(SentenceIteratorTest, WalksNextBeforeAlternativeAndVisitsJoinsOnce) {
     g.chain({6, 2});
     g[0]->alternative = g[4];
     g[4]->alternative = g[6];
-    fake_analysis analysis;
+    ostrale_test::bare_platform platform;
+    ostrale_test::hand_analysis analysis(platform);
     analysis.limit = 7;
-    auto setting = analysis.add_setting(g[0], nullptr);
+    auto setting = analysis.add_setting("english", g[0], nullptr);
     suballocator arena(1024, 2.0f);
     sentence_iterator it(arena, analysis);
     EXPECT_EQ(walk(it, setting), (std::vector<uint>{0, 1, 4, 2, 5, 6, 3}));
@@ -173,11 +121,12 @@ TEST(SentenceIteratorTest, StopsAtTheSettingsEndAndStartsAfreshForTheNext) {
     sentence_graph g(5);
     g.chain({0, 1, 2, 3, 4});
     g[1]->alternative = g[3];  // reaches past the end: alternatives are not bounded by it
-    fake_analysis analysis;
+    ostrale_test::bare_platform platform;
+    ostrale_test::hand_analysis analysis(platform);
     analysis.limit = 5;
-    auto first = analysis.add_setting(g[0], g[2]);
-    auto second = analysis.add_setting(g[2], nullptr);
-    auto none = analysis.add_setting(g[4], g[4]);
+    auto first = analysis.add_setting("english", g[0], g[2]);
+    auto second = analysis.add_setting("english", g[2], nullptr);
+    auto none = analysis.add_setting("english", g[4], g[4]);
     suballocator arena(1024, 2.0f);
     sentence_iterator it(arena, analysis);
     struct row {
@@ -195,7 +144,8 @@ TEST(SentenceIteratorTest, StopsAtTheSettingsEndAndStartsAfreshForTheNext) {
 }
 
 TEST(SentenceIteratorTest, StartsAtTheAnalysisFirstSettingAndOwnsNoFlagsWithoutSentences) {
-    fake_analysis analysis;
+    ostrale_test::bare_platform platform;
+    ostrale_test::hand_analysis analysis(platform);
     suballocator arena(1024, 2.0f);
     sentence_iterator it(arena, analysis);
     EXPECT_TRUE(it.done());

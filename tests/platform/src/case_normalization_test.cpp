@@ -21,56 +21,10 @@ using ostrale_test::utf8;
 typedef std::vector<std::string> strings;
 
 // One paragraph of sentences made by hand, in one language setting.
-class hand_analysis : public document_analysis_interface {
-public:
-    hand_analysis(platform_interface& platform, const char* language)
-        : s_platform(platform), s_arena(1024, 2.0f), s_settings(s_arena), s_paragraphs(s_arena) {
-        s_settings.push_back(language_setting(language, 0, 1u << 30, 0));
+struct one_setting_analysis : ostrale_test::hand_analysis {
+    one_setting_analysis(platform_interface& platform, const char* language) : hand_analysis(platform) {
+        add_setting(language, nullptr, nullptr);
     }
-    // A sentence over first..end, chained after the last one added.
-    sentence* add(const term* first, const term* end, bool chained = true) {
-        sentences.emplace_back(first, end, false, false, static_cast<uint>(sentences.size()));
-        sentence* s = &sentences.back();
-        if (chained && last) last->next = s;
-        if (chained) last = s;
-        return s;
-    }
-    void close() { s_paragraphs.push_back(paragraph(&sentences.front(), nullptr, 0)); }
-
-    sequence<language_setting>::const_iterator first_language_setting() const override { return s_settings.begin(); }
-    sequence<language_setting>::iterator first_language_setting() override { return s_settings.begin(); }
-    sequence<language_setting>::const_iterator end_language_setting() const override { return s_settings.end(); }
-    sequence<language_setting>::iterator end_language_setting() override { return s_settings.end(); }
-    sequence<language_setting>::iterator insert_language_setting_before(sequence<language_setting>::iterator p,
-                                                                        const language_setting& l) override {
-        return s_settings.insert(p, l);
-    }
-    sequence<paragraph>::const_iterator first_paragraph() const override { return s_paragraphs.begin(); }
-    sequence<paragraph>::const_iterator end_paragraph() const override { return s_paragraphs.end(); }
-    sequence<paragraph>::const_iterator first_paragraph(sequence<markup>::const_iterator) const override {
-        return s_paragraphs.begin();
-    }
-    sequence<paragraph>::const_iterator end_paragraph(sequence<markup>::const_iterator) const override {
-        return s_paragraphs.end();
-    }
-    const sentence* first_sentence(sequence<markup>::const_iterator) const override { return nullptr; }
-    const sentence* end_sentence(sequence<markup>::const_iterator) const override { return nullptr; }
-    const sentence* first_sentence(sequence<language_setting>::const_iterator) const override { return nullptr; }
-    const sentence* end_sentence(sequence<language_setting>::const_iterator) const override { return nullptr; }
-    const sentence* first_bibliography_sentence() const override { return nullptr; }
-    const sentence* end_bibliography_sentence() const override { return nullptr; }
-    uint sentence_number_limit() const override { return static_cast<uint>(sentences.size()); }
-    uint paragraph_number_limit() const override { return static_cast<uint>(s_paragraphs.empty() ? 0 : 1); }
-    platform_interface& get_platform() const override { return s_platform; }
-
-    std::deque<sentence> sentences;
-
-private:
-    platform_interface& s_platform;
-    suballocator s_arena;
-    sequence<language_setting> s_settings;
-    sequence<paragraph> s_paragraphs;
-    sentence* last = nullptr;
 };
 
 // Each normalized term along the next links, with its alternatives.
@@ -103,7 +57,7 @@ TEST_P(CaseNormalizationCases, AddsTheVariants) {
     const variant_case& c = GetParam();
     ostrale_test::bare_platform platform;
     token_list tokens(platform, c.words);
-    hand_analysis analysis(platform, c.language);
+    one_setting_analysis analysis(platform, c.language);
     sentence* s = analysis.add(tokens.first_term(), nullptr);
     s->title = c.kind == title;
     s->query = c.kind == query;
@@ -166,7 +120,7 @@ struct joined_graph {
 TEST(CaseNormalization, SegmentationAlternativesAreSentenceInitialAndJoinsAreCopiedOnce) {
     ostrale_test::bare_platform platform;
     joined_graph g(platform);
-    hand_analysis analysis(platform, "english");
+    one_setting_analysis analysis(platform, "english");
     sentence* s = analysis.add(g.tokens.first_term(), nullptr);
     analysis.close();
     case_normalization_implementation n(analysis);
@@ -190,7 +144,7 @@ TEST(CaseNormalization, CapitalAtAJoinIsExpandedOnce) {
     tokens.terms[1].next = nullptr;  // add() chained it after Grow
     doubled->next = &tokens.terms[1];
     tokens.terms[0].alternative = doubled;
-    hand_analysis analysis(platform, "english");
+    one_setting_analysis analysis(platform, "english");
     sentence* s = analysis.add(tokens.first_term(), nullptr);
     analysis.close();
     case_normalization_implementation n(analysis);
@@ -202,7 +156,7 @@ TEST(CaseNormalization, CapitalAtAJoinIsExpandedOnce) {
 TEST(CaseNormalization, OnlySentencesOfParagraphsAreNormalized) {
     ostrale_test::bare_platform platform;
     token_list tokens(platform, "One . Two . Three");
-    hand_analysis analysis(platform, "english");
+    one_setting_analysis analysis(platform, "english");
     sentence* a = analysis.add(&tokens.terms[0], &tokens.terms[2]);
     sentence* b = analysis.add(&tokens.terms[2], &tokens.terms[4]);
     sentence* outside = analysis.add(&tokens.terms[4], nullptr, false);
@@ -222,7 +176,7 @@ TEST(CaseNormalization, OnlySentencesOfParagraphsAreNormalized) {
 TEST(CaseNormalization, EmptySentenceFails) {
     ostrale_test::bare_platform platform;
     token_list tokens(platform, "One . Two");
-    hand_analysis analysis(platform, "english");
+    one_setting_analysis analysis(platform, "english");
     analysis.add(&tokens.terms[0], &tokens.terms[2]);
     analysis.add(&tokens.terms[2], &tokens.terms[2]);
     analysis.close();
