@@ -1,0 +1,241 @@
+// PAT-tree prefix search at every byte position of Japanese text, against a
+// std::map prefix walk and a binary search over a sorted array of the same
+// keys, each reporting every dictionary entry whose key is a prefix.
+//
+// Dictionary: the surfaces of Debian's mecab-ipadic (the EUC-JP sources that
+// mecab-ipadic-utf8 is built from), written as PAT-tree files with the
+// tests' writer. Text: the Japanese lines of Debian's manpages-ja, about
+// 3 MB. Without either package the benchmarks are skipped.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cjk_fixture.h"
+#include "pat-tree.h"
+#include "platform_data_dir.h"
+
+namespace {
+
+const char* const kDictionaryDir = "/usr/share/mecab/dic/ipadic";
+const char* const kManDir = "/usr/share/man/ja";
+const size_t kTextBytes = 3u << 20;
+
+std::string euc_jp_to_utf8(const std::string& bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::string out(bytes.size() * 2 + 16, '\0');
+  int32_t n = ucnv_convert("UTF-8", "EUC-JP", &out[0], static_cast<int32_t>(out.size()), bytes.data(),
+                           static_cast<int32_t>(bytes.size()), &status);
+  if (U_FAILURE(status)) return std::string();
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::vector<ostrale_test::pat_entry> read_surfaces() {
+  std::vector<ostrale_test::pat_entry> entries;
+  DIR* dir = opendir(kDictionaryDir);
+  if (!dir) return entries;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::ifstream in(std::string(kDictionaryDir) + "/" + name, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::string utf8 = euc_jp_to_utf8(line);
+      size_t comma = utf8.find(',');
+      if (comma == 0 || comma == std::string::npos || comma > 4000) continue;
+      entries.push_back({utf8.substr(0, comma), utf8.substr(0, comma), 1, 0, 0, 100,
+                         static_cast<unsigned>(entries.size() % 60000)});
+    }
+  }
+  return entries;
+}
+
+// Lines of the Japanese manual pages that hold Japanese, roff requests left out.
+std::string read_text() {
+  std::string text;
+  FILE* pipe = popen("find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null",
+                     "r");
+  if (!pipe) return text;
+  char buffer[1 << 16];
+  std::string pending;
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0 && text.size() < kTextBytes) {
+    pending.append(buffer, n);
+    size_t start = 0, end;
+    while ((end = pending.find('\n', start)) != std::string::npos) {
+      std::string_view line(pending.data() + start, end - start);
+      start = end + 1;
+      if (line.empty() || line[0] == '.' || line[0] == '\'') continue;
+      bool japanese = false;
+      for (unsigned char c : line) japanese |= (c == 0xE3 || (c >= 0xE4 && c <= 0xE9));
+      if (japanese) {
+        text.append(line);
+        text += '\n';
+      }
+    }
+    pending.erase(0, start);
+  }
+  pclose(pipe);
+  if (text.size() > kTextBytes) text.resize(kTextBytes);
+  return text;
+}
+
+struct Setup {
+  bool ready = false;
+  std::string why;
+  std::vector<ostrale_test::pat_entry> entries;
+  std::string text;
+  ostrale_test::platform_data_dir dir;
+  std::unique_ptr<ostrale::conjugation_table> forms;
+  std::unique_ptr<ostrale::pat_index> index;
+  double load_seconds = 0;
+  std::map<std::string, unsigned, std::less<>> by_key;
+  std::vector<std::pair<std::string, unsigned>> sorted;
+  size_t longest = 0;
+
+  Setup() {
+    entries = read_surfaces();
+    if (entries.empty()) {
+      why = "mecab-ipadic-utf8 is not installed";
+      return;
+    }
+    text = read_text();
+    if (text.size() < (1u << 20)) {
+      why = "manpages-ja is not installed";
+      return;
+    }
+    ostrale_test::pat_files files = ostrale_test::pat_tree_files(entries);
+    std::string key_path = dir.write("japanese-std.index", files.key_text);
+    std::string tree_path = dir.write("japanese-std.pat", files.tree);
+    std::string forms_path = dir.write("japanese-std.cforms", "");
+    forms.reset(new ostrale::conjugation_table(forms_path.c_str(), "japanese"));
+    auto start = std::chrono::steady_clock::now();
+    index.reset(new ostrale::pat_index(key_path.c_str(), tree_path.c_str()));
+    load_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const auto& e : entries) {
+      ++by_key[e.key];
+      longest = std::max(longest, e.key.size());
+    }
+    sorted.assign(by_key.begin(), by_key.end());
+    ready = true;
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+void report(benchmark::State& state, size_t found) {
+  const Setup& s = setup();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.text.size()));
+  state.counters["found"] = static_cast<double>(found);
+  state.counters["keys"] = static_cast<double>(s.by_key.size());
+  state.counters["entries"] = static_cast<double>(s.entries.size());
+}
+
+void BM_PatTreePrefixSearch(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.ready) {
+    state.SkipWithError(s.why.c_str());
+    return;
+  }
+  ostrale::pat_lexicon lexicon(*s.index, *s.forms);
+  const ostrale::uchar* text = reinterpret_cast<const ostrale::uchar*>(s.text.data());
+  const size_t n = s.text.size();
+  const ostrale::uchar** results = lexicon.results();
+  size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (size_t i = 0; i < n; ++i) {
+      lexicon.pat_search(text + i, static_cast<ostrale::uint>(n - i), results);
+      for (const ostrale::uchar** r = results; *r; ++r) ++found;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  report(state, found);
+  state.counters["load_ms"] = s.load_seconds * 1000;
+  state.counters["index_MB"] =
+      static_cast<double>(s.index->bytes_allocated() + s.index->handle()->key_text_length) / (1 << 20);
+}
+
+void BM_MapPrefixWalk(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.ready) {
+    state.SkipWithError(s.why.c_str());
+    return;
+  }
+  const std::string_view text(s.text);
+  size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const size_t most = std::min(s.longest, text.size() - i);
+      for (size_t l = 1; l <= most; ++l) {
+        std::string_view prefix = text.substr(i, l);
+        auto it = s.by_key.lower_bound(prefix);
+        if (it == s.by_key.end() || !starts_with(it->first, prefix)) break;
+        if (it->first.size() == l) found += it->second;
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  report(state, found);
+}
+
+void BM_SortedArrayBinarySearch(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.ready) {
+    state.SkipWithError(s.why.c_str());
+    return;
+  }
+  const std::string_view text(s.text);
+  const auto less = [](const std::pair<std::string, unsigned>& a, std::string_view b) {
+    return std::string_view(a.first) < b;
+  };
+  size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const size_t most = std::min(s.longest, text.size() - i);
+      auto lo = s.sorted.begin();
+      for (size_t l = 1; l <= most; ++l) {
+        std::string_view prefix = text.substr(i, l);
+        // Keys with a longer prefix stand at or after those with a shorter one.
+        lo = std::lower_bound(lo, s.sorted.end(), prefix, less);
+        if (lo == s.sorted.end() || !starts_with(lo->first, prefix)) break;
+        if (lo->first.size() == l) found += lo->second;
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  report(state, found);
+}
+
+BENCHMARK(BM_PatTreePrefixSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPrefixWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedArrayBinarySearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
