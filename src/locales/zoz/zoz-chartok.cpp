@@ -13,7 +13,7 @@ namespace {
 // The scanner's small helpers are wanted inline in every loop.
 #define ZOZ_HOT inline __attribute__((always_inline))
 
-inline unsigned ClassOf(unsigned c) { return c < UNITAB_SIZE ? unitab[c].ctype : ZOZ_CTYPE_ABOVE_BMP; }
+inline unsigned ClassOf(unsigned c) { return c < UNITAB_SIZE ? UTF8_CharClass(c) : ZOZ_CTYPE_ABOVE_BMP; }
 inline bool In(unsigned c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; }
 inline bool IsThai(unsigned c) { return In(c, 0x0E01, 0x0E7F); }
 // Ideographs, kana, Hangul, general punctuation and the other characters
@@ -54,11 +54,11 @@ ZOZ_HOT bool InCheckedLeadRange(LangCode lang, unsigned c) {
 // forward to them.
 inline int kIsNewLine(unsigned c) { return c == 0x0D || c == 0x0A || c == 0x85 || c == 0x2028; }
 
-inline int kIsSpace(unsigned c) { return c < UNITAB_SIZE && unitab[c].ctype == UNITAB_SPACE; }
+inline int kIsSpace(unsigned c) { return c < UNITAB_SIZE && UTF8_CharClass(c) == UNITAB_SPACE; }
 
 inline int kIsSymbol(unsigned c) {
     if (c >= UNITAB_SIZE) return 1;
-    unsigned cls = unitab[c].ctype;
+    unsigned cls = UTF8_CharClass(c);
     // White space from U+2000 on (the wide spaces, the line separator,
     // U+3000, U+FEFF) stays white space rather than becoming a word.
     if (cls == UNITAB_PUNCT || cls == UNITAB_SPACE) return 0;
@@ -93,7 +93,7 @@ inline int kIsAlnum(LangCode, unsigned c) {
 
 ZOZ_HOT int kUtf8IsLeadAlnum(unsigned c) {
     if (c >= UNITAB_SIZE) return 0;
-    unsigned cls = unitab[c].ctype;
+    unsigned cls = UTF8_CharClass(c);
     return cls != UNITAB_PUNCT && cls != UNITAB_SPACE && !UTF8_IsNoLeading(c);
 }
 
@@ -109,7 +109,7 @@ constexpr unsigned T_SYMBOL = 1, T_NEWLINE = 2, T_SPACE = 4, T_QDDUES = 8, T_POS
 
 inline unsigned TraitsOf(unsigned c) {
     if (c < 0x80) {
-        unsigned cls = unitab[c].ctype;
+        unsigned cls = UTF8_CharClass(c);
         return (cls == UNITAB_SYMBOL ? T_SYMBOL : 0) | (c == '\n' || c == '\r' ? T_NEWLINE : 0) |
                (cls == UNITAB_SPACE ? T_SPACE : 0) | (c == '?' ? T_QDDUES | T_POSSIBLE_END : 0) |
                (c == '!' || c == '.' ? T_POSSIBLE_END : 0);
@@ -117,7 +117,7 @@ inline unsigned TraitsOf(unsigned c) {
     if (c > 0x00BF && c < 0x060C) {
         // Accented Latin, Greek, Cyrillic, Armenian, Hebrew: no newline, '?'
         // or sentence end among them, and none is wide.
-        unsigned cls = unitab[c].ctype;
+        unsigned cls = UTF8_CharClass(c);
         return (cls == UNITAB_SYMBOL ? T_SYMBOL : 0) | (cls == UNITAB_SPACE ? T_SPACE : 0);
     }
     return (kIsSymbol(c) ? T_SYMBOL : 0) | (kIsNewLine(c) ? T_NEWLINE : 0) | (kIsSpace(c) ? T_SPACE : 0) |
@@ -190,7 +190,7 @@ int ScanNewLines(Scan& scan, unsigned first) {
 void ScanSpaces(Scan& scan) {
     // A line break ends a run of blanks, so that it becomes a break token.
     for (;;) {
-        if (scan.TakeAscii([](uchar b) { return b != '\n' && b != '\r' && unitab[b].ctype == UNITAB_SPACE; }) >= 0) {
+        if (scan.TakeAscii([](uchar b) { return b != '\n' && b != '\r' && UTF8_CharClass(b) == UNITAB_SPACE; }) >= 0) {
             return;  // an ASCII character that is no blank
         }
         Char d = scan.Next();
@@ -203,13 +203,13 @@ void ScanSpaces(Scan& scan) {
 // possible sentence end.
 inline bool InsideAsciiWord(uchar b) {
     // One branch per byte: the tests are combined bitwise.
-    return (b != '?') & (b != '!') & (b != '.') & (unitab[b].ctype != UNITAB_SPACE);
+    return (b != '?') & (b != '!') & (b != '.') & (UTF8_CharClass(b) != UNITAB_SPACE);
 }
 
 void ScanWord(LangCode lang, Scan& scan) {
     for (;;) {
         int stop = scan.TakeAscii(InsideAsciiWord);
-        if (stop == '?' || (stop >= 0 && unitab[stop].ctype == UNITAB_SPACE)) return;
+        if (stop == '?' || (stop >= 0 && UTF8_CharClass(stop) == UNITAB_SPACE)) return;
         Char d = scan.Next();
         if (!scan.Fits(d)) return;
         if (kIsSpace(d.cp)) return;
@@ -250,7 +250,7 @@ void ScanNumber(LangCode lang, Scan& scan) {
 
 void ScanAlnum(LangCode lang, Scan& scan) {
     for (;;) {
-        if (scan.TakeAscii([](uchar b) { return IsLetterOrDigit(unitab[b].ctype); }) >= 0) return;
+        if (scan.TakeAscii([](uchar b) { return IsLetterOrDigit(UTF8_CharClass(b)); }) >= 0) return;
         Char d = scan.Next();
         if (!scan.Fits(d) || !kIsAlnum(lang, d.cp)) return;
         scan.Take(d);

@@ -4,21 +4,63 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "zoz-unitab.h"
 
-uint32_t UTF8_noleading[NOLEADING_MAX];
-int UTF8_noleading_count = 0;
+namespace {
 
-uint64_t glb_NoLeadingBits[0x10000 / 64];
-int glb_NoLeadingMapped = 0;
-bool glb_NoLeadingWide = false;
+// Every version published, the built-in one first; none is freed before the
+// process ends, as a tokenizing thread may still read any of them.
+std::mutex g_versionsLock;
+std::vector<std::unique_ptr<DriverTables>>& Versions() {
+    static std::vector<std::unique_ptr<DriverTables>> versions;
+    return versions;
+}
 
-_LangNameRow glb_LangNames[LANGMAP_ROWS];
-int glb_LangNameCount = 0;
+DriverTables* BuiltInTables() {
+    auto* t = new DriverTables();
+    for (unsigned cp = 0; cp < UNITAB_SIZE; ++cp) t->ctype[cp] = unitab[cp].ctype;
+    std::lock_guard<std::mutex> hold(g_versionsLock);
+    Versions().emplace_back(t);
+    return t;
+}
+
+}  // namespace
+
+std::atomic<const DriverTables*> glb_DriverTables{BuiltInTables()};
+std::atomic<const uint8_t*> glb_CharClasses{glb_DriverTables.load()->ctype};
+
+void UTF8_PublishTables(const DriverTables& tables) {
+    std::lock_guard<std::mutex> hold(g_versionsLock);
+    const DriverTables* chosen = nullptr;
+    for (const auto& v : Versions()) {
+        if (std::memcmp(v.get(), &tables, sizeof tables) == 0) {
+            chosen = v.get();
+            break;
+        }
+    }
+    if (!chosen) {
+        Versions().emplace_back(new DriverTables(tables));
+        chosen = Versions().back().get();
+    }
+    glb_CharClasses.store(chosen->ctype, std::memory_order_release);
+    glb_DriverTables.store(chosen, std::memory_order_release);
+}
 
 namespace {
+
+// A version being built: a copy of the one in force, published when done.
+// Value-initialised first, so that its padding compares equal as well.
+std::unique_ptr<DriverTables> Draft() {
+    auto draft = std::make_unique<DriverTables>();
+    const DriverTables& now = UTF8_Tables();
+    std::memcpy(draft.get(), &now, sizeof now);
+    return draft;
+}
 
 enum { MAX_TABLE_CODE = 0xFFFF };
 
@@ -82,28 +124,20 @@ void ForEachItem(const char* values, Visit visit) {
     }
 }
 
-void MapNoLeading(uint32_t cp) {
-    if (cp < 0x10000) {
-        glb_NoLeadingBits[cp / 64] |= uint64_t{1} << (cp % 64);
-    } else {
-        glb_NoLeadingWide = true;
-    }
-}
-
-void AppendNoLeading(uint32_t cp) {
-    if (UTF8_noleading_count >= NOLEADING_MAX) return;
-    if (glb_NoLeadingMapped != UTF8_noleading_count) {
-        // The list was changed behind the bitmap's back: map it anew.
-        std::memset(glb_NoLeadingBits, 0, sizeof glb_NoLeadingBits);
-        glb_NoLeadingWide = false;
-        for (int i = 0; i < UTF8_noleading_count; ++i) MapNoLeading(UTF8_noleading[i]);
-    }
+void AppendNoLeading(DriverTables& t, uint32_t cp) {
+    if (t.noleadingCount >= NOLEADING_MAX) return;
     // Every opening reads the file again: an entry already there is not
     // added twice, or the list would fill up and drop later entries.
-    if (UTF8_IsNoLeading(cp)) return;
-    UTF8_noleading[UTF8_noleading_count++] = cp;
-    MapNoLeading(cp);
-    glb_NoLeadingMapped = UTF8_noleading_count;
+    if (cp < 0x10000) {
+        uint64_t bit = uint64_t{1} << (cp % 64);
+        if (t.noleadingBits[cp / 64] & bit) return;
+        t.noleadingBits[cp / 64] |= bit;
+    } else {
+        for (int i = 0; i < t.noleadingCount; ++i)
+            if (t.noleading[i] == cp) return;
+        t.noleadingWide = true;
+    }
+    t.noleading[t.noleadingCount++] = cp;
 }
 
 // The class of a key "0xN" or "0xNN", or -1 for any other key.
@@ -137,24 +171,52 @@ void ReadConfigFile(const std::string& path, Apply apply) {
     std::fclose(file);
 }
 
-void ApplyCtypeLine(const char* key, const char* values) {
+void NoLeadingInto(DriverTables& t, const char* values) {
+    ForEachItem(values, [&t](const Item& item) {
+        if (t.noleadingCount >= NOLEADING_MAX) return false;
+        if (!item.isRange) {
+            if (item.loOk && item.lo >= 1) AppendNoLeading(t, item.lo);
+            return true;
+        }
+        if (!item.loOk || item.lo == 0) return false;  // a range from 0 ends the list
+        if (!item.hiOk || item.lo > item.hi) return true;
+        for (uint64_t cp = item.lo; cp <= item.hi && t.noleadingCount < NOLEADING_MAX; ++cp) {
+            AppendNoLeading(t, static_cast<uint32_t>(cp));
+        }
+        return true;
+    });
+}
+
+void CtypeInto(DriverTables& t, const char* values, int cls) {
+    uint8_t byte = static_cast<uint8_t>(cls);
+    ForEachItem(values, [&t, byte](const Item& item) {
+        if (!item.loOk || (item.isRange && !item.hiOk)) return true;
+        uint32_t hi = item.isRange ? item.hi : item.lo;
+        if (item.lo > hi || item.lo > MAX_TABLE_CODE) return true;
+        if (hi > MAX_TABLE_CODE) hi = MAX_TABLE_CODE;
+        for (uint32_t cp = item.lo; cp <= hi; ++cp) t.ctype[cp] = byte;
+        return true;
+    });
+}
+
+void ApplyCtypeLine(DriverTables& t, const char* key, const char* values) {
     if (std::strcmp(key, "NOLEADING") == 0) {
-        SetUpNoLeading(values);
+        NoLeadingInto(t, values);
     } else if (std::strcmp(key, "PUNCT") == 0) {
-        SetUpCtype(values, 16);
+        CtypeInto(t, values, 16);
     } else if (std::strcmp(key, "ALPHA") == 0) {
-        SetUpCtype(values, 32);
+        CtypeInto(t, values, 32);
     } else if (std::strcmp(key, "SYMBOL") == 0) {
-        SetUpCtype(values, 64);
+        CtypeInto(t, values, 64);
     } else {
         int cls = ClassOfHexKey(key);
-        if (cls >= 0) SetUpCtype(values, cls);
+        if (cls >= 0) CtypeInto(t, values, cls);
     }
 }
 
-void ApplyLangMapLine(const char* key, const char* values) {
-    if (std::strlen(key) != 2 || glb_LangNameCount >= LANGMAP_ROWS) return;
-    _LangNameRow& row = glb_LangNames[glb_LangNameCount++];
+void ApplyLangMapLine(DriverTables& t, const char* key, const char* values) {
+    if (std::strlen(key) != 2 || t.langNameCount >= LANGMAP_ROWS) return;
+    _LangNameRow& row = t.langNames[t.langNameCount++];
     std::memcpy(row.code, key, 3);
     size_t n = 0;
     for (; values[n] != '\0' && n < LANGMAP_NAME_BYTES - 1; ++n) {
@@ -172,13 +234,6 @@ bool ListsName(const char* names, const char* text) {
 }
 
 }  // namespace
-
-bool UTF8_SearchNoLeading(uint32_t cp) {
-    for (int i = 0; i < UTF8_noleading_count; ++i) {
-        if (UTF8_noleading[i] == cp) return true;
-    }
-    return false;
-}
 
 bool ParseConfigLine(char* line, char** key, char** values) {
     char* s = line;
@@ -198,43 +253,43 @@ bool ParseConfigLine(char* line, char** key, char** values) {
 }
 
 void SetUpCtype(const char* values, int cls) {
-    uint8_t byte = static_cast<uint8_t>(cls);
-    ForEachItem(values, [byte](const Item& item) {
-        if (!item.loOk || (item.isRange && !item.hiOk)) return true;
-        uint32_t hi = item.isRange ? item.hi : item.lo;
-        if (item.lo > hi || item.lo > MAX_TABLE_CODE) return true;
-        if (hi > MAX_TABLE_CODE) hi = MAX_TABLE_CODE;
-        for (uint32_t cp = item.lo; cp <= hi; ++cp) unitab[cp].ctype = byte;
-        return true;
-    });
+    auto draft = Draft();
+    CtypeInto(*draft, values, cls);
+    UTF8_PublishTables(*draft);
 }
 
 void SetUpNoLeading(const char* values) {
-    ForEachItem(values, [](const Item& item) {
-        if (UTF8_noleading_count >= NOLEADING_MAX) return false;
-        if (!item.isRange) {
-            if (item.loOk && item.lo >= 1) AppendNoLeading(item.lo);
-            return true;
-        }
-        if (!item.loOk || item.lo == 0) return false;  // a range from 0 ends the list
-        if (!item.hiOk || item.lo > item.hi) return true;
-        for (uint64_t cp = item.lo; cp <= item.hi && UTF8_noleading_count < NOLEADING_MAX; ++cp) {
-            AppendNoLeading(static_cast<uint32_t>(cp));
-        }
-        return true;
-    });
+    auto draft = Draft();
+    NoLeadingInto(*draft, values);
+    UTF8_PublishTables(*draft);
 }
 
-void ReadLangMapping(const char* dir) {
-    glb_LangNameCount = 0;
+namespace {
+
+void LangMapInto(DriverTables& t, const char* dir) {
+    t.langNameCount = 0;
+    std::memset(t.langNames, 0, sizeof t.langNames);
     if (dir == nullptr || dir[0] == '\0') return;
-    ReadConfigFile(std::string(dir) + "langmap.cfg", ApplyLangMapLine);
+    ReadConfigFile(std::string(dir) + "langmap.cfg",
+                   [&t](const char* key, const char* values) { ApplyLangMapLine(t, key, values); });
+}
+
+}  // namespace
+
+void ReadLangMapping(const char* dir) {
+    auto draft = Draft();
+    LangMapInto(*draft, dir);
+    UTF8_PublishTables(*draft);
 }
 
 void LocPostTokInit(const char* dir) {
     if (dir == nullptr || dir[0] == '\0') return;
-    ReadLangMapping(dir);
-    ReadConfigFile(std::string(dir) + "ctype.cfg", ApplyCtypeLine);
+    // Both files go into one version, published when both are read.
+    auto draft = Draft();
+    LangMapInto(*draft, dir);
+    ReadConfigFile(std::string(dir) + "ctype.cfg",
+                   [&](const char* key, const char* values) { ApplyCtypeLine(*draft, key, values); });
+    UTF8_PublishTables(*draft);
 }
 
 int NormalizeLangName(char* name) {
@@ -255,9 +310,10 @@ int NormalizeLangName(char* name) {
         }
     }
     if (text[0] == '\0') return 0;  // an empty text names no language
-    for (int row = 0; row < glb_LangNameCount; ++row) {
-        if (ListsName(glb_LangNames[row].names, text)) {
-            std::memcpy(name, glb_LangNames[row].code, 3);
+    const DriverTables& t = UTF8_Tables();
+    for (int row = 0; row < t.langNameCount; ++row) {
+        if (ListsName(t.langNames[row].names, text)) {
+            std::memcpy(name, t.langNames[row].code, 3);
             return 1;
         }
     }

@@ -233,14 +233,14 @@ int StrIEquivalence(const uchar* a, const uchar* b, short n) {
 }
 
 short UTF8_Ctype(_Locale*, unsigned int ch) {
-  if (ch < 128) return unitab[ch].ctype;
+  if (ch < 128) return UTF8_CharClass(ch);
   uchar bytes[6];
   ICharToUTF8(ch, bytes);
   unsigned int cp = 0;
   const int n = UTF8_GetNextChar(bytes, nullptr, cp);
   if (n < 1 || (n == 1 && bytes[0] >= 0x80)) return ZOZ_CTYPE_UNDECODABLE;
   if (cp >= UNITAB_SIZE) return ZOZ_CTYPE_ABOVE_BMP;
-  return unitab[cp].ctype;
+  return UTF8_CharClass(cp);
 }
 
 unsigned short UTF8_UpperCopy(_Locale*, uchar* dst, const uchar* src, unsigned int size) {

@@ -42,7 +42,7 @@ bool is_stray_byte(const uchar* text, int n) {
 }
 
 unsigned char char_class(unsigned cp) {
-  return cp < 0x10000 ? unitab[cp].ctype : 0;
+  return cp < 0x10000 ? UTF8_CharClass(cp) : 0;
 }
 
 uchar* copy_text(const uchar* text, int n, int spare = 0) {

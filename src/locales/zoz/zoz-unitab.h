@@ -1,10 +1,12 @@
 // The driver's character table: one 10-byte entry per code point of the Basic
-// Multilingual Plane.  Process-wide and writable: reading "ctype.cfg" rewrites
-// class bytes while a locale is opened; everything else only reads it.
+// Multilingual Plane, as built; never written.  The class bytes in force are
+// read with UTF8_CharClass.
 #ifndef ZOZ_UNITAB_H
 #define ZOZ_UNITAB_H
 
 #include <stdint.h>
+
+#include <atomic>
 
 #define UNITAB_SIZE 0x10000
 
@@ -30,9 +32,16 @@ static_assert(sizeof(UnitabEntry) == 10, "unitab entries are 10 bytes");
 
 extern UnitabEntry unitab[UNITAB_SIZE];
 
+// The class bytes in force: the built-in ones of the table as "ctype.cfg"
+// files changed them (zoz-config.h).  A version is published whole and
+// never written afterwards, so a thread reading it while a locale opens sees
+// one consistent table.
+extern std::atomic<const uint8_t*> glb_CharClasses;
+
 // The class bits of a code point; 0 from 0x10000 on.
 inline uint8_t UTF8_CharClass(unsigned cp) {
-  return cp < UNITAB_SIZE ? unitab[cp].ctype : 0;
+  return cp < UNITAB_SIZE ? glb_CharClasses.load(std::memory_order_acquire)[cp]
+                          : 0;
 }
 
 #endif

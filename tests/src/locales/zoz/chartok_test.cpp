@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Families, GenericTokenizer, ::testing::ValuesIn(kCases)
 class NoLeadingTokenizer : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = UTF8_noleading_count;
+        saved_ = std::make_unique<DriverTables>(UTF8_Tables());
         SetUpNoLeading("71");  // 'q'
     }
-    void TearDown() override { UTF8_noleading_count = saved_; }
-    int saved_ = 0;
+    void TearDown() override { UTF8_PublishTables(*saved_); }
+    std::unique_ptr<DriverTables> saved_;
 };
 
 TEST_F(NoLeadingTokenizer, CannotLeadAWordAndEndsANumber) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,21 @@ namespace {
 class DriverConfig : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int cp = 0; cp < UNITAB_SIZE; ++cp) savedClass_[cp] = unitab[cp].ctype;
-        savedNoLeading_ = UTF8_noleading_count;
-        UTF8_noleading_count = 0;
+        saved_ = std::make_unique<DriverTables>(UTF8_Tables());
+        ClearNoLeading();
     }
-    void TearDown() override {
-        for (int cp = 0; cp < UNITAB_SIZE; ++cp) unitab[cp].ctype = savedClass_[cp];
-        UTF8_noleading_count = savedNoLeading_;
-        glb_LangNameCount = 0;
+    void TearDown() override { UTF8_PublishTables(*saved_); }
+    // Starts the no-leading list afresh.
+    static void ClearNoLeading() {
+        auto empty = std::make_unique<DriverTables>(UTF8_Tables());
+        empty->noleadingCount = 0;
+        std::memset(empty->noleadingBits, 0, sizeof empty->noleadingBits);
+        empty->noleadingWide = false;
+        UTF8_PublishTables(*empty);
     }
     std::vector<uint32_t> NoLeading() const {
-        return std::vector<uint32_t>(UTF8_noleading, UTF8_noleading + UTF8_noleading_count);
+        const DriverTables& t = UTF8_Tables();
+        return std::vector<uint32_t>(t.noleading, t.noleading + t.noleadingCount);
     }
     void ReadCtype(const std::string& content) {
         dir_.Write("ctype.cfg", content);
@@ -47,8 +52,7 @@ protected:
     ZozTempDir dir_;
 
 private:
-    uint8_t savedClass_[UNITAB_SIZE];
-    int savedNoLeading_ = 0;
+    std::unique_ptr<DriverTables> saved_;
 };
 
 TEST_F(DriverConfig, LineForm) {
@@ -107,10 +111,10 @@ TEST_F(DriverConfig, CtypeKeysSetWholeClassBytes) {
         {'8', 0x04},    {'9', 0x04},    {0xFFFE, 0x10}, {0xFFFF, 0x10}, {'!', 0x10},
     };
     for (const auto& e : expect) {
-        EXPECT_EQ(unitab[e.cp].ctype, e.cls) << std::hex << e.cp;
+        EXPECT_EQ(UTF8_CharClass(e.cp), e.cls) << std::hex << e.cp;
     }
     // 'z' (0x7A) follows an empty item: the list ended before it.
-    EXPECT_EQ(unitab[0x7A].ctype, 0x22);
+    EXPECT_EQ(UTF8_CharClass(0x7A), 0x22);
 }
 
 TEST_F(DriverConfig, NoLeadingItems) {
@@ -126,7 +130,7 @@ TEST_F(DriverConfig, NoLeadingItems) {
         {"5,,6", {5}},
     };
     for (const auto& c : cases) {
-        UTF8_noleading_count = 0;
+        ClearNoLeading();
         SetUpNoLeading(c.values);
         EXPECT_EQ(NoLeading(), c.added) << c.values;
     }
@@ -134,10 +138,10 @@ TEST_F(DriverConfig, NoLeadingItems) {
 
 TEST_F(DriverConfig, NoLeadingStopsAt4096) {
     SetUpNoLeading("1~FFFFFFFF");
-    EXPECT_EQ(UTF8_noleading_count, NOLEADING_MAX);
-    EXPECT_EQ(UTF8_noleading[NOLEADING_MAX - 1], static_cast<uint32_t>(NOLEADING_MAX));
+    EXPECT_EQ(UTF8_Tables().noleadingCount, NOLEADING_MAX);
+    EXPECT_EQ(UTF8_Tables().noleading[NOLEADING_MAX - 1], static_cast<uint32_t>(NOLEADING_MAX));
     SetUpNoLeading("30FC");
-    EXPECT_EQ(UTF8_noleading_count, NOLEADING_MAX);
+    EXPECT_EQ(UTF8_Tables().noleadingCount, NOLEADING_MAX);
 }
 
 // Each opening reads the file again; the list keeps one of each entry, so
@@ -160,17 +164,17 @@ TEST_F(DriverConfig, OverLongLinesKeepTheirStartOnly) {
     std::string longComment = "#" + std::string(1100, 'x') + "PUNCT:42\n";
     std::string longValues = "SYMBOL:" + std::string(1016, '0') + "43" + "\n";
     ReadCtype(longComment + longValues + "PUNCT:44\n");
-    EXPECT_NE(unitab[0x42].ctype, 0x10);
-    EXPECT_NE(unitab[0x43].ctype, 0x40);  // its value lay beyond 1023 characters
-    EXPECT_EQ(unitab[0x44].ctype, 0x10);
+    EXPECT_NE(UTF8_CharClass(0x42), 0x10);
+    EXPECT_NE(UTF8_CharClass(0x43), 0x40);  // its value lay beyond 1023 characters
+    EXPECT_EQ(UTF8_CharClass(0x44), 0x10);
 }
 
 TEST_F(DriverConfig, MissingDirectoryOrFilesArePassedOver) {
     LocPostTokInit(nullptr);
     LocPostTokInit("");
     LocPostTokInit("/nonexistent/zoz/");
-    EXPECT_EQ(UTF8_noleading_count, 0);
-    EXPECT_EQ(glb_LangNameCount, 0);
+    EXPECT_EQ(UTF8_Tables().noleadingCount, 0);
+    EXPECT_EQ(UTF8_Tables().langNameCount, 0);
 }
 
 TEST_F(DriverConfig, LanguageNamesNormalize) {
@@ -181,7 +185,7 @@ TEST_F(DriverConfig, LanguageNamesNormalize) {
                 "zz: wolof, x\n"
                 "de:\n"
                 "nl: nederlands\n");
-    EXPECT_EQ(glb_LangNameCount, 5);
+    EXPECT_EQ(UTF8_Tables().langNameCount, 5);
     const struct {
         const char* name;
         const char* result;
@@ -210,14 +214,14 @@ TEST_F(DriverConfig, LanguageMapLimits) {
     for (int i = 0; i < 140; ++i) map += "r" + std::string(1, static_cast<char>('a' + i % 26)) + ": n" + std::to_string(i) + "\n";
     map[0] = 'q';  // first row "qa"
     ReadLangMap(map + "zz: " + std::string(600, 'y') + "\n");
-    EXPECT_EQ(glb_LangNameCount, LANGMAP_ROWS);
-    EXPECT_STREQ(glb_LangNames[0].code, "qa");
+    EXPECT_EQ(UTF8_Tables().langNameCount, LANGMAP_ROWS);
+    EXPECT_STREQ(UTF8_Tables().langNames[0].code, "qa");
     EXPECT_EQ(Normalized("n127"), std::string("r") + static_cast<char>('a' + 127 % 26));
     EXPECT_EQ(Normalized("n128"), "n128");
 
     ReadLangMap("zz: " + std::string(600, 'y') + "\n");
-    EXPECT_EQ(glb_LangNameCount, 1);
-    EXPECT_EQ(std::strlen(glb_LangNames[0].names), static_cast<size_t>(LANGMAP_NAME_BYTES - 1));
+    EXPECT_EQ(UTF8_Tables().langNameCount, 1);
+    EXPECT_EQ(std::strlen(UTF8_Tables().langNames[0].names), static_cast<size_t>(LANGMAP_NAME_BYTES - 1));
 }
 
 TEST_F(DriverConfig, ShippedFilesGiveTheirListsAndClasses) {
@@ -228,7 +232,7 @@ TEST_F(DriverConfig, ShippedFilesGiveTheirListsAndClasses) {
     }
     EXPECT_EQ(std::find(noLeading.begin(), noLeading.end(), 0x3042u), noLeading.end());
     for (uint32_t cp : {0x2010u, 0x2014u, 0x2015u, 0x2018u, 0x201Cu, 0x201Fu}) {
-        EXPECT_EQ(unitab[cp].ctype, 0x10) << std::hex << cp;
+        EXPECT_EQ(UTF8_CharClass(cp), 0x10) << std::hex << cp;
     }
     const struct {
         const char* name;
