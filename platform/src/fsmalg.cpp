@@ -347,7 +347,7 @@ void report_backtrack_pc(const text& word, program_counter_type pc) {
 
 void dfc(const fsmindex& index, const uchar* fsm_byte) {
     uchar b = *fsm_byte;
-    uchar tl = index.header_byte(27);
+    uchar tl = index.header_byte(fsm_header::label_base);
     if (b == 0) {
         std::fprintf(stderr, "BUFTERM");
         return;

@@ -3,6 +3,9 @@
 #ifndef OSTRALE_FSMALG_H
 #define OSTRALE_FSMALG_H
 
+#include <cstdint>
+#include <cstring>
+
 #include "fsmread.h"
 
 namespace ostrale {
@@ -35,8 +38,12 @@ struct stack_record {
 const uint fsm_no_node = 0xFFFFFFFFu;
 
 // Walk limits beyond which an index is taken to be cyclic: no word of a
-// sound machine comes near them.
+// sound machine comes near them. The steps count what can repeat (nodes
+// entered, siblings scanned, choice points resumed); the bytes that sibling
+// skips pass over only move forward through the block, and are counted
+// against a budget that grows with the block.
 const uint fsm_walk_step_limit = 1u << 20;
+const uint fsm_skip_bytes_per_block_byte = 64;
 const uint fsm_stack_limit = 1u << 18;
 const uint fsm_buffer_limit = 1u << 24;
 
@@ -51,13 +58,13 @@ public:
         : ix(index),
           fsm(index.fsm_block()),
           fsm_length(index.fsm_length()),
-          t1(index.header_byte(24)),
-          t2(index.header_byte(25)),
-          ta(index.header_byte(26)),
-          tl(index.header_byte(27)),
+          t1(index.header_byte(fsm_header::table_one_base)),
+          t2(index.header_byte(fsm_header::table_two_base)),
+          ta(index.header_byte(fsm_header::address_base)),
+          tl(index.header_byte(fsm_header::label_base)),
           width(index.address_width()),
           long_form(index.long_form()),
-          walk_flags(index.header_byte(51)),
+          walk_flags(index.header_byte(fsm_header::walk_flags)),
           threshold(block.diacritic_threshold()),
           instr(block.instr_class()),
           nid(index.nid_class()),
@@ -79,7 +86,10 @@ public:
           flags(block.initial_flags()),
           exception(fsm_no_node),
           exception_label(fsmindex::absent),
-          steps(0) {}
+          steps(0),
+          step_limit(fsm_walk_step_limit + 8ull * (input ? std::strlen(reinterpret_cast<const char*>(input)) : 0)),
+          skipped(0),
+          skip_limit(uint64_t(fsm_walk_step_limit) + uint64_t(fsm_skip_bytes_per_block_byte) * index.fsm_length()) {}
 
     const fsmindex& ix;
     const uchar* fsm;
@@ -102,10 +112,22 @@ public:
     uint exception;
     uchar exception_label;
     uint steps;
+    const uint64_t step_limit;  // a long word may rightly take more steps
+    uint64_t skipped;
+    const uint64_t skip_limit;
+
+    [[noreturn]] void cyclic() const {
+        ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
+    }
 
     void step() {
-        if (++steps > fsm_walk_step_limit)
-            ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
+        if (++steps > step_limit) cyclic();
+    }
+
+    // A fresh budget, for a walk that makes several passes.
+    void reset_budget() {
+        steps = 0;
+        skipped = 0;
     }
 
     uchar at(uint p) const {
@@ -165,7 +187,6 @@ public:
     uint next_sibling(uint p) {
         uint count = 1, q = p + 1;
         while (count > 0) {
-            step();
             uchar b = at(q);
             if (is_label(b)) {
                 count += (b >> 1) & 1;
@@ -175,6 +196,10 @@ public:
                 q += reference_size(b);
             }
         }
+        skipped += q - p;
+        if (skipped > skip_limit) cyclic();
+        // A sibling flag promises a sibling: an empty list there is no node.
+        if (at(q) == 0) ix.corrupt("A node of the finite-state machine announces a sibling that is not there");
         return resolve(q);
     }
 
@@ -182,28 +207,50 @@ public:
     // bit is set; fsm_no_node otherwise.
     uint following(uint p) { return sibling(p) ? next_sibling(p) : fsm_no_node; }
 
+    // A table entry: its label and the inline address of its child list.
+    uint table_entry(uint e) const {
+        label(e);
+        uchar lead = at(e + 1);
+        if (lead < ta || lead >= tl) ix.corrupt("A table entry of the finite-state machine holds no inline address");
+        return e;
+    }
+
+    // The number of entries of the table whose first entry is at first,
+    // and the class of its last: every entry but the last has its sibling
+    // bit, and a table has at most one entry per class.
+    uint table_size(uint first, uchar& last_class) const {
+        uint n = 1, e = first;
+        while (sibling(e) && n < 64) e = entry_after(e), ++n;
+        last_class = cls(e);
+        return n;
+    }
+
     uint table_lookup(uint table, uchar c) {
         uint entry = child(table);
         if (entry == fsm_no_node) return fsm_no_node;
         uchar f = cls(entry);
         if (c < f) return fsm_no_node;
-        if (c == f) return entry;
+        if (c == f) return table_entry(entry);
         uint d = uint(c - f), k = d >> 2;
         if ((walk_flags & 0x40) && d > at(entry - 1)) return fsm_no_node;
+        // The lookup stays inside the table, whatever its range byte says.
+        uchar last;
+        uint n = table_size(entry, last);
         uint e;
         if (walk_flags & 0x20) {
-            if (entry < 1 + k) return fsm_no_node;
+            if (c > last || entry < 1 + k) return fsm_no_node;
             uchar offset = at(entry - 1 - k);
             if (offset == 0) return fsm_no_node;
+            if (offset % (1u + width) != 0 || offset / (1u + width) >= n)
+                ix.corrupt("A table offset of the finite-state machine lies outside its table");
             e = entry + offset;
         } else {
+            if (k >= n) return fsm_no_node;
             e = entry + d + (width == 4 ? k : 0);
         }
-        // A symbol beyond the table's end may point past the block: no entry.
-        if (e >= fsm_length) return fsm_no_node;
         uchar b = at(e);
         if (!is_label(b) || (b & 0xFC) != c) return fsm_no_node;
-        return e;
+        return table_entry(e);
     }
 
     // The sibling of n (or table entry) matching the input symbol c.
@@ -278,7 +325,8 @@ public:
     // A flag instruction's operand o; false when it fails. On success the
     // registers are set, and "operand" is pushed when o has alternatives.
     bool operand_holds(uint o) {
-        uint v = uint(label(o) - tl), r = (v >> 4) & 7, x = (v >> 2) & 3;
+        uint v = uint(label(o) - tl), r = v >> 4, x = (v >> 2) & 3;
+        if (r > 7) ix.corrupt("A flag instruction of the finite-state machine names a register beyond the eighth");
         uint y = (flags >> (2 * r)) & 3;
         uint changed = flags;
         if (x == 0)
@@ -330,7 +378,7 @@ public:
                     f(cls(e), exception);
                     advance_exception();
                 } else {
-                    f(cls(e), e);
+                    f(cls(e), table_entry(e));
                 }
             }
             e = sibling(e) ? entry_after(e) : fsm_no_node;
@@ -351,7 +399,7 @@ public:
             return exception;
         }
         if (more) push(gentable_unexcepted_pc, e);
-        return e;
+        return table_entry(e);
     }
 
     // Resumes a table alternative: the entry after the record's one.

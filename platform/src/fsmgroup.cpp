@@ -117,7 +117,7 @@ public:
         if (arcs == none) return where;
         uint tags_before = 0;
         for (uint s = 1; s < length && codes[s] != 0;) {
-            w.steps = 0;
+            w.reset_budget();
             pass(arcs, s, tags_before);
             ++s;
             while (s < length && codes[s] == fill) ++s;

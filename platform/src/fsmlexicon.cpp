@@ -42,21 +42,25 @@ void fsm_lexicon::resize_result_buffer(uint n) {
 }
 
 void fsm_lexicon::grow_input_buffer() {
-    if (s_input_size >= fsm_buffer_limit) s_index->corrupt("A word needs a code buffer beyond the walk limit");
+    // The word is at fault, not the index: it is too long to look up.
+    if (s_input_size >= fsm_buffer_limit)
+        throw buffer_overflow("A word is too long to look up: its codes need more than 16 MB");
     uchar* fresh = take(2 * s_input_size);
     s_allocator.deallocate(s_input);
     s_input = fresh;
     s_input_size *= 2;
 }
 
-void fsm_lexicon::grow_output_buffer() {
-    if (s_output_size >= fsm_buffer_limit)
+// The walk limits grow with the word: a long word may rightly write a long
+// output and leave a choice point at each of its symbols.
+void fsm_lexicon::grow_output_buffer(uint input_length) {
+    if (s_output_size >= fsm_buffer_limit + uint64_t(2) * input_length)
         s_index->corrupt("The finite-state machine writes beyond the walk limit; the index seems to be cyclic");
     resize_result_buffer(2 * s_output_size);
 }
 
-void fsm_lexicon::grow_stack() {
-    if (s_stack_length >= fsm_stack_limit)
+void fsm_lexicon::grow_stack(uint input_length) {
+    if (s_stack_length >= fsm_stack_limit + uint64_t(2) * input_length)
         s_index->corrupt("The finite-state machine needs more choice points than the walk limit; the index seems to "
                          "be cyclic");
     stack_record* fresh =
@@ -84,9 +88,8 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
     }
     if (length == 0) return where;
     const index_start_state_block& block = s_index->start_state(start);
-    // A run that overflows is started again; what it inserted stays, before
-    // the results of the new run.
-    sequence<text>::iterator first = where;
+    // A run that overflows is started again from nothing: what it inserted
+    // goes, so a word's results do not depend on the buffers' history.
     while (true) {
         sequence<text>::iterator before = where;
         --before;
@@ -100,16 +103,13 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
             else
                 found = s_index->fst_lookup_forward(s_input, s_output, s_output_size, block, s_stack, s_stack_length,
                                                     arena, where, first_only);
-            return first != where ? first : found;
+            return found;
         } catch (const buffer_overflow&) {
-            grow_output_buffer();
+            grow_output_buffer(length);
         } catch (const stack_overflow&) {
-            grow_stack();
+            grow_stack(length);
         }
-        if (first == where) {
-            ++before;
-            first = before;
-        }
+        where.container().erase(++before, where);
     }
 }
 

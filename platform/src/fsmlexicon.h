@@ -45,8 +45,9 @@ public:
 
     // The buffers grow by doubling, never beyond the walk limits.
     void grow_input_buffer();
-    void grow_output_buffer();
-    void grow_stack();
+    // Limits beyond the fixed ones are granted to a long input.
+    void grow_output_buffer(uint input_length = 0);
+    void grow_stack(uint input_length = 0);
     uchar* input_buffer() { return s_input; }
 
 private:

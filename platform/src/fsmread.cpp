@@ -2,6 +2,7 @@
 // the coding between texts and the byte strings the machines read.
 #include "fsmread.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -135,8 +136,8 @@ const bidirectional_hashtable::entry& bidirectional_hashtable::find_symbol(const
 
 // --- start states ----------------------------------------------------------------------
 
-uint index_start_state_block::fsm_address() const { return load32(bytes + 8); }
-ushort index_start_state_block::initial_flags() const { return load16(bytes + 34); }
+uint index_start_state_block::fsm_address() const { return load32(bytes + fsm_start_block::address); }
+ushort index_start_state_block::initial_flags() const { return load16(bytes + fsm_start_block::flags); }
 
 start_state_code fsmindex::name_to_code(const char* name) {
     if (!name) return nonexistent_start_state;
@@ -146,7 +147,7 @@ start_state_code fsmindex::name_to_code(const char* name) {
 }
 
 bool fsmindex::start_state_code_valid(start_state_code code) const {
-    uint location = header_u16(62);
+    uint location = header_u16(fsm_header::start_functions);
     const uchar* table = loc_to_pointer(location);
     uint highest = table[0];
     if (code < 1 || code > highest) return false;
@@ -156,9 +157,9 @@ bool fsmindex::start_state_code_valid(start_state_code code) const {
 const index_start_state_block& fsmindex::start_state(start_state_code code) const {
     if (!start_state_code_valid(code))
         throw internal_assertion_failure("assertion failed (start_state_code_valid(code)) in fsmread");
-    uint slot = loc_to_pointer(header_u16(62) + code)[0];
-    if (slot >= header_byte(47)) corrupt("A start state names a start-state block the index does not have");
-    uint location = word_at(header_u16(42) + 2 * slot);
+    uint slot = loc_to_pointer(header_u16(fsm_header::start_functions) + code)[0];
+    if (slot >= header_byte(fsm_header::start_blocks)) corrupt("A start state names a start-state block the index does not have");
+    uint location = word_at(header_u16(fsm_header::start_vector) + 2 * slot);
     if (location % 4 != 0)
         corrupt("fsmindex start state block data are not aligned in memory.  This seems to be a bug in the "
                 "Tallowscript compressor; please use qmill to compress this FSM, instead of the Tallowscript "
@@ -250,21 +251,21 @@ void fsmindex::read_index(byte_stream_interface& stream) {
                             78u, 80u, 84u, 88u, 90u})
             swap16(s_header + offset);
     }
-    if (s_header[4] != 1) {
+    if (s_header[fsm_header::file_type] != 1) {
         message m(64);
-        m << "The file type byte (" << s_header[4] << ") is not correct";
+        m << "The file type byte (" << s_header[fsm_header::file_type] << ") is not correct";
         throw resource_mangled(m, s_name);
     }
     // The two forms pair with their address widths; a file that mixes them
     // cannot be read consistently.
-    if (long_form() != (s_header[58] == 4)) corrupt("The index header's form and address width disagree");
-    uint base = long_form() ? s_header[7] : s_header[3];
-    uint end = header_u16(18);
+    if (long_form() != (s_header[fsm_header::address_width] == 4)) corrupt("The index header's form and address width disagree");
+    uint base = long_form() ? s_header[fsm_header::location_base_long] : s_header[fsm_header::location_base_short];
+    uint end = header_u16(fsm_header::table_end);
     if (end < base) corrupt("The index header places the end of the table block before its start");
     s_table_length = end - base;
     s_table = read_block(stream, s_table_length, "Reached end-of-stream reading index table block");
     if (is_machine_little_endian()) swap_table_block();
-    s_fsm_length = header_u32(68);
+    s_fsm_length = header_u32(fsm_header::fsm_length);
     s_fsm = read_block(stream, s_fsm_length, "Reached end-of-stream reading FSM block");
 
     uint diacritics = find_mode_block("*DIACRITICS*");
@@ -293,7 +294,7 @@ uchar* fsmindex::table_pointer(uint location, uint extent) {
 }
 
 const uchar* fsmindex::loc_to_pointer(uint location, uint extent) const {
-    uint base = long_form() ? s_header[7] : s_header[3];
+    uint base = long_form() ? s_header[fsm_header::location_base_long] : s_header[fsm_header::location_base_short];
     uint offset = location - base;
     if (location < base || offset > s_table_length || extent > s_table_length - offset)
         corrupt("An index table lies outside the table block");
@@ -312,58 +313,59 @@ void fsmindex::swap16_run(uint location, uint count) {
 }
 
 void fsmindex::swap_table_block() {
-    uint vector = header_u16(42), blocks = header_byte(47);
+    uint vector = header_u16(fsm_header::start_vector), blocks = header_byte(fsm_header::start_blocks);
     swap16_run(vector, blocks);
     for (uint i = 0; i < blocks; ++i) {
         uint block = word_at(vector + 2 * i);
-        table_pointer(block, 36);
+        table_pointer(block, fsm_start_block::size);
         for (uint offset : {2u, 4u, 12u, 14u, 16u, 22u, 30u, 34u}) swap16_at(block + offset);
         for (uint offset : {8u, 24u}) swap32_at(block + offset);
     }
-    uint dict = header_u16(56);
+    uint dict = header_u16(fsm_header::code_table);
     swap16_at(dict - 2);
     swap16_run(dict, word_at(dict - 2));
 
-    uint strings = header_u16(90);
+    uint strings = header_u16(fsm_header::string_space);
     swap16_at(strings);
     swap16_run(strings + 2, word_at(strings) / 2 ? word_at(strings) / 2 - 1 : 0);
 
-    uint modes = header_u16(30);
+    uint modes = header_u16(fsm_header::mode_table);
     swap16_at(modes - 2);
     uint mode_total = word_at(modes - 2);
     swap16_run(modes, mode_total);
     for (uint i = 0; i < mode_total; ++i) {
         uint block = word_at(modes + 2 * i);
         swap16_run(block, 5);
-        uint count = word_at(block + 6);
-        swap16_run(word_at(block + 4), count);
-        swap16_run(word_at(block + 8), count);
+        uint count = word_at(block + fsm_mode_block::count);
+        swap16_run(word_at(block + fsm_mode_block::symbols), count);
+        swap16_run(word_at(block + fsm_mode_block::codes), count);
     }
 
-    uint charsets = header_u16(20);
-    for (uint i = 0; i < header_byte(82); ++i) {
-        uint block = charsets + 16 * i;
+    uint charsets = header_u16(fsm_header::charsets);
+    for (uint i = 0; i < header_byte(fsm_header::charset_count); ++i) {
+        uint block = charsets + fsm_charset_block::size * i;
         for (uint offset : {6u, 8u, 10u, 14u}) swap16_at(block + offset);
-        if (word_wide_alphatables()) swap16_run(word_at(block + 8), word_at(block + 6));
+        if (word_wide_alphatables())
+            swap16_run(word_at(block + fsm_charset_block::codes), word_at(block + fsm_charset_block::count));
     }
 
     if (long_form()) {
-        uint one = header_byte(59), two = header_u16(60);
+        uint one = header_byte(fsm_header::pointer_table_1_count), two = header_u16(fsm_header::pointer_table_2_count);
         if (one) {
-            uchar* p = table_pointer(header_u16(12), 4 * one);
+            uchar* p = table_pointer(header_u16(fsm_header::pointer_table_1), 4 * one);
             for (uint i = 0; i < one; ++i) swap32(p + 4 * i);
         }
         if (two) {
-            uchar* p = table_pointer(header_u16(14), 4 * two);
+            uchar* p = table_pointer(header_u16(fsm_header::pointer_table_2), 4 * two);
             for (uint i = 0; i < two; ++i) swap32(p + 4 * i);
         }
     }
 }
 
 uint fsmindex::pointer_table_entry(int table, uint i) const {
-    uint count = table == 1 ? header_byte(59) : header_u16(60);
+    uint count = table == 1 ? header_byte(fsm_header::pointer_table_1_count) : header_u16(fsm_header::pointer_table_2_count);
     if (i >= count) corrupt("A reference names a pointer-table entry the index does not have");
-    uint location = header_u16(table == 1 ? 12 : 14);
+    uint location = header_u16(table == 1 ? fsm_header::pointer_table_1 : fsm_header::pointer_table_2);
     if (address_width() == 4) return load32(loc_to_pointer(location + 4 * i, 4));
     const uchar* p = loc_to_pointer(location + 3 * i, 3);
     return (uint(p[0]) << 16) | (uint(p[1]) << 8) | p[2];
@@ -372,7 +374,7 @@ uint fsmindex::pointer_table_entry(int table, uint i) const {
 // --- strings and mode blocks ------------------------------------------------------------
 
 const uchar* fsmindex::stringid_to_pointer(uint string_id) const {
-    uint space = header_u16(90);
+    uint space = header_u16(fsm_header::string_space);
     uint space_length = word_at(space);
     const uchar* p = loc_to_pointer(space + 2 * string_id, 2);
     uint n = load16(p);
@@ -390,37 +392,52 @@ bool fsmindex::string_equals(uint string_id, const char* name) const {
     return true;
 }
 
-uint fsmindex::mode_count() const { return word_at(header_u16(30) - 2); }
-uint fsmindex::mode_block(uint i) const { return word_at(header_u16(30) + 2 * i); }
+uint fsmindex::mode_count() const { return word_at(header_u16(fsm_header::mode_table) - 2); }
+uint fsmindex::mode_block(uint i) const { return word_at(header_u16(fsm_header::mode_table) + 2 * i); }
 
 uint fsmindex::find_mode_block(const char* mode) const {
     for (uint i = 0, n = mode_count(); i < n; ++i) {
         uint block = mode_block(i);
-        if (string_equals(word_at(block), mode)) return block;
+        if (string_equals(word_at(block + fsm_mode_block::name), mode)) return block;
     }
     return no_mode_block;
 }
 
 uint fsmindex::mode_block_symbol_count(const char* mode) const {
     uint block = find_mode_block(mode);
-    return block == no_mode_block ? 0 : word_at(block + 6);
+    return block == no_mode_block ? 0 : word_at(block + fsm_mode_block::count);
 }
 
 uchar fsmindex::find_diacritic_dictcode(const char* name) const {
     uint block = find_mode_block("*DIACRITICS*");
     if (block == no_mode_block) return absent;
-    uint names = word_at(block + 4), codes = word_at(block + 8);
-    for (uint i = 0, n = word_at(block + 6); i < n; ++i)
+    uint names = word_at(block + fsm_mode_block::symbols), codes = word_at(block + fsm_mode_block::codes);
+    for (uint i = 0, n = word_at(block + fsm_mode_block::count); i < n; ++i)
         if (string_equals(word_at(names + 2 * i), name)) return class_of(word_at(codes + 2 * i));
     return absent;
 }
 
 void fsmindex::build_tag_map() {
     uint block = find_mode_block("TAGMODE");
-    uint n = block == no_mode_block ? 0 : word_at(block + 6);
-    s_tags.initialize(10 * n);
+    uint n = block == no_mode_block ? 0 : word_at(block + fsm_mode_block::count);
+    uint names = 0, codes = 0, distinct = 0;
+    if (n != 0) {
+        // The map is sized by the tags the file holds, not by the count it
+        // declares: both tables must lie in the table block, and entries
+        // that repeat a name or a code take no further slots.
+        names = word_at(block + fsm_mode_block::symbols);
+        codes = word_at(block + fsm_mode_block::codes);
+        loc_to_pointer(names, 2 * n);
+        loc_to_pointer(codes, 2 * n);
+        std::vector<ushort> ids(n), values(n);
+        for (uint i = 0; i < n; ++i) ids[i] = word_at(names + 2 * i), values[i] = word_at(codes + 2 * i);
+        for (std::vector<ushort>* v : {&ids, &values}) {
+            std::sort(v->begin(), v->end());
+            distinct = std::max(distinct, uint(std::unique(v->begin(), v->end()) - v->begin()));
+        }
+    }
+    s_tags.initialize(10 * distinct);
     if (n == 0) return;
-    uint names = word_at(block + 4), codes = word_at(block + 8);
     std::vector<character> name;
     for (uint i = 0; i < n; ++i) {
         const uchar* p = stringid_to_pointer(word_at(names + 2 * i));
@@ -442,22 +459,22 @@ void fsmindex::set_othersymbol() {
     }
     if (!start_state_code_valid(12)) corrupt("A grouper index without the tag OTHERSYMBOL has no analyzer start state");
     s_othersymbol_class = start_state(12).diacritic_threshold();
-    s_othersymbol_index = header_byte(54) + 1u;
+    s_othersymbol_index = header_byte(fsm_header::othersymbol_index) + 1u;
 }
 
 // --- immunity ------------------------------------------------------------------------------
 
-uint fsmindex::dict_entry_count() const { return word_at(header_u16(56) - 2); }
+uint fsmindex::dict_entry_count() const { return word_at(header_u16(fsm_header::code_table) - 2); }
 
 ushort fsmindex::dict_entry(uint i) const {
     if (i >= dict_entry_count()) corrupt("A symbol code lies outside the index's character table");
-    return word_at(header_u16(56) + 2 * i);
+    return word_at(header_u16(fsm_header::code_table) + 2 * i);
 }
 
 bool fsmindex::codes_immune(uint mode_location, uchar class_byte) const {
     if (mode_location == no_mode_block) return true;
-    uint codes = word_at(mode_location + 8);
-    for (uint i = 0, n = word_at(mode_location + 6); i < n; ++i) {
+    uint codes = word_at(mode_location + fsm_mode_block::codes);
+    for (uint i = 0, n = word_at(mode_location + fsm_mode_block::count); i < n; ++i) {
         uint code = word_at(codes + 2 * i);
         if (class_of(code) == class_byte && (code & 0x3FF) != 0) return false;
     }
@@ -466,7 +483,7 @@ bool fsmindex::codes_immune(uint mode_location, uchar class_byte) const {
 
 bool fsmindex::symbol_immune(uchar class_byte) const {
     long d = (static_cast<long>(class_byte) - label_base()) >> 2;
-    long width = header_byte(46), count = dict_entry_count();
+    long width = header_byte(fsm_header::dictionary_count), count = dict_entry_count();
     for (long k = 1; d + k * width < count; ++k) {
         long i = d + k * width;
         if (i >= 0) {
@@ -506,7 +523,7 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
     uint p = 0;
     bool in_tags = false;
     const character* w = word.characters();
-    uint charset_count = header_byte(82), charsets = header_u16(20);
+    uint charset_count = header_byte(fsm_header::charset_count), charsets = header_u16(fsm_header::charsets);
     for (uint i = 0; i < word.length(); ++i) {
         uint c = w[i].code(), code;
         if (c != s_tag_open.code()) {
@@ -517,11 +534,11 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
             }
             uint block = c >> 8;
             if (block >= charset_count) return 0;
-            const uchar* b = loc_to_pointer(charsets + 16 * block, 16);
-            uint low = c & 0xFF, first = b[5], last = b[1];
+            const uchar* b = loc_to_pointer(charsets + fsm_charset_block::size * block, fsm_charset_block::size);
+            uint low = c & 0xFF, first = b[fsm_charset_block::first], last = b[fsm_charset_block::last];
             if (low < first || low > last) return 0;
-            if (low - first >= load16(b + 6)) corrupt("A character code array is shorter than its range");
-            code = word_at(load16(b + 8) + 2 * (low - first));
+            if (low - first >= load16(b + fsm_charset_block::count)) corrupt("A character code array is shorter than its range");
+            code = word_at(load16(b + fsm_charset_block::codes) + 2 * (low - first));
             if (code == 0) return 0;
         } else {
             if (!in_tags) {
@@ -618,7 +635,7 @@ text fsmindex::codes_to_string(const uchar* codes, suballocator& arena) const {
             in_tag = !in_tag;
         } else if (!in_tag) {
             if (x < label_base()) corrupt("A symbol code lies outside the index's character table");
-            out.append(character(dict_entry(((x - label_base()) >> 2) + k * header_byte(46))));
+            out.append(character(dict_entry(((x - label_base()) >> 2) + k * header_byte(fsm_header::dictionary_count))));
         } else {
             tagcode_to_string(x, k, out);
         }

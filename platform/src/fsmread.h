@@ -16,6 +16,69 @@ namespace ostrale {
 
 class byte_stream_interface;
 struct stack_record;
+
+// Offsets of the index header's fields that the reader uses.
+namespace fsm_header {
+const uint location_base_short = 3;    // byte: location of the table block's first byte (short form)
+const uint file_type = 4;              // byte: must be 1
+const uint form = 5;                   // byte: 1 = long form, else short form
+const uint location_base_long = 7;     // byte: location of the table block's first byte (long form)
+const uint pointer_table_1 = 12;       // u16: location of pointer table 1
+const uint pointer_table_2 = 14;       // u16: location of pointer table 2
+const uint table_end = 18;             // u16: location one past the end of the table block
+const uint charsets = 20;              // u16: location of the charset blocks
+const uint filler = 23;                // byte: the filler byte of symbol indices
+const uint table_one_base = 24;        // byte: first value of a one-byte reference
+const uint table_two_base = 25;        // byte: first value of a two-byte reference
+const uint address_base = 26;          // byte: first value of an inline address
+const uint label_base = 27;            // byte: first value of a label; class of code column 0
+const uint mode_table = 30;            // u16: location of the mode table
+const uint index_flags = 34;           // byte: bit 1 = charset code arrays are 16-bit words
+const uint tablelabel = 35;            // byte: class of TABLELABEL
+const uint start_vector = 42;          // u16: location of the start-state vector
+const uint dictionary_count = 46;      // byte: row width of the code table
+const uint start_blocks = 47;          // byte: number of start-state blocks
+const uint walk_flags = 51;            // byte: 0x80 class first, 0x40 table range byte, 0x20 table offsets
+const uint eps = 52;                   // byte: class of EPS; 1 = none
+const uint othersymbol_index = 54;     // byte: OTHERSYMBOL fallback index minus one
+const uint code_table = 56;            // u16: location of the code table (dict_code_to_ns)
+const uint address_width = 58;         // byte: 4 = four-byte addresses, else three
+const uint pointer_table_1_count = 59;  // byte: entries of pointer table 1
+const uint pointer_table_2_count = 60;  // u16: entries of pointer table 2
+const uint start_functions = 62;       // u16: location of the start-state function table
+const uint fsm_length = 68;            // u32: length of the FSM block
+const uint charset_count = 82;         // byte: number of charset blocks
+const uint nid = 86;                   // byte: class of NID; 1 = none
+const uint string_space = 90;          // u16: location of the string space
+}  // namespace fsm_header
+
+// Offsets inside a mode block (five u16 words).
+namespace fsm_mode_block {
+const uint name = 0;     // string id of the mode's name
+const uint symbols = 4;  // location of the symbol table (string ids)
+const uint count = 6;    // number of symbols
+const uint codes = 8;    // location of the symbol-to-code table
+const uint size = 10;
+}  // namespace fsm_mode_block
+
+// Offsets inside a charset block (16 bytes, one per 256 characters).
+namespace fsm_charset_block {
+const uint last = 1;   // byte: last low byte covered
+const uint first = 5;  // byte: first low byte covered
+const uint count = 6;  // u16: number of codes
+const uint codes = 8;  // u16: location of the code array
+const uint size = 16;
+}  // namespace fsm_charset_block
+
+// Offsets inside a start-state block (36 bytes).
+namespace fsm_start_block {
+const uint address = 8;      // u32: FSM-block address of the machine's start
+const uint threshold = 21;   // byte: classes below it are diacritics
+const uint instr = 32;       // byte: class of INSTR
+const uint flags = 34;       // u16: initial value of the flag registers
+const uint size = 36;
+}  // namespace fsm_start_block
+
 class group_type_table;
 class loc_to_type_list_map;
 
@@ -97,11 +160,11 @@ struct group_struct {
 
 // One entry machine's block in the table block; read in place.
 struct index_start_state_block {
-    uchar bytes[36];
+    uchar bytes[fsm_start_block::size];
 
     uint fsm_address() const;
-    uchar diacritic_threshold() const { return bytes[21]; }
-    uchar instr_class() const { return bytes[32]; }
+    uchar diacritic_threshold() const { return bytes[fsm_start_block::threshold]; }
+    uchar instr_class() const { return bytes[fsm_start_block::instr]; }
     ushort initial_flags() const;
 };
 
@@ -172,12 +235,12 @@ public:
     uchar header_byte(uint offset) const { return s_header[offset]; }
     ushort header_u16(uint offset) const;
     uint header_u32(uint offset) const;
-    bool long_form() const { return s_header[5] == 1; }
-    bool class_first() const { return (s_header[51] & 0x80) != 0; }
-    bool word_wide_alphatables() const { return (s_header[34] & 0x02) != 0; }
-    uchar filler() const { return s_header[23]; }
-    uchar label_base() const { return s_header[27]; }
-    uchar address_width() const { return s_header[58] == 4 ? 4 : 3; }
+    bool long_form() const { return s_header[fsm_header::form] == 1; }
+    bool class_first() const { return (s_header[fsm_header::walk_flags] & 0x80) != 0; }
+    bool word_wide_alphatables() const { return (s_header[fsm_header::index_flags] & 0x02) != 0; }
+    uchar filler() const { return s_header[fsm_header::filler]; }
+    uchar label_base() const { return s_header[fsm_header::label_base]; }
+    uchar address_width() const { return s_header[fsm_header::address_width] == 4 ? 4 : 3; }
 
     uchar tagsep_class() const { return s_tagsep; }
     uchar eos_class() const { return s_eos; }
@@ -188,9 +251,9 @@ public:
     uchar left_not_class() const { return s_left_not; }
     uchar right_not_class() const { return s_right_not; }
     uchar end_class() const { return s_end; }
-    uchar nid_class() const { return s_header[86]; }
-    uchar eps_class() const { return s_header[52]; }
-    uchar tablelabel_class() const { return s_header[35]; }
+    uchar nid_class() const { return s_header[fsm_header::nid]; }
+    uchar eps_class() const { return s_header[fsm_header::eps]; }
+    uchar tablelabel_class() const { return s_header[fsm_header::tablelabel]; }
     uchar othersymbol_class() const { return s_othersymbol_class; }
     uint othersymbol_index() const { return s_othersymbol_index; }
     // No NID, no EPS, and *TAGSEP*: the words of the machine are followed by

@@ -33,6 +33,7 @@ uint spec_lookup::children_bytes_allocated() const {
 namespace {
 
 const char analyzer_start_state[] = "analyzer";
+const char no_language_name[] = "no_language";
 
 }  // namespace
 
@@ -190,11 +191,14 @@ spec_lookup* lexicon::create_spec_lookup(const lexicon_spec& spec, bool first_fl
         return node.release();
     }
     const resource_spec_interface& resource = spec.get_simple_spec();
+    // Without a language the leaves are asked for with none, so that they
+    // are keyed, and read, as "no_language" like every other such resource.
+    const char* leaf_language = c_language.ptr()[0] ? c_language.ptr() : no_language_name;
     switch (resource.get_type()) {
         case resource_spec_interface::ordinary_resource:
-            return new simple_fsm_spec_lookup(resource, c_language, c_identifier, *c_platform);
+            return new simple_fsm_spec_lookup(resource, leaf_language, c_identifier, *c_platform);
         case resource_spec_interface::client_dictionary:
-            return new simple_dict_spec_lookup(c_platform->get_dictionary(resource, c_language, c_identifier));
+            return new simple_dict_spec_lookup(c_platform->get_dictionary(resource, leaf_language, c_identifier));
         default:
             throw assertion_failure("Only client dictionaries and fsm_lexicons are valid types for lexicon_spec");
     }

@@ -78,6 +78,8 @@ public:
         // Links a copy of value before this node; the iterator stays where it
         // is, so repeated calls leave the values in call order before it.
         void insert_before(const T& value) { link_node_before(position, make_node(*arena, value)); }
+        // The sequence the iterator walks.
+        sequence& container() const { return *owner; }
 
     private:
         friend class sequence;

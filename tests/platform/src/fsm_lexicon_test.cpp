@@ -203,13 +203,16 @@ TEST(FsmLexiconTest, BuffersAndStackGrowAndTheWalkStartsOver) {
     }
     {
         // "ab" is found, then a longer output overflows: the run starts over
-        // and its first result appears twice.
+        // without what the failed run found, so the word gives the same
+        // results whatever the buffers' history.
         fsm_fixture f;
         f.transducer = true;
         f.add_pair_path(12, f.word("ab"), f.word("ab"));
         f.add_pair_path(12, f.word("ab"), f.word("ab" + std::string(1100, 'c')));
         machine m(f);
-        EXPECT_EQ(m.lookup("ab"), texts({"ab", "ab", "ab" + std::string(1100, 'c')}));
+        EXPECT_EQ(m.lookup("ab"), texts({"ab", "ab" + std::string(1100, 'c')}));
+        EXPECT_EQ(m.lexicon->output_buffer_size(), 2048u);
+        EXPECT_EQ(m.lookup("ab"), texts({"ab", "ab" + std::string(1100, 'c')})) << "with the grown buffer";
     }
 }
 

@@ -217,6 +217,26 @@ TEST_F(LexiconTest, ALexiconLentWithoutLanguageIsGivenBack) {
     platform.release_lexicon(l);
 }
 
+// A lexicon made with no language asks for its leaves under the
+// no-language key: a client dictionary loads, and a finite-state index is
+// the one every other user without a language gets.
+TEST_F(LexiconTest, ALexiconWithoutLanguageKeysItsLeavesAsNoLanguage) {
+    files.put("mem/std.segmenter", transducer({{"cats", "cat"}}));
+    files.put("mem/std.sample-cd", dict_file({dict_list("explicit-pair-list", {analysed("went", "go")})}));
+    file_spec shared_fsm("std", "segmenter", file_spec::language_independent);
+    file_spec shared_dict("std", "sample-cd", file_spec::language_independent);
+    lexicon_spec spec(lexicon_spec::simple_union, shared_fsm, shared_dict);
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        lexicon l(platform, spec, none, nullptr, nullptr, false, false);
+        EXPECT_EQ(lookup(l, "went"), texts({"go"}));
+        EXPECT_EQ(lookup(l, "cats"), texts({"cat"}));
+    }
+    EXPECT_EQ(&platform.get_fsmindex(shared_fsm, nullptr, nullptr),
+              &platform.get_fsmindex(shared_fsm, "no_language", nullptr));
+    EXPECT_EQ(files.gets_of("mem/std.segmenter"), 1) << "the file is read once";
+    EXPECT_EQ(files.gets_of("mem/std.sample-cd"), 1);
+}
+
 TEST_F(LexiconTest, DestroyingThePlatformGivesEveryBorrowedLexiconBack) {
     std::unique_ptr<platform_implementation> own(new platform_implementation(heap, files, platform_threading_enabled));
     lexicon_spec spec(lexicon_spec::composition, segmenter, stemmer);
