@@ -19,8 +19,8 @@ ZDiagInfo gDiagInfo = {ZDIAG_DEFAULT_LEVEL};
 
 namespace {
 
-std::recursive_mutex g_lock;   // serialises log lines and registrations
-int g_packages = 0;            // registered packages, under g_lock
+std::recursive_mutex g_lock;  // serialises log lines and registrations
+int g_packages = 0;           // registered packages, under g_lock
 std::atomic<int> g_fd{STDERR_FILENO};
 
 // Dump callbacks live in a fixed table so that the signal handler can walk
@@ -162,9 +162,9 @@ int ZDiagLogEx(int package, int level, const char* file, int line,
                const char* msg) {
   if (level > gDiagInfo.level) return 0;
   char head[160];
-  snprintf(head, sizeof head, "zdiag[%d] pkg %d level %d %s:%d: ",
-           static_cast<int>(getpid()), package, level, file ? file : "?",
-           line);
+  snprintf(head, sizeof head,
+           "zdiag[%d] pkg %d level %d %s:%d: ", static_cast<int>(getpid()),
+           package, level, file ? file : "?", line);
   std::string out(head);
   out += msg ? msg : "";
   if (out.empty() || out.back() != '\n') out += '\n';

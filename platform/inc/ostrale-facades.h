@@ -46,7 +46,9 @@ public:
     sequence<language_setting>::const_iterator first_language_setting() const override {
         return static_cast<const fillable_segment_with_offset_interface*>(s_segment)->first_language_setting();
     }
-    sequence<language_setting>::iterator first_language_setting() override { return s_segment->first_language_setting(); }
+    sequence<language_setting>::iterator first_language_setting() override {
+        return s_segment->first_language_setting();
+    }
     sequence<language_setting>::const_iterator end_language_setting() const override {
         return static_cast<const fillable_segment_with_offset_interface*>(s_segment)->end_language_setting();
     }

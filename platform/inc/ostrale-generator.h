@@ -17,8 +17,7 @@ public:
     // Whether another segment can be generated.
     virtual bool more() = 0;
     // Fills an empty segment with the next part of the document.
-    virtual void generate_segment(
-        fillable_segment_with_offset_interface& segment) = 0;
+    virtual void generate_segment(fillable_segment_with_offset_interface& segment) = 0;
     // Prepares for a new document on whatever the stream delivers next;
     // language and encoding must be set again.
     virtual void reset() = 0;
@@ -45,38 +44,32 @@ public:
     virtual bool is_sentence_ending_punct(const text& t) const = 0;
     virtual bool is_uncapitalized_title_word(const text& t) const = 0;
     // Inserts every analysis of the word before where, in arena texts.
-    virtual void list_item_lookup(sequence<text>::iterator where,
-                                  suballocator& arena, const text& word) = 0;
+    virtual void list_item_lookup(sequence<text>::iterator where, suballocator& arena, const text& word) = 0;
 };
 
-typedef plain_text_resources* (*plain_text_resources_maker)(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform);
+typedef plain_text_resources* (*plain_text_resources_maker)(const resource_configuration_interface& configuration,
+                                                            platform_interface& platform);
 
 // A new plain-text generator reading the byte stream (or, in the second
 // form, the Unicode stream), its resources made by make; the configuration,
 // the platform and the stream must outlive it. flag true: the analysis
 // configuration is never fetched.
-generator_interface* make_plain_text_generator(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform, byte_stream_interface& stream, bool flag,
-    plain_text_resources_maker make);
-generator_interface* make_plain_text_generator(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform,
-    unicode_character_stream_with_offset_interface& stream, bool flag,
-    plain_text_resources_maker make);
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform, byte_stream_interface& stream, bool flag,
+                                               plain_text_resources_maker make);
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform,
+                                               unicode_character_stream_with_offset_interface& stream, bool flag,
+                                               plain_text_resources_maker make);
 
 // The same over the platform's own resources: the kit's list-item lexicon
 // and plain-text configuration. The makers over other classes are in
 // ostrale-plain-text-generator.h.
-generator_interface* make_plain_text_generator(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform, byte_stream_interface& stream, bool flag);
-generator_interface* make_plain_text_generator(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform,
-    unicode_character_stream_with_offset_interface& stream, bool flag);
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform, byte_stream_interface& stream, bool flag);
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform,
+                                               unicode_character_stream_with_offset_interface& stream, bool flag);
 
 // Destroys a plain-text generator; a null pointer is ignored.
 void delete_plain_text_generator(generator_interface* generator);

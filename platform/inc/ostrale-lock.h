@@ -13,10 +13,7 @@ namespace ostrale {
 
 // Given to the platform's constructor: 0 makes every lock of the platform a
 // real mutex, any other value makes all of its locking inert.
-enum platform_threading_option {
-    platform_threading_enabled = 0,
-    platform_threading_disabled = 1
-};
+enum platform_threading_option { platform_threading_enabled = 0, platform_threading_disabled = 1 };
 
 // A POSIX condition call that returned non-zero; the text names the cause.
 class condition_variable_failure : public failure {

@@ -20,76 +20,44 @@ namespace ostrale {
 template <class Lexicon, class PlaintextConfig = plaintext_config>
 class platform_plain_text_resources : public plain_text_resources {
 public:
-    platform_plain_text_resources(
-        const resource_configuration_interface& configuration,
-        platform_interface& platform)
+    platform_plain_text_resources(const resource_configuration_interface& configuration, platform_interface& platform)
         : c_configuration(configuration),
-          c_platform(dynamic_cast<platform_implementation&>(
-              platform.get_implementation())),
-          c_lexicon(c_platform.template get_lexicon<Lexicon>(
-              configuration.list_item(), "no_language", nullptr, false)),
-          c_plaintext(nullptr), c_language_map(nullptr), c_analysis(nullptr)
-    {
+          c_platform(dynamic_cast<platform_implementation&>(platform.get_implementation())),
+          c_lexicon(c_platform.template get_lexicon<Lexicon>(configuration.list_item(), "no_language", nullptr, false)),
+          c_plaintext(nullptr),
+          c_language_map(nullptr),
+          c_analysis(nullptr) {
         try {
             c_plaintext = &static_cast<const PlaintextConfig&>(
-                c_platform.get_plaintext_config(
-                    configuration.plain_text_config(), "no_language",
-                    nullptr));
-            c_language_map = &c_platform.get_language_encoding_config(
-                configuration.language_encoding_config(), nullptr, nullptr);
+                c_platform.get_plaintext_config(configuration.plain_text_config(), "no_language", nullptr));
+            c_language_map =
+                &c_platform.get_language_encoding_config(configuration.language_encoding_config(), nullptr, nullptr);
         } catch (...) {
             c_platform.template release_lexicon<Lexicon>(c_lexicon);
             throw;
         }
     }
-    ~platform_plain_text_resources() override
-    {
-        c_platform.template release_lexicon<Lexicon>(c_lexicon);
-    }
+    ~platform_plain_text_resources() override { c_platform.template release_lexicon<Lexicon>(c_lexicon); }
 
-    uint maximum_segment_size() const override
-    {
-        return c_plaintext->get_maximum_segment_size();
+    uint maximum_segment_size() const override { return c_plaintext->get_maximum_segment_size(); }
+    uint paragraphs_in_segment() const override { return c_plaintext->get_paragraphs_in_segment(); }
+    const char* map_language(const char* name) const override { return c_language_map->map_language(name); }
+    const char* map_encoding(const char* name) const override { return c_language_map->map_encoding(name); }
+    void fetch_analysis_configuration(const char* language) override {
+        c_analysis =
+            &c_platform.get_analysis_language_config(c_configuration.analysis_language_config(), language, nullptr);
     }
-    uint paragraphs_in_segment() const override
-    {
-        return c_plaintext->get_paragraphs_in_segment();
-    }
-    const char* map_language(const char* name) const override
-    {
-        return c_language_map->map_language(name);
-    }
-    const char* map_encoding(const char* name) const override
-    {
-        return c_language_map->map_encoding(name);
-    }
-    void fetch_analysis_configuration(const char* language) override
-    {
-        c_analysis = &c_platform.get_analysis_language_config(
-            c_configuration.analysis_language_config(), language, nullptr);
-    }
-    bool has_analysis_configuration() const override
-    {
-        return c_analysis != nullptr;
-    }
-    bool is_sentence_ending_punct(const text& t) const override
-    {
-        return c_analysis->is_sentence_ending_punct(t);
-    }
-    bool is_uncapitalized_title_word(const text& t) const override
-    {
+    bool has_analysis_configuration() const override { return c_analysis != nullptr; }
+    bool is_sentence_ending_punct(const text& t) const override { return c_analysis->is_sentence_ending_punct(t); }
+    bool is_uncapitalized_title_word(const text& t) const override {
         return c_analysis->is_uncapitalized_title_word(t);
     }
-    void list_item_lookup(sequence<text>::iterator where, suballocator& arena,
-                          const text& word) override
-    {
+    void list_item_lookup(sequence<text>::iterator where, suballocator& arena, const text& word) override {
         c_lexicon.root->lookup(where, arena, word);
     }
 
-    static plain_text_resources* make(
-        const resource_configuration_interface& configuration,
-        platform_interface& platform)
-    {
+    static plain_text_resources* make(const resource_configuration_interface& configuration,
+                                      platform_interface& platform) {
         return new platform_plain_text_resources(configuration, platform);
     }
 
@@ -105,24 +73,18 @@ private:
 // make_plain_text_generator over other list-item lexicon and plain-text
 // configuration classes.
 template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
-generator_interface* make_plain_text_generator(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform, byte_stream_interface& stream, bool flag)
-{
-    return make_plain_text_generator(
-        configuration, platform, stream, flag,
-        &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform, byte_stream_interface& stream, bool flag) {
+    return make_plain_text_generator(configuration, platform, stream, flag,
+                                     &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
 }
 
 template <class Lexicon = lexicon, class PlaintextConfig = plaintext_config>
-generator_interface* make_plain_text_generator(
-    const resource_configuration_interface& configuration,
-    platform_interface& platform,
-    unicode_character_stream_with_offset_interface& stream, bool flag)
-{
-    return make_plain_text_generator(
-        configuration, platform, stream, flag,
-        &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
+generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
+                                               platform_interface& platform,
+                                               unicode_character_stream_with_offset_interface& stream, bool flag) {
+    return make_plain_text_generator(configuration, platform, stream, flag,
+                                     &platform_plain_text_resources<Lexicon, PlaintextConfig>::make);
 }
 
 }  // namespace ostrale

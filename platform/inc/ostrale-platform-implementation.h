@@ -102,15 +102,15 @@ public:
                                              const char* identifier);
     const unsupported_config& get_unsupported_config(const resource_spec_interface& spec, const char* language,
                                                      const char* identifier);
-    const analysis_markup_config& get_analysis_markup_config(const resource_spec_interface& spec,
-                                                             const char* language, const char* identifier);
+    const analysis_markup_config& get_analysis_markup_config(const resource_spec_interface& spec, const char* language,
+                                                             const char* identifier);
     const analysis_language_config& get_analysis_language_config(const resource_spec_interface& spec,
                                                                  const char* language, const char* identifier);
 
     // The name map read from the configuration's language-encoding file,
     // cached under its own lock; the built-in map when the file cannot be had.
-    const language_encoding_map& get_language_encoding_config(const resource_spec_interface& spec,
-                                                              const char* language, const char* identifier);
+    const language_encoding_map& get_language_encoding_config(const resource_spec_interface& spec, const char* language,
+                                                              const char* identifier);
     // The built-in map; takes no lock and loads nothing.
     const language_encoding_map* get_language_encoding_map() const;
 
@@ -122,8 +122,7 @@ public:
     const fsmindex& get_fsmindex(const resource_spec_interface& spec, const char* language, const char* identifier);
     const hmm_network& get_hmm_network(const resource_spec_interface& spec, const char* language,
                                        const char* identifier);
-    const dictionary& get_dictionary(const resource_spec_interface& spec, const char* language,
-                                     const char* identifier);
+    const dictionary& get_dictionary(const resource_spec_interface& spec, const char* language, const char* identifier);
     const cj_dictionary& get_cj_dictionary(const tag_table& tags, const matrix_table& matrix,
                                            const resource_spec_interface& spec, const char* language,
                                            const char* identifier);
@@ -153,22 +152,19 @@ public:
 
     template <class Index = fsmindex>
     const Index& get_fsmindex(const resource_spec_interface& spec, const char* language, const char* identifier) {
-        return get_stream_resource<Index>(spec, language, identifier,
-                                          [this, &spec, language, identifier](byte_stream_interface& stream) {
-                                              return new Index(c_allocator, stream,
-                                                               get_spec_identification(spec, language, identifier),
-                                                               character(tag_open), character(tag_close));
-                                          });
+        return get_stream_resource<Index>(
+            spec, language, identifier, [this, &spec, language, identifier](byte_stream_interface& stream) {
+                return new Index(c_allocator, stream, get_spec_identification(spec, language, identifier),
+                                 character(tag_open), character(tag_close));
+            });
     }
 
     template <class Network = hmm_network>
-    const Network& get_hmm_network(const resource_spec_interface& spec, const char* language,
-                                   const char* identifier) {
-        return get_stream_resource<Network>(spec, language, identifier,
-                                            [this, &spec, language, identifier](byte_stream_interface& stream) {
-                                                return new Network(c_allocator, stream,
-                                                                   get_spec_identification(spec, language, identifier));
-                                            });
+    const Network& get_hmm_network(const resource_spec_interface& spec, const char* language, const char* identifier) {
+        return get_stream_resource<Network>(
+            spec, language, identifier, [this, &spec, language, identifier](byte_stream_interface& stream) {
+                return new Network(c_allocator, stream, get_spec_identification(spec, language, identifier));
+            });
     }
 
     template <class Dictionary = dictionary>
@@ -202,8 +198,9 @@ public:
 
     template <class Tags = tag_table>
     const Tags& get_tag_table(const resource_spec_interface& spec, const char* language, const char* identifier) {
-        return get_path_resource<Tags>(
-            spec, language, identifier, [&] { return new Tags(get_spec_identification(spec, language, identifier), language); });
+        return get_path_resource<Tags>(spec, language, identifier, [&] {
+            return new Tags(get_spec_identification(spec, language, identifier), language);
+        });
     }
 
     template <class Matrix = matrix_table>
@@ -218,8 +215,9 @@ public:
     template <class Table = conjugation_table>
     const Table& get_conjugation_table(const resource_spec_interface& spec, const char* language,
                                        const char* identifier) {
-        return get_path_resource<Table>(
-            spec, language, identifier, [&] { return new Table(get_spec_identification(spec, language, identifier), language); });
+        return get_path_resource<Table>(spec, language, identifier, [&] {
+            return new Table(get_spec_identification(spec, language, identifier), language);
+        });
     }
 
     // --- pools of lent instances ----------------------------------------------------------
@@ -238,13 +236,14 @@ public:
         lock_acquisition hold(c_fsm_lexicon_lock);
         res_spec_pointer key(&spec, &c_allocator, language, identifier);
         give_back(c_fsm_lexicon_pool, key, &instance, hold,
-                  "fsm_lexicon is already closed: assertion failed (!((*i).second.second)) in platform",
-                  [&] { return quoted("Unable to close fsm_lexicon ", get_spec_identification(spec, language, identifier)); });
+                  "fsm_lexicon is already closed: assertion failed (!((*i).second.second)) in platform", [&] {
+                      return quoted("Unable to close fsm_lexicon ",
+                                    get_spec_identification(spec, language, identifier));
+                  });
     }
 
     template <class Activation = hmm_activation, class Network = hmm_network>
-    Activation& get_hmm_activation(const resource_spec_interface& spec, const char* language,
-                                   const char* identifier) {
+    Activation& get_hmm_activation(const resource_spec_interface& spec, const char* language, const char* identifier) {
         lock_acquisition hold(c_hmm_activation_lock);
         res_spec_pointer key(&spec, &c_allocator, language, identifier);
         return lend<Activation>(c_hmm_activation_pool, key,
@@ -252,8 +251,8 @@ public:
     }
 
     template <class Activation = hmm_activation>
-    void release_hmm_activation(const Activation& instance, const resource_spec_interface& spec,
-                                const char* language, const char* identifier) {
+    void release_hmm_activation(const Activation& instance, const resource_spec_interface& spec, const char* language,
+                                const char* identifier) {
         lock_acquisition hold(c_hmm_activation_lock);
         res_spec_pointer key(&spec, &c_allocator, language, identifier);
         give_back(c_hmm_activation_pool, key, &instance, hold,
@@ -270,8 +269,8 @@ public:
         lock_acquisition hold(c_lexicon_lock);
         lex_spec_pointer key(&spec, &c_allocator, language, identifier);
         return lend<Lexicon>(c_lexicon_pool, key, [&] {
-            return new Lexicon(*this, spec, language, identifier, static_cast<const resource_configuration_interface*>(nullptr),
-                               false, flag);
+            return new Lexicon(*this, spec, language, identifier,
+                               static_cast<const resource_configuration_interface*>(nullptr), false, flag);
         });
     }
 
@@ -281,8 +280,9 @@ public:
                                           bool flag) {
         lock_acquisition hold(c_lexicon_lock);
         lex_spec_pointer key(&spec, &c_allocator, language, identifier);
-        return lend<Lexicon>(c_lexicon_pool, key,
-                             [&] { return new Lexicon(*this, spec, language, identifier, &configuration, flag, false); });
+        return lend<Lexicon>(c_lexicon_pool, key, [&] {
+            return new Lexicon(*this, spec, language, identifier, &configuration, flag, false);
+        });
     }
 
     // The pool key is rebuilt from the lexicon's own spec, language and
@@ -298,8 +298,9 @@ public:
         lex_spec_pointer key(&instance.get_lexicon_spec(), &c_allocator, instance.get_language(),
                              instance.get_identifier());
         give_back(c_lexicon_pool, key, &instance, hold,
-                  "lexicon is already closed: assertion failed (!((*i).second.second)) in platform",
-                  [&] { return quoted("Unable to release lexicon ", address_of(&instance.get_lexicon_spec()).c_str()); });
+                  "lexicon is already closed: assertion failed (!((*i).second.second)) in platform", [&] {
+                      return quoted("Unable to release lexicon ", address_of(&instance.get_lexicon_spec()).c_str());
+                  });
     }
 
     template <class Lexicon = cha_lexicon>
@@ -317,8 +318,10 @@ public:
         lex_spec_pointer key(&instance.get_lexicon_spec(), &c_allocator, instance.get_language(),
                              instance.get_identifier());
         give_back(c_cha_lexicon_pool, key, &instance, hold,
-                  "lexicon is already closed: assertion failed (!((*i).second.second)) in platform",
-                  [&] { return quoted("Unable to release chasen lexicon ", address_of(&instance.get_lexicon_spec()).c_str()); });
+                  "lexicon is already closed: assertion failed (!((*i).second.second)) in platform", [&] {
+                      return quoted("Unable to release chasen lexicon ",
+                                    address_of(&instance.get_lexicon_spec()).c_str());
+                  });
     }
 
     // Deletes every lent and free instance and every cached resource, users
@@ -384,7 +387,9 @@ public:
     uint pool_size_fsm_lexicon() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
         return static_cast<uint>(c_fsm_lexicon_pool.size());
     }
-    uint pool_size_lexicon() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS { return static_cast<uint>(c_lexicon_pool.size()); }
+    uint pool_size_lexicon() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
+        return static_cast<uint>(c_lexicon_pool.size());
+    }
     uint pool_size_hmm_activation() const OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
         return static_cast<uint>(c_hmm_activation_pool.size());
     }
@@ -413,7 +418,8 @@ private:
     template <class T>
     static const T& as(const cache_element_interface* element) {
         const T* typed = dynamic_cast<const T*>(element);
-        if (!typed) throw internal_assertion_failure("assertion failed (cached element of the expected type) in platform");
+        if (!typed)
+            throw internal_assertion_failure("assertion failed (cached element of the expected type) in platform");
         return *typed;
     }
 
@@ -429,9 +435,9 @@ private:
     }
 
     // Inserts what was built; a failing insertion frees it.
-    const cache_element_interface* insert_or_discard(cache_element_interface* built, const resource_spec_interface& spec,
-                                                     const char* language, const char* identifier)
-        OSTRALE_REQUIRES(c_shared_cache_lock);
+    const cache_element_interface* insert_or_discard(cache_element_interface* built,
+                                                     const resource_spec_interface& spec, const char* language,
+                                                     const char* identifier) OSTRALE_REQUIRES(c_shared_cache_lock);
 
     template <class T, class Key, class Make>
     T& lend(pool_map<Key>& pool, const Key& key, Make make) {

@@ -9,8 +9,7 @@ namespace ostrale {
 // The platform-backed makers, instantiated here where the kit's lexicon
 // and plain-text configuration classes are known.
 generator_interface* make_plain_text_generator(const resource_configuration_interface& configuration,
-                                               platform_interface& platform, byte_stream_interface& stream,
-                                               bool flag) {
+                                               platform_interface& platform, byte_stream_interface& stream, bool flag) {
     return make_plain_text_generator<lexicon, plaintext_config>(configuration, platform, stream, flag);
 }
 
