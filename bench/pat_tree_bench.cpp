@@ -175,8 +175,8 @@ void BM_PatTreePrefixSearch(benchmark::State& state) {
   }
   report(state, found);
   state.counters["load_ms"] = s.load_seconds * 1000;
-  state.counters["index_MB"] =
-      static_cast<double>(s.index->bytes_allocated() + s.index->handle()->key_text_length) / (1 << 20);
+  state.counters["key_text_MB"] = static_cast<double>(s.index->handle()->key_text_length) / (1 << 20);
+  state.counters["heap_MB"] = static_cast<double>(s.index->bytes_allocated()) / (1 << 20);
 }
 
 void BM_MapPrefixWalk(benchmark::State& state) {

@@ -136,6 +136,12 @@ TEST_F(LispParserTest, PrintingCutsAtTheLastWholePiece) {
     EXPECT_EQ(std::string(reader.s_tostr_main(nullptr)), printed) << "later pieces are dropped";
     reader.reset_print_buffer();
     EXPECT_STREQ(reader.s_tostr_main(nullptr), "NIL");
+    // A cell of no known kind prints as such, inside a list too.
+    _cell odd{7, nullptr, nullptr};
+    _cell list{_cell::list, &odd, nullptr};
+    reader.reset_print_buffer();
+    EXPECT_STREQ(reader.s_tostr_main(&list), "(INVALID_CELL)");
+    EXPECT_STREQ(reader.lisp_strdup("copy"), "copy");
 }
 
 TEST(ChaFileTest, OpenAndMapFailuresNameThePath) {
