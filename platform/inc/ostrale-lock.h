@@ -60,6 +60,55 @@ private:
     bool s_held;
 };
 
+// A reader/writer lock for data that is read far more often than written.
+// A reader takes one of several mutexes, chosen by its thread, each on a
+// cache line of its own, so readers of different threads touch no common
+// memory and their holds scale with the threads; a writer takes every one of
+// them, in order, and so excludes all readers and other writers.
+class rw_lock {
+public:
+    explicit rw_lock(bool enabled);
+    ~rw_lock();
+    rw_lock(const rw_lock&) = delete;
+    rw_lock& operator=(const rw_lock&) = delete;
+
+    bool enabled() const { return s_enabled; }
+
+private:
+    friend class rw_lock_acquisition;
+    static const unsigned slot_count = 16;
+    struct alignas(64) slot {
+        pthread_mutex_t mutex;
+    };
+    // The slot the calling thread reads under.
+    static unsigned reader_slot();
+    void unlock_first(unsigned count);
+
+    bool s_enabled;
+    slot s_slots[slot_count];
+};
+
+// Holds an rw_lock for reading or for writing, as lock_acquisition does.
+class rw_lock_acquisition {
+public:
+    enum mode { reading, writing };
+    rw_lock_acquisition(rw_lock& l, mode m);
+    ~rw_lock_acquisition() noexcept(false);
+    rw_lock_acquisition(const rw_lock_acquisition&) = delete;
+    rw_lock_acquisition& operator=(const rw_lock_acquisition&) = delete;
+
+    void release();
+    bool held() const { return s_held; }
+
+private:
+    // Frees what the hold took; false when a mutex refused.
+    bool unlock();
+    rw_lock& s_lock;
+    unsigned s_slot;
+    bool s_writing;
+    bool s_held;
+};
+
 // A POSIX condition that exists only when enabled; it waits on the mutex of
 // an enabled lock that the caller holds.
 class condition_variable {

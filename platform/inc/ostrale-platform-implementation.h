@@ -331,7 +331,15 @@ public:
     // A NUL-terminated copy of s in the arena.
     static char* copy_str(suballocator& arena, const char* s);
 
-    // --- the two steps of the shared cache (the caller holds its lock) --------
+    // A hit of the shared cache: it takes the cache's lock for reading, so
+    // hits of many threads go on at once, and looks up with a borrowed key,
+    // allocating nothing. A miss (null) goes on under the lock for writing,
+    // which looks up again before it loads: one load per key.
+    const cache_element_interface* find_cached(const resource_spec_interface& spec, const char* language,
+                                               const char* identifier);
+
+    // --- the two steps of the shared cache (the caller holds its lock for
+    // writing; a lookup may also run under it for reading) ---------------------
     // Allocates only on a miss.
     const cache_element_interface* lookup_in_cache(const resource_spec_interface& spec, const char* language,
                                                    const char* identifier) OSTRALE_REQUIRES(c_shared_cache_lock);
@@ -347,9 +355,8 @@ public:
     template <class T, class Make>
     const T& get_stream_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                  Make make) {
-        // A hit looks up with a borrowed key: it allocates nothing, and holds
-        // the lock for a hash and a compare alone.
-        lock_acquisition hold(c_shared_cache_lock);
+        if (const cache_element_interface* found = find_cached(spec, language, identifier)) return as<T>(found);
+        rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::writing);
         if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
         byte_stream_interface* stream = c_accessor.get(spec, language, identifier);
         T* built;
@@ -367,7 +374,8 @@ public:
     template <class T, class Make>
     const T& get_path_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                Make make) {
-        lock_acquisition hold(c_shared_cache_lock);
+        if (const cache_element_interface* found = find_cached(spec, language, identifier)) return as<T>(found);
+        rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::writing);
         if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
         return as<T>(insert_or_discard(make(), spec, language, identifier));
     }
@@ -512,7 +520,7 @@ private:
     suballocator c_language_encoding_arena OSTRALE_GUARDED_BY(c_language_encoding_lock);
     cache_map c_language_encoding_cache OSTRALE_GUARDED_BY(c_language_encoding_lock);
     bool c_threading;
-    lock c_shared_cache_lock;
+    rw_lock c_shared_cache_lock;
     lock c_fsm_lexicon_lock;
     lock c_lexicon_lock;
     lock c_hmm_activation_lock;

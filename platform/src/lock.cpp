@@ -1,6 +1,7 @@
 // Locks of the platform: POSIX mutexes behind an enabled flag.
 #include "ostrale-lock.h"
 
+#include <atomic>
 #include <exception>
 
 namespace ostrale {
@@ -33,6 +34,70 @@ lock_acquisition::~lock_acquisition() noexcept(false) OSTRALE_NO_THREAD_SAFETY_A
     s_held = false;
     if (s_lock.s_enabled && pthread_mutex_unlock(&s_lock.s_mutex) != 0 && std::uncaught_exceptions() == 0)
         throw lock_release_failure();
+}
+
+rw_lock::rw_lock(bool enabled) : s_enabled(enabled) {
+    if (!s_enabled) return;
+    for (unsigned i = 0; i < slot_count; ++i)
+        if (pthread_mutex_init(&s_slots[i].mutex, nullptr) != 0) {
+            for (unsigned j = 0; j < i; ++j) pthread_mutex_destroy(&s_slots[j].mutex);
+            throw lock_creation_failure();
+        }
+}
+
+rw_lock::~rw_lock() {
+    if (!s_enabled) return;
+    for (slot& s : s_slots) pthread_mutex_destroy(&s.mutex);
+}
+
+unsigned rw_lock::reader_slot() {
+    static std::atomic<unsigned> next{0};
+    thread_local unsigned mine = next.fetch_add(1, std::memory_order_relaxed) % slot_count;
+    return mine;
+}
+
+void rw_lock::unlock_first(unsigned count) {
+    while (count > 0) pthread_mutex_unlock(&s_slots[--count].mutex);
+}
+
+rw_lock_acquisition::rw_lock_acquisition(rw_lock& l, mode m) : s_lock(l), s_slot(0), s_writing(m == writing), s_held(false) {
+    if (s_lock.s_enabled) {
+        if (s_writing) {
+            for (unsigned i = 0; i < rw_lock::slot_count; ++i)
+                if (pthread_mutex_lock(&s_lock.s_slots[i].mutex) != 0) {
+                    s_lock.unlock_first(i);
+                    throw lock_acquire_failure();
+                }
+        } else {
+            s_slot = rw_lock::reader_slot();
+            if (pthread_mutex_lock(&s_lock.s_slots[s_slot].mutex) != 0) throw lock_acquire_failure();
+        }
+    }
+    s_held = true;
+}
+
+bool rw_lock_acquisition::unlock() {
+    bool ok = true;
+    if (!s_lock.s_enabled) return ok;
+    if (s_writing) {
+        for (unsigned i = rw_lock::slot_count; i > 0; --i)
+            if (pthread_mutex_unlock(&s_lock.s_slots[i - 1].mutex) != 0) ok = false;
+    } else {
+        ok = pthread_mutex_unlock(&s_lock.s_slots[s_slot].mutex) == 0;
+    }
+    return ok;
+}
+
+void rw_lock_acquisition::release() {
+    if (!s_held) return;
+    s_held = false;
+    if (!unlock()) throw lock_release_failure();
+}
+
+rw_lock_acquisition::~rw_lock_acquisition() noexcept(false) {
+    if (!s_held) return;
+    s_held = false;
+    if (!unlock() && std::uncaught_exceptions() == 0) throw lock_release_failure();
 }
 
 }  // namespace ostrale

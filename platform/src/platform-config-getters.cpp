@@ -66,9 +66,9 @@ const cache_element_interface& platform_implementation::get_markup_config(const 
                                                                           const char* identifier, const char* encoding,
                                                                           const config_maker& make,
                                                                           const config_reader& read) {
-    res_spec_pointer key(&spec, &c_allocator, language, identifier);
-    lock_acquisition hold(c_shared_cache_lock);
-    if (const cache_element_interface* found = lookup_in_cache(key)) return *found;
+    if (const cache_element_interface* found = find_cached(spec, language, identifier)) return *found;
+    rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::writing);
+    if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return *found;
     byte_stream_interface* stream = c_accessor.get(spec, language, identifier);
     stream_return give_back(c_accessor, stream);
     const char* identification = get_spec_identification(spec, language, identifier);
@@ -141,9 +141,13 @@ const analysis_language_config& platform_implementation::get_analysis_language_c
 const language_encoding_map& platform_implementation::get_language_encoding_config(const resource_spec_interface& spec,
                                                                                    const char* language,
                                                                                    const char* identifier) {
-    res_spec_pointer key(&spec, &c_allocator, language, identifier);
     lock_acquisition hold(c_language_encoding_lock);
-    cache_map::const_iterator found = c_language_encoding_cache.find(key);
+    // A hit looks up with a borrowed key; the owning key is built for a miss.
+    cache_map::const_iterator found =
+        c_language_encoding_cache.find(res_spec_pointer(key_names::borrow(), spec, &c_allocator, language, identifier));
+    if (found != c_language_encoding_cache.end()) return *static_cast<const language_encoding_map*>(found->second);
+    res_spec_pointer key(&spec, &c_allocator, language, identifier);
+    found = c_language_encoding_cache.find(key);
     if (found != c_language_encoding_cache.end()) return *static_cast<const language_encoding_map*>(found->second);
 
     byte_stream_interface* stream = nullptr;

@@ -121,6 +121,12 @@ const cache_element_interface* platform_implementation::lookup_in_cache(const re
     return owned.has_spec() ? nullptr : lookup_in_cache(owned);
 }
 
+const cache_element_interface* platform_implementation::find_cached(const resource_spec_interface& spec,
+                                                                    const char* language, const char* identifier) {
+    rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::reading);
+    return lookup_in_cache(res_spec_pointer(key_names::borrow(), spec, &c_allocator, language, identifier));
+}
+
 const cache_element_interface* platform_implementation::lookup_in_cache(const res_spec_pointer& key) const {
     cache_map::const_iterator found = c_shared_cache.find(key);
     return found == c_shared_cache.end() ? nullptr : found->second;

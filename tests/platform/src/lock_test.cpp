@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +26,54 @@ TEST(LockThreadTest, EnabledLockExcludesOtherThreads) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(counter, 4L * 20000);
+}
+
+// Readers see the two halves of a pair always equal while writers change
+// both; more threads than the lock has reader slots, so slots are shared.
+TEST(RwLockThreadTest, WritersExcludeReadersAndEachOther) {
+    rw_lock guard(true);
+    long first = 0, second = 0;
+    std::atomic<long> torn{0}, reads{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 20; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5000; ++i) {
+                if (t % 5 == 0) {
+                    rw_lock_acquisition hold(guard, rw_lock_acquisition::writing);
+                    ++first;
+                    ++second;
+                } else {
+                    rw_lock_acquisition hold(guard, rw_lock_acquisition::reading);
+                    if (first != second) ++torn;
+                    ++reads;
+                }
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(reads, 16L * 5000);
+    EXPECT_EQ(first, 4L * 5000);
+    EXPECT_EQ(second, 4L * 5000);
+}
+
+TEST(RwLockTest, DisabledLockIsInertAndReleaseEndsTheHoldOnce) {
+    rw_lock inert(false);
+    EXPECT_FALSE(inert.enabled());
+    rw_lock_acquisition write(inert, rw_lock_acquisition::writing);
+    rw_lock_acquisition read(inert, rw_lock_acquisition::reading);  // no deadlock
+    EXPECT_TRUE(read.held());
+    read.release();
+    read.release();
+    EXPECT_FALSE(read.held());
+    rw_lock real(true);
+    {
+        rw_lock_acquisition hold(real, rw_lock_acquisition::writing);
+        hold.release();
+        EXPECT_FALSE(hold.held());
+    }
+    // Released early and destroyed: the lock is free for a writer again.
+    rw_lock_acquisition again(real, rw_lock_acquisition::writing);
+    EXPECT_TRUE(again.held());
 }
 
 TEST(LockTest, DisabledLockIsInertButMarksHolds) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -324,6 +325,42 @@ TEST(PlatformThreadTest, ConcurrentFirstRequestsLoadOnceAndLendExclusively) {
     }
     EXPECT_EQ(test_lexicon::lives.alive(), 0);
     EXPECT_EQ(test_fsm_lexicon::lives.alive(), 0);
+}
+
+// Hits are served to many threads at once while others miss and load: each
+// key still loads once, every thread gets its own key's resource, and after a
+// reset (the threads done) the same keys load once again.
+TEST(PlatformCacheThreadTest, HitsAndMissesOfManyThreadsLoadEachKeyOnce) {
+    ostrale_test::reset_lives();
+    new_delete_memory_allocator heap;
+    memory_accessor files;
+    std::vector<std::string> languages;
+    for (int l = 0; l < 12; ++l) {
+        languages.push_back("lang" + std::to_string(l));
+        files.put("mem/" + languages.back() + "-std.segmenter", languages.back());
+    }
+    platform_implementation platform(heap, files, platform_threading_enabled);
+    file_configuration configuration("std");
+    const resource_spec_interface& spec = configuration.segmenter().get_simple_spec();
+    for (int round = 1; round <= 2; ++round) {
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 16; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 300; ++i) {
+                    // Half the threads stay on one key, the others walk them all.
+                    const std::string& language = languages[t % 2 ? 0 : (t + i) % languages.size()];
+                    const test_index& index = platform.get_fsmindex<test_index>(spec, language.c_str(), nullptr);
+                    if (index.contents != language) ++wrong;
+                }
+            });
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(wrong, 0);
+        for (const std::string& l : languages) EXPECT_EQ(files.gets_of("mem/" + l + "-std.segmenter"), round) << l;
+        EXPECT_EQ(platform.cache_size(), languages.size());
+        platform.reset_all_cache();
+        EXPECT_EQ(platform.cache_size(), 0u);
+    }
 }
 
 }  // namespace
