@@ -65,7 +65,7 @@ private:
 // cache line of its own, so readers of different threads touch no common
 // memory and their holds scale with the threads; a writer takes every one of
 // them, in order, and so excludes all readers and other writers.
-class rw_lock {
+class OSTRALE_CAPABILITY("mutex") rw_lock {
 public:
     explicit rw_lock(bool enabled);
     ~rw_lock();
@@ -75,37 +75,53 @@ public:
     bool enabled() const { return s_enabled; }
 
 private:
-    friend class rw_lock_acquisition;
+    friend class rw_lock_reading;
+    friend class rw_lock_writing;
     static const unsigned slot_count = 16;
     struct alignas(64) slot {
         pthread_mutex_t mutex;
     };
     // The slot the calling thread reads under.
     static unsigned reader_slot();
-    void unlock_first(unsigned count);
+    void lock_all();
+    // Frees the first count slots, last first; false when a mutex refused.
+    bool unlock_first(unsigned count);
 
     bool s_enabled;
     slot s_slots[slot_count];
 };
 
-// Holds an rw_lock for reading or for writing, as lock_acquisition does.
-class rw_lock_acquisition {
+// Holds an rw_lock for reading, as lock_acquisition holds a lock.
+class OSTRALE_SCOPED_CAPABILITY rw_lock_reading {
 public:
-    enum mode { reading, writing };
-    rw_lock_acquisition(rw_lock& l, mode m);
-    ~rw_lock_acquisition() noexcept(false);
-    rw_lock_acquisition(const rw_lock_acquisition&) = delete;
-    rw_lock_acquisition& operator=(const rw_lock_acquisition&) = delete;
+    explicit rw_lock_reading(rw_lock& l) OSTRALE_ACQUIRE_SHARED(l);
+    ~rw_lock_reading() noexcept(false) OSTRALE_RELEASE();
+    rw_lock_reading(const rw_lock_reading&) = delete;
+    rw_lock_reading& operator=(const rw_lock_reading&) = delete;
 
-    void release();
+    void release() OSTRALE_RELEASE();
     bool held() const { return s_held; }
 
 private:
-    // Frees what the hold took; false when a mutex refused.
     bool unlock();
     rw_lock& s_lock;
     unsigned s_slot;
-    bool s_writing;
+    bool s_held;
+};
+
+// Holds an rw_lock for writing: no reader and no other writer meanwhile.
+class OSTRALE_SCOPED_CAPABILITY rw_lock_writing {
+public:
+    explicit rw_lock_writing(rw_lock& l) OSTRALE_ACQUIRE(l);
+    ~rw_lock_writing() noexcept(false) OSTRALE_RELEASE();
+    rw_lock_writing(const rw_lock_writing&) = delete;
+    rw_lock_writing& operator=(const rw_lock_writing&) = delete;
+
+    void release() OSTRALE_RELEASE();
+    bool held() const { return s_held; }
+
+private:
+    rw_lock& s_lock;
     bool s_held;
 };
 

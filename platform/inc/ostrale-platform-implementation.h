@@ -348,7 +348,7 @@ public:
         OSTRALE_REQUIRES(c_shared_cache_lock);
     // The lookup by a key built beforehand.
     const cache_element_interface* lookup_in_cache(const res_spec_pointer& key) const
-        OSTRALE_REQUIRES(c_shared_cache_lock);
+        OSTRALE_REQUIRES_SHARED(c_shared_cache_lock);
 
     // Shared-cache getter of the byte-stream kind: make builds the element
     // from the accessor's stream, which is handed back afterwards.
@@ -356,7 +356,7 @@ public:
     const T& get_stream_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                  Make make) {
         if (const cache_element_interface* found = find_cached(spec, language, identifier)) return as<T>(found);
-        rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::writing);
+        rw_lock_writing hold(c_shared_cache_lock);
         if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
         byte_stream_interface* stream = c_accessor.get(spec, language, identifier);
         T* built;
@@ -375,7 +375,7 @@ public:
     const T& get_path_resource(const resource_spec_interface& spec, const char* language, const char* identifier,
                                Make make) {
         if (const cache_element_interface* found = find_cached(spec, language, identifier)) return as<T>(found);
-        rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::writing);
+        rw_lock_writing hold(c_shared_cache_lock);
         if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return as<T>(found);
         return as<T>(insert_or_discard(make(), spec, language, identifier));
     }

@@ -56,48 +56,61 @@ unsigned rw_lock::reader_slot() {
     return mine;
 }
 
-void rw_lock::unlock_first(unsigned count) {
-    while (count > 0) pthread_mutex_unlock(&s_slots[--count].mutex);
+void rw_lock::lock_all() {
+    for (unsigned i = 0; i < slot_count; ++i)
+        if (pthread_mutex_lock(&s_slots[i].mutex) != 0) {
+            unlock_first(i);
+            throw lock_acquire_failure();
+        }
 }
 
-rw_lock_acquisition::rw_lock_acquisition(rw_lock& l, mode m) : s_lock(l), s_slot(0), s_writing(m == writing), s_held(false) {
+bool rw_lock::unlock_first(unsigned count) {
+    bool ok = true;
+    while (count > 0)
+        if (pthread_mutex_unlock(&s_slots[--count].mutex) != 0) ok = false;
+    return ok;
+}
+
+rw_lock_reading::rw_lock_reading(rw_lock& l) : s_lock(l), s_slot(0), s_held(false) {
     if (s_lock.s_enabled) {
-        if (s_writing) {
-            for (unsigned i = 0; i < rw_lock::slot_count; ++i)
-                if (pthread_mutex_lock(&s_lock.s_slots[i].mutex) != 0) {
-                    s_lock.unlock_first(i);
-                    throw lock_acquire_failure();
-                }
-        } else {
-            s_slot = rw_lock::reader_slot();
-            if (pthread_mutex_lock(&s_lock.s_slots[s_slot].mutex) != 0) throw lock_acquire_failure();
-        }
+        s_slot = rw_lock::reader_slot();
+        if (pthread_mutex_lock(&s_lock.s_slots[s_slot].mutex) != 0) throw lock_acquire_failure();
     }
     s_held = true;
 }
 
-bool rw_lock_acquisition::unlock() {
-    bool ok = true;
-    if (!s_lock.s_enabled) return ok;
-    if (s_writing) {
-        for (unsigned i = rw_lock::slot_count; i > 0; --i)
-            if (pthread_mutex_unlock(&s_lock.s_slots[i - 1].mutex) != 0) ok = false;
-    } else {
-        ok = pthread_mutex_unlock(&s_lock.s_slots[s_slot].mutex) == 0;
-    }
-    return ok;
+bool rw_lock_reading::unlock() {
+    return !s_lock.s_enabled || pthread_mutex_unlock(&s_lock.s_slots[s_slot].mutex) == 0;
 }
 
-void rw_lock_acquisition::release() {
+void rw_lock_reading::release() {
     if (!s_held) return;
     s_held = false;
     if (!unlock()) throw lock_release_failure();
 }
 
-rw_lock_acquisition::~rw_lock_acquisition() noexcept(false) {
+rw_lock_reading::~rw_lock_reading() noexcept(false) {
     if (!s_held) return;
     s_held = false;
     if (!unlock() && std::uncaught_exceptions() == 0) throw lock_release_failure();
+}
+
+rw_lock_writing::rw_lock_writing(rw_lock& l) : s_lock(l), s_held(false) {
+    if (s_lock.s_enabled) s_lock.lock_all();
+    s_held = true;
+}
+
+void rw_lock_writing::release() {
+    if (!s_held) return;
+    s_held = false;
+    if (s_lock.s_enabled && !s_lock.unlock_first(rw_lock::slot_count)) throw lock_release_failure();
+}
+
+rw_lock_writing::~rw_lock_writing() noexcept(false) {
+    if (!s_held) return;
+    s_held = false;
+    if (s_lock.s_enabled && !s_lock.unlock_first(rw_lock::slot_count) && std::uncaught_exceptions() == 0)
+        throw lock_release_failure();
 }
 
 }  // namespace ostrale

@@ -67,7 +67,7 @@ const cache_element_interface& platform_implementation::get_markup_config(const 
                                                                           const config_maker& make,
                                                                           const config_reader& read) {
     if (const cache_element_interface* found = find_cached(spec, language, identifier)) return *found;
-    rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::writing);
+    rw_lock_writing hold(c_shared_cache_lock);
     if (const cache_element_interface* found = lookup_in_cache(spec, language, identifier)) return *found;
     byte_stream_interface* stream = c_accessor.get(spec, language, identifier);
     stream_return give_back(c_accessor, stream);

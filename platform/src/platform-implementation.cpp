@@ -123,7 +123,7 @@ const cache_element_interface* platform_implementation::lookup_in_cache(const re
 
 const cache_element_interface* platform_implementation::find_cached(const resource_spec_interface& spec,
                                                                     const char* language, const char* identifier) {
-    rw_lock_acquisition hold(c_shared_cache_lock, rw_lock_acquisition::reading);
+    rw_lock_reading hold(c_shared_cache_lock);
     return lookup_in_cache(res_spec_pointer(key_names::borrow(), spec, &c_allocator, language, identifier));
 }
 

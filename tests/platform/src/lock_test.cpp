@@ -39,11 +39,11 @@ TEST(RwLockThreadTest, WritersExcludeReadersAndEachOther) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 5000; ++i) {
                 if (t % 5 == 0) {
-                    rw_lock_acquisition hold(guard, rw_lock_acquisition::writing);
+                    rw_lock_writing hold(guard);
                     ++first;
                     ++second;
                 } else {
-                    rw_lock_acquisition hold(guard, rw_lock_acquisition::reading);
+                    rw_lock_reading hold(guard);
                     if (first != second) ++torn;
                     ++reads;
                 }
@@ -59,20 +59,20 @@ TEST(RwLockThreadTest, WritersExcludeReadersAndEachOther) {
 TEST(RwLockTest, DisabledLockIsInertAndReleaseEndsTheHoldOnce) {
     rw_lock inert(false);
     EXPECT_FALSE(inert.enabled());
-    rw_lock_acquisition write(inert, rw_lock_acquisition::writing);
-    rw_lock_acquisition read(inert, rw_lock_acquisition::reading);  // no deadlock
+    rw_lock_writing write(inert);
+    rw_lock_reading read(inert);  // no deadlock
     EXPECT_TRUE(read.held());
     read.release();
     read.release();
     EXPECT_FALSE(read.held());
     rw_lock real(true);
     {
-        rw_lock_acquisition hold(real, rw_lock_acquisition::writing);
+        rw_lock_writing hold(real);
         hold.release();
         EXPECT_FALSE(hold.held());
     }
     // Released early and destroyed: the lock is free for a writer again.
-    rw_lock_acquisition again(real, rw_lock_acquisition::writing);
+    rw_lock_writing again(real);
     EXPECT_TRUE(again.held());
 }
 
