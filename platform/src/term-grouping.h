@@ -1,0 +1,139 @@
+// Term grouping of an analysis: for each sentence the tag string of its tag
+// assignments goes through the grouper grammar (the grouper walk for a
+// strict automaton, the ordinary lookup for a transducer whose outputs mark
+// groups with delimiter tags); the candidate groups are ordered, placed
+// under the groups that contain them, and become a forest of group records.
+// All the work is done in the constructor.
+#ifndef OSTRALE_TERM_GROUPING_IMPL_H
+#define OSTRALE_TERM_GROUPING_IMPL_H
+
+#include <vector>
+
+#include "ostrale-analysis.h"
+#include "ostrale-platform-implementation.h"
+#include "ostrale-resource-configuration.h"
+#include "ostrale-term-grouping.h"
+
+namespace ostrale {
+
+class fsm_lexicon;
+
+class term_grouping_implementation : public term_grouping_interface {
+public:
+    // The chain of a sentence's tag assignments (or a group's), then the
+    // value that ended it; tag k of the tag string is entry k.
+    struct path {
+        const tag_assignment* const* entries;
+        uint size;
+    };
+
+    struct group_info {
+        text name;  // without its delimiters
+        const path* tags;
+        uint stack_start;
+        uint stack_end;
+        bool closed;
+    };
+
+    struct table_entry {
+        const group_info* info;
+        std::vector<uint> cover;  // indices of the groups placed directly inside
+        bool visited;
+    };
+
+    class empty_tagging : public tagging_interface {
+    public:
+        explicit empty_tagging(platform_interface& platform) : s_platform(platform) {}
+        const tag_assignment* first_tag_assignment(const sentence*) const override { return nullptr; }
+        const tag_assignment* end_tag_assignment(const sentence*) const override { return nullptr; }
+        uint tag_assignment_number_limit() const override { return 0; }
+        bool found(const tag_assignment*) const override { return false; }
+        platform_interface& get_platform() const override { return s_platform; }
+
+    private:
+        platform_interface& s_platform;
+    };
+
+    class empty_grouping : public term_grouping_interface {
+    public:
+        explicit empty_grouping(platform_interface& platform) : s_platform(platform) {}
+        const group* first_group(const sentence*) const override { return nullptr; }
+        const group* end_group(const sentence*) const override { return nullptr; }
+        uint group_number_limit() const override { return 0; }
+        platform_interface& get_platform() const override { return s_platform; }
+
+    private:
+        platform_interface& s_platform;
+    };
+
+    term_grouping_implementation(const resource_configuration_interface& config,
+                                 const document_analysis_interface& analysis, const tagging_interface& tagging,
+                                 const char* encoding, bool linear);
+    term_grouping_implementation(const resource_configuration_interface& config,
+                                 const document_analysis_interface& analysis, const term_grouping_interface& groups,
+                                 bool within_groups, const char* encoding, bool linear);
+    term_grouping_implementation(const term_grouping_implementation&) = delete;
+    term_grouping_implementation& operator=(const term_grouping_implementation&) = delete;
+    ~term_grouping_implementation() override {}
+
+    const group* first_group(const sentence* s) const override;
+    const group* end_group(const sentence*) const override { return nullptr; }
+    uint group_number_limit() const override { return s_group_count; }
+    platform_interface& get_platform() const override { return s_platform; }
+
+    // The candidate order: by first offset, longer first, by name, then
+    // (across paths) fewer tags, the tags, the terms.
+    static bool group_info_less(const group_info& a, const group_info& b);
+    static bool offset_contains(const group_info& a, const group_info& b);
+    static bool tag_set_contains(const group_info& a, const group_info& b);
+
+private:
+    // The tagging form has a tagging and no inner grouping; the other form
+    // the reverse.
+    term_grouping_implementation(const resource_configuration_interface& config,
+                                 const document_analysis_interface& analysis, const tagging_interface* tagging,
+                                 const term_grouping_interface* groups, bool within_groups, const char* encoding,
+                                 bool linear);
+    void construct(const char* encoding);
+    void group_sentence(const sentence* s);
+    // The tag string and the path of the chain from first until end (or
+    // null).
+    const path* make_path(const tag_assignment* first, const tag_assignment* end);
+    void extract(const path* p);
+    void extract_automaton(const path* p);
+    void extract_transducer(const path* p);
+    void add_candidate(const group_info& g);
+    group* make_group(const group_info& info, const tag_assignment* first, const tag_assignment* end);
+    group* linear_list();
+    void build_table();
+    void place(uint m, uint k);
+    group* build_tree();
+
+    platform_interface& s_platform;
+    const document_analysis_interface& s_analysis;
+    empty_tagging s_empty_tagging;
+    const tagging_interface& s_tagging;
+    empty_grouping s_empty_grouping;
+    const term_grouping_interface& s_inner;
+    const lexicon_spec& s_grouper_spec;
+    bool s_within_groups;
+    bool s_linear;
+    suballocator s_arena;    // the groups and the transducer group names
+    suballocator s_scratch;  // one sentence's paths and lookup results
+    platform_implementation* s_implementation;
+    fsm_lexicon* s_lexicon;
+    bool s_use_transducer;
+    // Working data of one sentence.
+    std::vector<table_entry> s_group_table;
+    std::vector<uint> s_max_groups;
+    std::vector<group_info> s_candidates;  // sorted, no duplicates
+    std::vector<character> s_tag_string;
+    std::vector<const tag_assignment*> s_chain;
+    std::vector<group_info> s_group_vector;  // a transducer output's open groups
+    resizable_array<group*> s_sentence_first_group;
+    uint s_group_count;
+};
+
+}  // namespace ostrale
+
+#endif
