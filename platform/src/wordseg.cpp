@@ -8,6 +8,7 @@
 #include "fsmlexicon.h"
 #include "lexicon.h"
 #include "ostrale-failure.h"
+#include "ostrale-langid-config.h"
 #include "ostrale-plaintext-config.h"
 
 namespace ostrale {
@@ -454,7 +455,148 @@ void word_segmentation_implementation::adjust_offsets(const text_unit& unit, con
     }
 }
 
-void word_segmentation_implementation::find_phrases() {}
+// --- phrases ----------------------------------------------------------------------------
+
+bool word_segmentation_implementation::is_apostrophe_like(uint c) {
+    switch (c) {
+        case 0x27: case 0xB4: case 0x2B9: case 0x2BC: case 0x2C8: case 0x2CA: case 0x55A: case 0x55B:
+        case 0x2018: case 0x2019: case 0x2032: case 0x275C:
+            return true;
+        default:
+            return false;
+    }
+}
+
+uint word_segmentation_implementation::lookup_phrase_type(const text& t) {
+    suballocator arena(1024, 2.0f);
+    sequence<text> results(arena);
+    s_multiword.get().root->lookup(results.end(), arena, t);
+    uint type = 0;
+    for (sequence<text>::const_iterator r = results.begin(); r != results.end(); ++r) {
+        if (r->length() < 2) continue;
+        uint c = (*r)[1].code();
+        type |= c == 'P' ? 1 : c == 'C' ? 2 : c == 'A' ? 4 : 0;
+    }
+    return type;
+}
+
+void word_segmentation_implementation::replace_with_phrase(std::vector<character>& phrase, term* kept, term* first,
+                                                           term* last) {
+    // Blanks go before apostrophes and commas (unless a number follows the
+    // mark) and after apostrophes.
+    std::vector<character> compact;
+    const size_t n = phrase.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint c = phrase[i].code();
+        if (c == ' ') {
+            uint after = i + 1 < n ? phrase[i + 1].code() : 0;
+            bool before_mark = i + 1 < n && (is_apostrophe_like(after) || (after == ',' && i + 2 < n)) &&
+                               !(i + 2 < n && analysis_characters::is_number(phrase[i + 2].code()));
+            bool after_apostrophe = !compact.empty() && is_apostrophe_like(compact.back().code());
+            if (before_mark || after_apostrophe) continue;
+        }
+        compact.push_back(phrase[i]);
+    }
+    uint length = static_cast<uint>(compact.size());
+    character* chars = static_cast<character*>(s_arena.allocate(length * static_cast<uint>(sizeof(character))));
+    std::copy(compact.begin(), compact.end(), chars);
+    term* p = new (s_arena.allocate(static_cast<uint>(sizeof(term))))
+        term(chars, length, term::other_attribute, first->start, last->end, nullptr, s_tokens.count++);
+    p->next = last->next;
+    if (kept)
+        kept->next = p;
+    else
+        s_tokens.first = p;
+    if (s_tokens.last == last) s_tokens.last = p;
+}
+
+void word_segmentation_implementation::find_phrases() {
+    term* kept = nullptr;
+    std::vector<character> phrase;
+    for (term* cur = s_tokens.first; cur; kept = cur, cur = cur->next) {
+        if (cur->attribute == term::punctuation_attribute) continue;
+        if (!(lookup_phrase_type(cur->name()) & 1)) continue;
+        const text& name = cur->name();
+        phrase.assign(name.characters(), name.characters() + name.length());
+        size_t longest = 0;
+        term* last = nullptr;
+        for (term* t = cur->next; t && phrase.size() + 1 + t->name().length() <= longest_phrase; t = t->next) {
+            phrase.push_back(character(' '));
+            phrase.insert(phrase.end(), t->name().characters(), t->name().characters() + t->name().length());
+            uint type = lookup_phrase_type(text(phrase.data(), static_cast<uint>(phrase.size())));
+            if (type & 2) {
+                longest = phrase.size();
+                last = t;
+            }
+            if (!(type & 1)) break;
+        }
+        if (!last) continue;
+        if (longest > phrase.size())
+            throw internal_assertion_failure("assertion failed (max_phrase_length <= phrase.length()) in wordseg");
+        phrase.resize(longest);
+        replace_with_phrase(phrase, kept, cur, last);
+        cur = kept ? kept->next : s_tokens.first;
+    }
+}
+
+// --- the text-based segmentation -----------------------------------------------------------
+
+veld_implementation::veld_implementation(const resource_configuration_interface& config,
+                                         const segment_interface& segment, const char* language)
+    : s_platform(&segment.get_platform()),
+      s_implementation(static_cast<platform_implementation*>(&s_platform->get_implementation())),
+      s_segment(&segment),
+      s_arena(1024, 2.0f),
+      s_config(&s_implementation->get_unsupported_config(config.unsupported_config(), "", nullptr)),
+      s_language(language),
+      s_ngram_order(std::min(s_config->perform_ngram_tokenization(language), 5u)),
+      s_whitespace(s_config->perform_whitespace_tokenization(language)),
+      s_punctuation(s_config->perform_punctuation_tokenization(language)) {
+    for (sequence<text_unit>::const_iterator u = segment.first_text_unit(); u != segment.end_text_unit(); ++u) {
+        const term* previous = s_tokens.last;
+        tokenize_using_veld(u->get_text(), u->start());
+        // Gaps shift these offsets as they do the segmenter's.
+        word_segmentation_implementation::adjust_offsets(*u, previous, s_tokens);
+    }
+}
+
+veld_implementation::~veld_implementation() {}
+
+bool veld_implementation::is_separator(uint c) const {
+    if (s_whitespace && (analysis_characters::is_separator_category(c) || analysis_characters::is_control_space(c)))
+        return true;
+    return s_punctuation && is_punctuation(c);
+}
+
+void veld_implementation::tokenize_using_veld(const text& unit, uint start) {
+    const character* c = unit.characters();
+    const uint n = unit.length();
+    if (!s_whitespace && !s_punctuation) {
+        tokenize_using_ngrams(c, n, start);
+        return;
+    }
+    uint i = 0;
+    while (i < n) {
+        while (i < n && is_separator(c[i].code())) ++i;
+        uint s = i;
+        while (i < n && !is_separator(c[i].code())) ++i;
+        if (i > s) tokenize_using_ngrams(c + s, i - s, start + s);
+    }
+}
+
+void veld_implementation::tokenize_using_ngrams(const character* c, uint n, uint start) {
+    auto make = [&](uint at, uint length) {
+        if (s_config->is_filter_word(s_language.ptr(), text(c + at, length))) return;
+        term* t = new (s_arena.allocate(static_cast<uint>(sizeof(term))))
+            term(c + at, length, term::other_attribute, start + at, start + at + length, nullptr, s_tokens.count++);
+        s_tokens.append(t);
+    };
+    if (s_ngram_order == 0) {
+        if (n) make(0, n);
+        return;
+    }
+    for (uint at = 0; at + s_ngram_order <= n; ++at) make(at, s_ngram_order);
+}
 
 // --- factories --------------------------------------------------------------------------
 
@@ -462,9 +604,7 @@ term_segmentation_interface* make_word_segmentation(const resource_configuration
                                                     const segment_interface& segment, const char* encoding,
                                                     bool find_phrases, bool use_veld) {
     const char* language = get_language(segment);
-    if (use_veld)
-        throw assertion_failure(segment.get_platform().get_memory_allocator(),
-                                "the text-based word segmentation is not available");
+    if (use_veld) return new veld_implementation(config, segment, language);
     if (!std::strcmp(language, "japanese") || !std::strcmp(language, "simplified-chinese") ||
         !std::strcmp(language, "traditional-chinese"))
         throw assertion_failure(segment.get_platform().get_memory_allocator(),

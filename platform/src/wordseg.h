@@ -165,8 +165,16 @@ public:
     // the characters its text leaves out.
     static void adjust_offsets(const text_unit& unit, const term* previous, token_list_type& tokens);
 
+    // Apostrophe-like characters of phrase texts.
+    static bool is_apostrophe_like(uint c);
+    // A phrase candidate of more characters is no phrase: it bounds the
+    // lookups of a run that the multiword lexicon keeps calling a prefix.
+    static const uint longest_phrase = 256;
+
 private:
     void find_phrases();
+    uint lookup_phrase_type(const text& t);
+    void replace_with_phrase(std::vector<character>& phrase, term* kept, term* first, term* last);
 
     platform_interface* s_platform;
     const segment_interface* s_segment;
@@ -182,6 +190,42 @@ private:
     lent_lexicon s_multiword;  // given back after the abbreviations
     lent_lexicon s_abbreviations;
     std::unique_ptr<segmenter> s_segmenter;
+};
+
+class unsupported_config;
+
+// The text-based segmentation for languages without a segmenter machine:
+// pieces between white space and punctuation, or character n-grams of them,
+// as the unsupported-language configuration says for the language.
+class veld_implementation : public term_segmentation_interface {
+public:
+    veld_implementation(const resource_configuration_interface& config, const segment_interface& segment,
+                        const char* language);
+    ~veld_implementation() override;
+
+    const term* first_term() const override { return s_tokens.first; }
+    term* first_term() override { return s_tokens.first; }
+    const term* end_term() const override { return nullptr; }
+    term* end_term() override { return nullptr; }
+    uint token_number_limit() const override { return s_tokens.count; }
+    uint term_number_limit() const override { return s_tokens.count; }
+    platform_interface& get_platform() const override { return *s_platform; }
+
+private:
+    void tokenize_using_veld(const text& unit, uint start);
+    void tokenize_using_ngrams(const character* c, uint n, uint start);
+    bool is_separator(uint c) const;
+
+    platform_interface* s_platform;
+    platform_implementation* s_implementation;
+    const segment_interface* s_segment;
+    suballocator s_arena;
+    token_list_type s_tokens;
+    const unsupported_config* s_config;
+    char_ptr s_language;
+    uint s_ngram_order;
+    bool s_whitespace;
+    bool s_punctuation;
 };
 
 // The language of the segment's first language setting.

@@ -14,7 +14,7 @@ namespace ostrale_test {
 
 using namespace ostrale;
 
-const char* const analysis_symbols = " .,'!()-USAIT";
+const char* const analysis_symbols = " .,'!()-USAITPC";
 
 std::string analysis_machine(const string_pairs& pairs) {
     fsm_fixture f;
