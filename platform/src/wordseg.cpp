@@ -408,7 +408,7 @@ const resource_spec_interface* safely_get_simple_spec(const lexicon_spec& spec) 
 word_segmentation_implementation::word_segmentation_implementation(const resource_configuration_interface& config,
                                                                    const segment_interface& segment,
                                                                    const char* encoding, bool find_phrases_too)
-    : s_platform(&segment.get_platform()),
+    : token_chain_segmentation(segment.get_platform()),
       s_segment(&segment),
       s_segmenter_spec(&config.segmenter()),
       s_abbreviation_spec(&config.abbrev()),
@@ -543,7 +543,7 @@ void word_segmentation_implementation::find_phrases() {
 
 veld_implementation::veld_implementation(const resource_configuration_interface& config,
                                          const segment_interface& segment, const char* language)
-    : s_platform(&segment.get_platform()),
+    : token_chain_segmentation(segment.get_platform()),
       s_implementation(static_cast<platform_implementation*>(&s_platform->get_implementation())),
       s_segment(&segment),
       s_arena(1024, 2.0f),

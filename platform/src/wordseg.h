@@ -147,11 +147,10 @@ private:
     std::vector<candidate> s_pending;
 };
 
-class word_segmentation_implementation : public term_segmentation_interface {
+// A segmentation whose result is one chain of tokens.
+class token_chain_segmentation : public term_segmentation_interface {
 public:
-    word_segmentation_implementation(const resource_configuration_interface& config, const segment_interface& segment,
-                                     const char* encoding, bool find_phrases);
-    ~word_segmentation_implementation() override;
+    explicit token_chain_segmentation(platform_interface& platform) : s_platform(&platform) {}
 
     const term* first_term() const override { return s_tokens.first; }
     term* first_term() override { return s_tokens.first; }
@@ -160,6 +159,17 @@ public:
     uint token_number_limit() const override { return s_tokens.count; }
     uint term_number_limit() const override { return s_tokens.count; }
     platform_interface& get_platform() const override { return *s_platform; }
+
+protected:
+    platform_interface* s_platform;
+    token_list_type s_tokens;
+};
+
+class word_segmentation_implementation : public token_chain_segmentation {
+public:
+    word_segmentation_implementation(const resource_configuration_interface& config, const segment_interface& segment,
+                                     const char* encoding, bool find_phrases);
+    ~word_segmentation_implementation() override;
 
     // Shifts the offsets of the unit's terms (those after previous) past
     // the characters its text leaves out.
@@ -176,13 +186,11 @@ private:
     uint lookup_phrase_type(const text& t);
     void replace_with_phrase(std::vector<character>& phrase, term* kept, term* first, term* last);
 
-    platform_interface* s_platform;
     const segment_interface* s_segment;
     const lexicon_spec* s_segmenter_spec;
     const lexicon_spec* s_abbreviation_spec;
     const lexicon_spec* s_multiword_spec;
     suballocator s_arena;
-    token_list_type s_tokens;
     platform_implementation* s_implementation;
     const char* s_language;
     const wordseg_config* s_config;
@@ -197,30 +205,20 @@ class unsupported_config;
 // The text-based segmentation for languages without a segmenter machine:
 // pieces between white space and punctuation, or character n-grams of them,
 // as the unsupported-language configuration says for the language.
-class veld_implementation : public term_segmentation_interface {
+class veld_implementation : public token_chain_segmentation {
 public:
     veld_implementation(const resource_configuration_interface& config, const segment_interface& segment,
                         const char* language);
     ~veld_implementation() override;
-
-    const term* first_term() const override { return s_tokens.first; }
-    term* first_term() override { return s_tokens.first; }
-    const term* end_term() const override { return nullptr; }
-    term* end_term() override { return nullptr; }
-    uint token_number_limit() const override { return s_tokens.count; }
-    uint term_number_limit() const override { return s_tokens.count; }
-    platform_interface& get_platform() const override { return *s_platform; }
 
 private:
     void tokenize_using_veld(const text& unit, uint start);
     void tokenize_using_ngrams(const character* c, uint n, uint start);
     bool is_separator(uint c) const;
 
-    platform_interface* s_platform;
     platform_implementation* s_implementation;
     const segment_interface* s_segment;
     suballocator s_arena;
-    token_list_type s_tokens;
     const unsupported_config* s_config;
     char_ptr s_language;
     uint s_ngram_order;
