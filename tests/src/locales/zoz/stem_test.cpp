@@ -235,6 +235,20 @@ TEST_F(Stems, LanguageChangeReplacesTheStemmer) {
   EXPECT_EQ("ran", StemCopy(l, "runs").first);
 }
 
+// In mode 6 a stem form given to "Stemcpy" tells the language of what
+// follows: the next mode-6 buffer takes the stem's language.
+TEST_F(Stems, StemFormSetsTheLanguageInMode6) {
+  _Locale* l = Open("en", "");
+  const std::vector<std::string> english = {"ran\xC2\x80" "en", "run\xC2\x80" "en"};
+  EXPECT_EQ(english, StemRecords(l, "runs", 6));
+  _PelTokInitArg init = {6, 0, 0, state(l)};
+  void* back = nullptr;
+  ASSERT_EQ(0, m().tokInit(l, &init, &back));
+  EXPECT_EQ("word", StemCopy(l, "word\xC2\x80" "de").first);
+  EXPECT_EQ(std::vector<std::string>{}, StemRecords(l, "runs", 6));  // German
+  EXPECT_EQ(english, StemRecords(l, "runs", 0));
+}
+
 std::string ReadLog(const std::string& dir) {
   std::string text;
   DIR* d = opendir(dir.c_str());
