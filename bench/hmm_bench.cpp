@@ -4,18 +4,31 @@
 // of realistic size: 40 tags and 500 ambiguity classes, written by the test
 // writer and read by the kit's reader. Both tag the same sentences, each
 // term given as its candidate tag names.
+//
+// Then the whole general path, terms per second through make_tokenization,
+// over the King James Bible (the Debian package bible-kjv, or the UTF-8 file
+// named by $ZOZ_BENCH_BOOK): a tagger lexicon of WordNet's words
+// (wordnet-base) and the closed classes, a model over the classes they
+// make.
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "analysis_fixture.h"
+#include "fsm_writer.h"
 #include "hmm.h"
 #include "hmm_fixture.h"
+#include "ostrale-tokenization.h"
 
 namespace {
 
@@ -233,9 +246,154 @@ void BM_ReferenceAgreement(benchmark::State& state) {
     state.counters["differing_terms"] = static_cast<double>(differing);
 }
 
+// --- the general path --------------------------------------------------------------------
+
+std::string read_command(const char* command) {
+    std::string out;
+    if (FILE* p = popen(command, "r")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The book's text without its verse references.
+std::string book_text() {
+    if (const char* book = getenv("ZOZ_BENCH_BOOK")) return read_file(book);
+    std::istringstream verses(read_command("bible -f gen1:1-rev22:21 2>/dev/null"));
+    std::string out, line;
+    while (std::getline(verses, line)) {
+        size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        out += line.substr(space + 1);
+        out += '\n';
+    }
+    return out;
+}
+
+struct pipeline {
+    ostrale_test::analysis_data data;
+    std::vector<ostrale_test::segment_pointer> segments;
+    bool ready = false;
+};
+
+const std::map<std::string, std::vector<std::string>> closed_classes = {
+    {"Dt", {"the", "a", "an", "this", "that", "these", "those", "every", "all", "no", "some", "any", "each"}},
+    {"Pr", {"i", "he", "she", "it", "we", "they", "him", "her", "them", "me", "us", "thee", "thou", "ye", "his",
+            "my", "thy", "their", "our", "your", "mine", "thine", "who", "whom", "which", "what"}},
+    {"Prep", {"of", "in", "to", "unto", "for", "with", "by", "from", "upon", "on", "at", "into", "out", "over",
+              "against", "before", "after", "among", "through", "under", "about", "above"}},
+    {"Cj", {"and", "but", "or", "nor", "for", "that", "if", "because", "when", "then", "so", "as", "than"}},
+    {"Aux", {"is", "was", "be", "shall", "will", "hath", "had", "have", "are", "were", "did", "do", "not", "been",
+             "art", "wilt", "shalt", "doth", "may", "might", "should", "would", "can", "could"}},
+    {"Punc", {".", ",", ";", ":", "?", "!", "(", ")", "'"}},
+};
+
+// Every word of WordNet's four indexes with the tag of its index, and the
+// closed classes: the lexicon, and a model whose classes are the tag sets
+// the lexicon gives.
+void write_tagger_files(ostrale_test::analysis_data& data) {
+    std::map<std::string, std::set<std::string>> tags;
+    const std::pair<const char*, const char*> indexes[] = {
+        {"index.noun", "Nn"}, {"index.verb", "Vb"}, {"index.adj", "Adj"}, {"index.adv", "Adv"}};
+    for (const auto& index : indexes) {
+        std::istringstream in(read_file(std::string("/usr/share/wordnet/") + index.first));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == ' ') continue;
+            std::string word = line.substr(0, line.find(' '));
+            if (word.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;
+            tags[word].insert(index.second);
+        }
+    }
+    for (const auto& c : closed_classes)
+        for (const std::string& w : c.second) tags[w].insert(c.first);
+    ostrale_fsm::fsm_writer lexicon(ostrale_fsm::fsm_kind::acceptor);
+    std::set<std::set<std::string>> sets;
+    for (const auto& w : tags) {
+        std::vector<std::u32string> names;
+        for (const std::string& t : w.second) names.push_back(std::u32string(t.begin(), t.end()));
+        lexicon.add_word(12, std::u32string(w.first.begin(), w.first.end()), names);
+        sets.insert(w.second);
+    }
+    ostrale_fsm::fsm_writer guesser(ostrale_fsm::fsm_kind::acceptor);
+    guesser.add_word(12, U"zzzz", {U"Nn"});
+    data.put("mem/english-std.tagger-lexicon", lexicon.build());
+    data.put("mem/english-std.tagger-guesser", guesser.build());
+
+    hmm_model m;
+    const std::vector<std::string> tag_list = {"Nn", "Vb", "Adj", "Adv", "Dt", "Pr", "Prep", "Cj", "Aux", "Punc"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> logp(-1200, -20);
+    m.tags = tag_list;
+    for (size_t t = 0; t < tag_list.size(); ++t) {
+        m.initial.push_back(logp(random));
+        m.transitions.emplace_back();
+        for (size_t u = 0; u < tag_list.size(); ++u) m.transitions.back().push_back(logp(random));
+    }
+    // Class 0 serves the words neither lexicon knows: nouns.
+    m.add_class({{"Nn", -400}});
+    for (const std::set<std::string>& set : sets) {
+        if (set == std::set<std::string>{"Nn"}) continue;
+        std::vector<std::pair<std::string, int>> row;
+        for (const std::string& t : set) row.push_back({t, logp(random)});
+        m.add_class(row);
+    }
+    data.put("mem/english-std.hmm", m.build());
+}
+
+pipeline& general_path() {
+    static pipeline* p = [] {
+        pipeline* made = new pipeline;
+        std::string text = book_text();
+        if (text.size() < 1000) return made;
+        write_tagger_files(made->data);
+        made->segments = made->data.segments(text);
+        made->ready = true;
+        return made;
+    }();
+    return *p;
+}
+
+void BM_TokenizationTerms(benchmark::State& state) {
+    pipeline& p = general_path();
+    if (!p.ready) {
+        state.SkipWithError("text not available (install bible-kjv or set ZOZ_BENCH_BOOK)");
+        return;
+    }
+    int64_t terms = 0, sentences = 0, nouns = 0;
+    for (auto _ : state) {
+        for (const ostrale_test::segment_pointer& segment : p.segments) {
+            ostrale::tokenization t(p.data.configuration, *segment, nullptr, false, true, false);
+            for (auto par = t.first_paragraph(); par != t.end_paragraph(); ++par)
+                for (const ostrale::sentence* s = par->first_sentence; s && s != par->end_sentence; s = s->next) {
+                    ++sentences;
+                    for (const ostrale::tag_assignment* a = t.first_tag_assignment(s); a; a = a->next) {
+                        ++terms;
+                        if (a->tag.length() == 2 && a->tag[0].code() == 'N') ++nouns;
+                    }
+                }
+        }
+    }
+    state.SetItemsProcessed(terms);
+    state.counters["terms"] = benchmark::Counter(static_cast<double>(terms), benchmark::Counter::kAvgIterations);
+    state.counters["sentences"] = benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kAvgIterations);
+    state.counters["nouns"] = benchmark::Counter(static_cast<double>(nouns), benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_KitViterbi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceViterbi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceAgreement)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TokenizationTerms)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,16 +8,11 @@
 #include "hmm.h"
 #include "lexicon.h"
 #include "ostrale-extend.h"
+#include "tokenization.h"
 
 namespace ostrale {
 
 namespace {
-
-bool is_cjk_language(const char* language) {
-    return char_ptr_utils::char_ptr_equal(language, "japanese") ||
-           char_ptr_utils::char_ptr_equal(language, "simplified-chinese") ||
-           char_ptr_utils::char_ptr_equal(language, "traditional-chinese");
-}
 
 const char* first_language(const document_analysis_interface& analysis) {
     return analysis.first_language_setting()->language();
@@ -141,7 +136,7 @@ part_of_speech_tagging_implementation::part_of_speech_tagging_implementation(
       s_disambiguate(disambiguate),
       s_record_found(record_found),
       s_default_tag(default_tag_text(s_arena)),
-      s_scratch(nullptr) {
+      s_scratch() {
     if (analysis.first_language_setting() == analysis.end_language_setting())
         throw assertion_failure("Document analysis must contain at least one language setting");
     const char* language = first_language(analysis);
@@ -150,19 +145,18 @@ part_of_speech_tagging_implementation::part_of_speech_tagging_implementation(
     s_tagger_lexicon = borrowed.tagger;
     s_guesser_lexicon = borrowed.guesser;
     s_workspace = borrowed.workspace;
-    suballocator scratch(1024, 2.0f);
-    s_scratch = &scratch;
+    s_scratch.reset(new suballocator(1024, 2.0f));
     try {
         for (sequence<language_setting>::const_iterator setting = analysis.first_language_setting();
              setting != analysis.end_language_setting(); ++setting)
             tag_graph(analysis.first_sentence(setting), setting);
     } catch (...) {
-        s_scratch = nullptr;
+        s_scratch.reset();
         s_tagger_lexicon = s_guesser_lexicon = nullptr;
         s_workspace = nullptr;
         throw;
     }
-    s_scratch = nullptr;
+    s_scratch.reset();
     s_tagger_lexicon = s_guesser_lexicon = nullptr;
     s_workspace = nullptr;
     s_terms.clear();
@@ -198,6 +192,10 @@ void part_of_speech_tagging_implementation::tag_graph(const sentence* first,
         if (s->alternative && s->alternative != end) pending.push_back(s->alternative);
         if (s->next && s->next != end) pending.push_back(s->next);
     }
+}
+
+void part_of_speech_tagging_implementation::renew_scratch_when_full() {
+    if (s_scratch->total_allocated() > scratch_bound) s_scratch.reset(new suballocator(1024, 2.0f));
 }
 
 bool part_of_speech_tagging_implementation::look_up_spellings(const term& t, lexicon& l, candidates& out) {
@@ -251,7 +249,7 @@ tag_assignment* part_of_speech_tagging_implementation::tag_sentence(const senten
         }
         terms.append(tags.first);
     }
-    s_scratch->clear();
+    renew_scratch_when_full();
     return terms.first;
 }
 
@@ -280,7 +278,7 @@ tag_assignment* part_of_speech_tagging_implementation::tag_sentence_and_disambig
         }
         terms.append(make_assignment(chosen, *t));
     }
-    s_scratch->clear();
+    renew_scratch_when_full();
     return terms.first;
 }
 
@@ -291,7 +289,7 @@ tagging_interface* make_part_of_speech_tagging(const resource_configuration_inte
     if (analysis.first_language_setting() == analysis.end_language_setting())
         throw assertion_failure("Document analysis must contain at least one language setting");
     const char* language = first_language(analysis);
-    if (is_cjk_language(language)) {
+    if (takes_cjk_path(language)) {
         std::string description = std::string("The CJK tagger (cha_tagger) for \"") + language + "\" is not built yet";
         throw resource_unspecified(description.c_str(), "cha_tagger");
     }

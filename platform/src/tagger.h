@@ -5,6 +5,7 @@
 #ifndef OSTRALE_TAGGER_H
 #define OSTRALE_TAGGER_H
 
+#include <memory>
 #include <vector>
 
 #include "ostrale-analysis.h"
@@ -70,8 +71,12 @@ private:
     bool s_record_found;
     text s_default_tag;
     // Work lists of the construction; the scratch arena holds the outputs a
-    // sentence's choice no longer needs.
-    suballocator* s_scratch;
+    // sentence's choice no longer needs. An arena grows its blocks with
+    // every clear, so the scratch is renewed, not cleared, once it holds
+    // more than scratch_bound bytes.
+    static const uint scratch_bound = 65536;
+    void renew_scratch_when_full();
+    std::unique_ptr<suballocator> s_scratch;
     std::vector<candidates> s_terms;
     vector<text> s_spelling;
 };

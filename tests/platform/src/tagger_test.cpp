@@ -277,6 +277,22 @@ TEST_F(TaggerTest, EverySettingIsTaggedWithTheFirstSettingsResources) {
     EXPECT_EQ(tags_of(*tagging, two), (strings{"ADJ"}));
 }
 
+// Work storage is taken per sentence; a long document must not make it
+// grow without bound (an arena cleared again and again does).
+TEST_F(TaggerTest, LongDocumentsAreTaggedInBoundedWorkStorage) {
+    for (const char* language : {"english", "korean"}) {
+        hand_analysis analysis(platform);
+        std::vector<sentence*> sentences;
+        for (int i = 0; i < 400; ++i) sentences.push_back(analysis.add_sentence({"the", "cat", "run", "zork"}));
+        for (size_t i = 1; i < sentences.size(); ++i) sentences[i - 1]->next = sentences[i];
+        analysis.add_setting(language, sentences[0]);
+        std::unique_ptr<tagging_interface> tagging = tag(analysis, true, false);
+        const strings expected = std::string(language) == "english" ? strings{"ADJ", "N", "V", "V"}
+                                                                     : strings{"ADJ", "N", "N/V", "V"};
+        EXPECT_EQ(tags_of(*tagging, sentences.back()), expected) << language;
+    }
+}
+
 TEST_F(TaggerTest, FailuresGiveBackWhatWasBorrowed) {
     hand_analysis analysis(platform);
     sentence* s = analysis.add_sentence({"run"});
