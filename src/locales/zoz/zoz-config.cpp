@@ -22,10 +22,11 @@ std::vector<std::unique_ptr<DriverTables>>& Versions() {
 }
 
 DriverTables* BuiltInTables() {
-    auto* t = new DriverTables();
+    auto owned = std::make_unique<DriverTables>();
+    DriverTables* t = owned.get();
     for (unsigned cp = 0; cp < UNITAB_SIZE; ++cp) t->ctype[cp] = unitab[cp].ctype;
     std::lock_guard<std::mutex> hold(g_versionsLock);
-    Versions().emplace_back(t);
+    Versions().push_back(std::move(owned));
     return t;
 }
 
@@ -44,7 +45,8 @@ void UTF8_PublishTables(const DriverTables& tables) {
         }
     }
     if (!chosen) {
-        Versions().emplace_back(new DriverTables(tables));
+        // Owned before the list grows, so that a failing growth frees it.
+        Versions().push_back(std::make_unique<DriverTables>(tables));
         chosen = Versions().back().get();
     }
     glb_CharClasses.store(chosen->ctype, std::memory_order_release);
