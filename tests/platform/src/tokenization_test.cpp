@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis_fixture.h"
@@ -197,6 +198,31 @@ TEST_F(TokenizationTest, InsertedLanguageSettingJoinsTheSequenceOnly) {
     EXPECT_TRUE(last == added);
     EXPECT_STREQ(t->first_language_setting()->language(), "english");
     EXPECT_EQ(t->sentence_number_limit(), sentences);
+}
+
+// Tokenizations on several threads share the platform's model and lexicons:
+// each borrows its own workspace and lexicons, and every one gets the tags
+// a single thread gets.
+TEST_F(TokenizationTest, ConcurrentTokenizationsShareThePlatformThreads) {
+    const std::string text = "The dog runs. A cat saw the dog. The cat runs.";
+    ostrale_test::segment_pointer alone = data.segment(text);
+    const std::vector<strings> expected = tagged_sentences(
+        *std::unique_ptr<tokenization_interface>(make_tokenization(data.configuration, *alone, nullptr, false, true, false)));
+    std::vector<ostrale_test::segment_pointer> segments;
+    for (int t = 0; t < 4; ++t) segments.push_back(data.segment(text));
+    std::vector<int> mismatches(segments.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < segments.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 40; ++round) {
+                std::unique_ptr<tokenization_interface> mine(
+                    make_tokenization(data.configuration, *segments[t], nullptr, false, true, false));
+                if (tagged_sentences(*mine) != expected) ++mismatches[t];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches, std::vector<int>(segments.size(), 0));
+    EXPECT_TRUE(all_given_back("english"));
 }
 
 }  // namespace
