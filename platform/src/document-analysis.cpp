@@ -113,6 +113,7 @@ document_analysis_implementation::document_analysis_implementation(const resourc
     : s_config(config),
       s_segment(segment),
       s_terms(terms),
+      s_end(terms.end_term()),
       s_platform(&segment.get_platform()),
       s_implementation(static_cast<platform_implementation*>(&s_platform->get_implementation())),
       s_arena(1024, 2.0f),
@@ -217,7 +218,7 @@ void document_analysis_implementation::process_markup_tree(sequence<markup>::con
 
 void document_analysis_implementation::determine_paragraph_starts() {
     size_t p = 0, s = 0;
-    for (const term* t = s_terms.first_term(); t != s_terms.end_term(); t = t->next) {
+    for (const term* t = s_terms.first_term(); t != s_end; t = t->next) {
         if (p < s_paragraph_breaks.size() && t->start >= s_paragraph_breaks[p]) {
             info(t).paragraph_start = true;
             while (p < s_paragraph_breaks.size() && s_paragraph_breaks[p] <= t->start) ++p;
@@ -234,7 +235,7 @@ const term* document_analysis_implementation::skip_sentence_followers(const term
                                                                        const term* stop) {
     last = t;
     const term* u = t->next;
-    while (u != s_terms.end_term() && u != stop && !info(u).markup_break &&
+    while (u != s_end && u != stop && !info(u).markup_break &&
            (is_close_paren(u->name()) || is_sent_end(u->name()) || is_close_quote(u->name()))) {
         last = u;
         u = u->next;
@@ -259,7 +260,7 @@ void document_analysis_implementation::determine_sentence_starts() {
         if (config.is_sentence_ending_punct(t->name())) {
             const term* last;
             const term* u = skip_sentence_followers(t, last, nullptr);
-            if (u != s_terms.end_term() && !info(u).markup_break && may_break_before(last, u)) {
+            if (u != s_end && !info(u).markup_break && may_break_before(last, u)) {
                 info(last).sentence_end = true;
                 info(u).sentence_start = true;
             }
@@ -274,7 +275,7 @@ void document_analysis_implementation::determine_sentence_starts() {
             queue.push_back(t->alternative);
             s_visited[t->alternative->number()] = true;
         }
-        if (t->next != s_terms.end_term() && !s_visited[t->next->number()]) {
+        if (t->next != s_end && !s_visited[t->next->number()]) {
             queue.push_back(t->next);
             s_visited[t->next->number()] = true;
         }
@@ -289,7 +290,7 @@ void document_analysis_implementation::construct_sentence_list() {
     const term* prev = first;
     const term* remembered = nullptr;
     uint count = 1;
-    for (const term* cur = first->next; cur != s_terms.end_term(); prev = cur, cur = cur->next, ++count) {
+    for (const term* cur = first->next; cur != s_end; prev = cur, cur = cur->next, ++count) {
         if (cur->alternative) remembered = cur->alternative;
         bool flagged = info(prev).sentence_end && info(cur).sentence_start;
         if (flagged || info(cur).markup_break) {
@@ -299,7 +300,7 @@ void document_analysis_implementation::construct_sentence_list() {
             count = 0;
         }
     }
-    construct_single_sentence(sentence_first, s_terms.end_term(), count, s_has_alternatives);
+    construct_single_sentence(sentence_first, s_end, count, s_has_alternatives);
     for (size_t i = 0; i + 1 < s_sentences.size(); ++i) s_sentences[i]->next = s_sentences[i + 1];
     if (!s_sentences.empty()) s_sentences.back()->next = nullptr;
 }
@@ -406,7 +407,7 @@ void document_analysis_implementation::construct_abbreviation_sentence_ambiguity
             const term* last;
             const term* u = skip_sentence_followers(t, last, s->end_token);
             // An abbreviation at the sentence's end already ends it.
-            if (u != s_terms.end_term() && u != s->end_token && !info(u).markup_break && may_break_before(last, u)) {
+            if (u != s_end && u != s->end_token && !info(u).markup_break && may_break_before(last, u)) {
                 pieces.push_back(term_pair{piece_start, u});
                 piece_start = u;
             }
@@ -460,15 +461,15 @@ void document_analysis_implementation::compute_segment_paragraphs() {
                                 "First paragraph of the segment must start at (or after) the first token.");
     auto next_start = [&](const term* from) {
         const term* t = from ? from->next : nullptr;
-        while (t != s_terms.end_term() && !info(t).paragraph_start) t = t->next;
+        while (t != s_end && !info(t).paragraph_start) t = t->next;
         return t;
     };
     const term* start = next_start(first_term);
     for (const sentence* s = opening->next; s; s = s->next) {
         // A paragraph start that no sentence begins at (its terms were
         // stripped) is passed over rather than holding up the ones after it.
-        while (start != s_terms.end_term() && start->start < s->first_token->start) start = next_start(start);
-        if (start == s_terms.end_term()) break;
+        while (start != s_end && start->start < s->first_token->start) start = next_start(start);
+        if (start == s_end) break;
         if (s->first_token->start == start->start) {
             s_paragraphs.push_back(paragraph(opening, s, s_paragraph_count++));
             opening = s;

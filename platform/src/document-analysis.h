@@ -106,6 +106,7 @@ private:
     const resource_configuration_interface& s_config;
     const segment_interface& s_segment;
     const term_segmentation_interface& s_terms;
+    const term* s_end;  // the end of the token chain
     platform_interface* s_platform;
     platform_implementation* s_implementation;
     suballocator s_arena;

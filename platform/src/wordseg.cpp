@@ -48,7 +48,6 @@ lent_lexicon::~lent_lexicon() {
 
 // --- character classes ----------------------------------------------------------------
 
-bool segmenter::atmospheric_char(uint c) { return is_white_space(c) || is_control_space(c); }
 
 bool segmenter::handle_punct_char(uint c) {
     switch (c) {

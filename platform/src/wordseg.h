@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis-characters.h"
 #include "ostrale-analysis.h"
 #include "ostrale-charptr.h"
 #include "ostrale-platform-implementation.h"
@@ -88,7 +89,9 @@ public:
     void tokenize(const text& unit, uint start, token_list_type& tokens);
 
     // Character classes of the segmentation.
-    static bool atmospheric_char(uint c);
+    static bool atmospheric_char(uint c) {
+        return c <= 0x20 || (c >= 0x7F && (analysis_characters::is_white_space(c) || analysis_characters::is_control_space(c)));
+    }
     static bool handle_punct_char(uint c);
     static bool is_dash(uint c);
 
