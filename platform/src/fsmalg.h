@@ -233,9 +233,10 @@ public:
         if (c == f) return table_entry(entry);
         uint d = uint(c - f), k = d >> 2;
         if ((walk_flags & 0x40) && d > at(entry - 1)) return fsm_no_node;
-        // The lookup stays inside the table, whatever its range byte says.
-        uchar last;
-        uint n = table_size(entry, last);
+        // Without a range byte the lookup is kept inside the table by its
+        // entries' sibling bits.
+        uchar last = 0xFC;
+        uint n = (walk_flags & 0x40) ? 64 : table_size(entry, last);
         uint e;
         if (walk_flags & 0x20) {
             if (c > last || entry < 1 + k) return fsm_no_node;

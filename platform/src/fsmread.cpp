@@ -182,7 +182,12 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
       s_othersymbol_index(0),
       s_tag_open(tag_open),
       s_tag_close(tag_close),
-      s_name(name) {
+      s_name(name),
+      s_dict(nullptr),
+      s_dict_count(0),
+      s_charsets(nullptr),
+      s_pointer_table{nullptr, nullptr},
+      s_pointer_count{0, 0} {
     std::memset(s_header, 0, sizeof s_header);
     try {
         read_index(stream);
@@ -280,6 +285,7 @@ void fsmindex::read_index(byte_stream_interface& stream) {
     s_left_not = find_diacritic_dictcode("*LEFT-NOT*");
     s_right_not = find_diacritic_dictcode("*RIGHT-NOT*");
     s_end = find_diacritic_dictcode("*END*");
+    check_coding_tables();
     build_tag_map();
     set_othersymbol();
     if (s_type == absent && strict_with_tags() && !symbol_immune(s_tagsep))
@@ -363,11 +369,10 @@ void fsmindex::swap_table_block() {
 }
 
 uint fsmindex::pointer_table_entry(int table, uint i) const {
-    uint count = table == 1 ? header_byte(fsm_header::pointer_table_1_count) : header_u16(fsm_header::pointer_table_2_count);
-    if (i >= count) corrupt("A reference names a pointer-table entry the index does not have");
-    uint location = header_u16(table == 1 ? fsm_header::pointer_table_1 : fsm_header::pointer_table_2);
-    if (address_width() == 4) return load32(loc_to_pointer(location + 4 * i, 4));
-    const uchar* p = loc_to_pointer(location + 3 * i, 3);
+    int t = table == 1 ? 0 : 1;
+    if (i >= s_pointer_count[t]) corrupt("A reference names a pointer-table entry the index does not have");
+    if (address_width() == 4) return load32(s_pointer_table[t] + 4 * i);
+    const uchar* p = s_pointer_table[t] + 3 * i;
     return (uint(p[0]) << 16) | (uint(p[1]) << 8) | p[2];
 }
 
@@ -464,11 +469,32 @@ void fsmindex::set_othersymbol() {
 
 // --- immunity ------------------------------------------------------------------------------
 
-uint fsmindex::dict_entry_count() const { return word_at(header_u16(fsm_header::code_table) - 2); }
+void fsmindex::check_coding_tables() {
+    uint dict = header_u16(fsm_header::code_table);
+    s_dict_count = word_at(dict - 2);
+    s_dict = loc_to_pointer(dict, 2 * s_dict_count);
+    uint blocks = header_byte(fsm_header::charset_count), charsets = header_u16(fsm_header::charsets);
+    s_charsets = loc_to_pointer(charsets, fsm_charset_block::size * blocks);
+    for (uint i = 0; i < blocks; ++i) {
+        const uchar* b = s_charsets + fsm_charset_block::size * i;
+        uint first = b[fsm_charset_block::first], last = b[fsm_charset_block::last];
+        if (first > last) continue;
+        if (last - first >= load16(b + fsm_charset_block::count))
+            corrupt("A character code array is shorter than its range");
+        loc_to_pointer(load16(b + fsm_charset_block::codes), 2 * (last - first + 1));
+    }
+    s_pointer_count[0] = header_byte(fsm_header::pointer_table_1_count);
+    s_pointer_count[1] = header_u16(fsm_header::pointer_table_2_count);
+    uint locations[2] = {header_u16(fsm_header::pointer_table_1), header_u16(fsm_header::pointer_table_2)};
+    for (int t = 0; t < 2; ++t)
+        if (s_pointer_count[t]) s_pointer_table[t] = loc_to_pointer(locations[t], address_width() * s_pointer_count[t]);
+}
+
+uint fsmindex::dict_entry_count() const { return s_dict_count; }
 
 ushort fsmindex::dict_entry(uint i) const {
-    if (i >= dict_entry_count()) corrupt("A symbol code lies outside the index's character table");
-    return word_at(header_u16(fsm_header::code_table) + 2 * i);
+    if (i >= s_dict_count) corrupt("A symbol code lies outside the index's character table");
+    return load16(s_dict + 2 * i);
 }
 
 bool fsmindex::codes_immune(uint mode_location, uchar class_byte) const {
@@ -523,7 +549,8 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
     uint p = 0;
     bool in_tags = false;
     const character* w = word.characters();
-    uint charset_count = header_byte(fsm_header::charset_count), charsets = header_u16(fsm_header::charsets);
+    uint charset_count = header_byte(fsm_header::charset_count);
+    uint base = long_form() ? s_header[fsm_header::location_base_long] : s_header[fsm_header::location_base_short];
     for (uint i = 0; i < word.length(); ++i) {
         uint c = w[i].code(), code;
         if (c != s_tag_open.code()) {
@@ -534,11 +561,11 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
             }
             uint block = c >> 8;
             if (block >= charset_count) return 0;
-            const uchar* b = loc_to_pointer(charsets + fsm_charset_block::size * block, fsm_charset_block::size);
+            // Blocks and code arrays were checked at loading.
+            const uchar* b = s_charsets + fsm_charset_block::size * block;
             uint low = c & 0xFF, first = b[fsm_charset_block::first], last = b[fsm_charset_block::last];
             if (low < first || low > last) return 0;
-            if (low - first >= load16(b + fsm_charset_block::count)) corrupt("A character code array is shorter than its range");
-            code = word_at(load16(b + fsm_charset_block::codes) + 2 * (low - first));
+            code = load16(s_table + (load16(b + fsm_charset_block::codes) - base) + 2 * (low - first));
             if (code == 0) return 0;
         } else {
             if (!in_tags) {

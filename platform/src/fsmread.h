@@ -308,6 +308,15 @@ private:
     bidirectional_hashtable s_tags;
     character s_tag_open, s_tag_close;
     char_ptr s_name;
+    // The code table and the charset blocks, checked to lie in the table
+    // block once at loading, for the coding of every word.
+    const uchar* s_dict;
+    uint s_dict_count;
+    const uchar* s_charsets;
+    // The two pointer tables and their entry counts, checked likewise.
+    const uchar* s_pointer_table[2];
+    uint s_pointer_count[2];
+    void check_coding_tables();
 };
 
 }  // namespace ostrale

@@ -34,6 +34,7 @@ const unsigned max_index = 1023;           // the low 10 bits of a symbol code
 const unsigned table_block_limit = 65535;  // locations are 16 bits
 const unsigned table_base = 0;             // location of the table block's first byte
 const unsigned skip_limit = 12;            // bytes of a subtree written in place before a sibling
+const unsigned table_min = 5;              // arcs of a state written as a direct-indexed table
 const unsigned start_block_size = 36;
 
 struct start_name {
@@ -156,7 +157,7 @@ private:
 // The classes and bases of one coding.
 struct coding {
     uint8_t tl = 0;  // label base: class of column 0
-    uint8_t threshold = 0, filler = 0, nid = 1, eps = 1, tagsep = 1;
+    uint8_t threshold = 0, filler = 0, nid = 1, eps = 1, tagsep = 1, tablelabel = 1;
     uint8_t specials[sp_count] = {1, 1, 1, 1, 1, 1};
     uint8_t symbol_start = 0;  // class of the first column that holds characters and tags
     unsigned columns = 0;      // dictionary count: columns from tl to the last class
@@ -173,18 +174,30 @@ struct coding {
 struct addressing {
     unsigned width = 3;  // 3 short form, 4 long form
     uint8_t t1 = 1, t2 = 1, ta = 1, tl = 0;
+    uint8_t tablelabel = 1;       // 1: no tables
+    std::vector<bool> tabled;     // lists written as a table of arcs
     std::vector<int32_t> slot1, slot2;  // pointer-table slot of each list, -1 for none
 };
 
 // Writes the lists depth first. A list is written in place where it is
 // first met, unless it hangs under a node that has later siblings and is
 // larger than a short skip: then it is queued and written after, and
-// referenced. Every later meeting is a reference.
+// referenced. Every later meeting is a reference. A wide list of arcs
+// becomes a TABLELABEL node whose table (a range byte, then one entry of
+// label and inline address per class, placeholders in the gaps) is written
+// after; the block's first byte is the empty child list of entries that
+// have none.
 class layout {
 public:
     layout(const std::vector<cell>& cells, const std::vector<uint32_t>& estimate, const addressing& a)
         : placed(cells.size(), nil), queued(cells.size(), false), references(cells.size(), 0), cells(cells),
-          estimate(estimate), a(a) {}
+          estimate(estimate), a(a) {
+        if (a.tablelabel != 1) {
+            fsm.push_back(0);
+            table_placed.assign(cells.size(), nil);
+            table_queued.assign(cells.size(), false);
+        }
+    }
 
     bytes fsm;
     std::vector<uint32_t> placed;
@@ -193,6 +206,7 @@ public:
     struct patch {
         size_t at;
         uint32_t list;
+        bool table;  // the address of the list's table, not of the list
     };
     std::vector<patch> patches;
 
@@ -206,7 +220,7 @@ public:
     bool patch_addresses() {
         unsigned shift = a.width == 4 ? 24 : 16;
         for (const patch& p : patches) {
-            uint32_t address = placed[p.list];
+            uint32_t address = p.list == nil ? 0 : p.table ? table_placed[p.list] : placed[p.list];
             uint32_t lead = a.ta + (uint64_t(address) >> shift);
             if (lead >= a.tl) return false;
             fsm[p.at] = static_cast<uint8_t>(lead);
@@ -229,8 +243,42 @@ private:
             fsm.push_back(static_cast<uint8_t>(a.t2 + (a.slot2[list] >> 8)));
             fsm.push_back(static_cast<uint8_t>(a.slot2[list]));
         } else {
-            patches.push_back({fsm.size(), list});
-            fsm.insert(fsm.end(), a.width, 0);
+            inline_address(list, false);
+        }
+    }
+
+    void inline_address(uint32_t list, bool table) {
+        patches.push_back({fsm.size(), list, table});
+        fsm.insert(fsm.end(), a.width, 0);
+    }
+
+    // An inline address of a list that is not counted as a reference: of a
+    // table entry's children, or of a table.
+    void address_of(uint32_t list) {
+        if (list != nil && placed[list] == nil && !queued[list]) {
+            queued[list] = true;
+            queue.push_back(list);
+        }
+        inline_address(list, false);
+    }
+
+    void write_table(uint32_t list) {
+        std::vector<uint32_t> arcs;
+        for (uint32_t c = list; c != nil; c = cells[c].rest) arcs.push_back(c);
+        uint8_t first = cells[arcs.front()].label & 0xFC, last = cells[arcs.back()].label & 0xFC;
+        fsm.push_back(static_cast<uint8_t>(last - first));  // the range byte
+        table_placed[list] = static_cast<uint32_t>(fsm.size());
+        size_t next_arc = 0;
+        for (unsigned k = 0, kmax = unsigned(last - first) / 4; k <= kmax; ++k) {
+            uint8_t more = k < kmax ? 2 : 0;
+            if ((cells[arcs[next_arc]].label & 0xFC) == first + 4 * k) {
+                const cell& c = cells[arcs[next_arc++]];
+                fsm.push_back(static_cast<uint8_t>(c.label | more));
+                address_of(c.child);
+            } else {
+                fsm.push_back(static_cast<uint8_t>(a.tablelabel | more));
+                address_of(nil);
+            }
         }
     }
 
@@ -251,6 +299,15 @@ private:
                 continue;
             }
             placed[t.list] = static_cast<uint32_t>(fsm.size());
+            if (!a.tabled.empty() && a.tabled[t.list]) {
+                fsm.push_back(a.tablelabel);
+                if (!table_queued[t.list]) {
+                    table_queued[t.list] = true;
+                    queue.push_back(t.list | table_bit);
+                }
+                inline_address(t.list, true);
+                continue;
+            }
             fsm.push_back(static_cast<uint8_t>(c.label | (c.rest != nil ? 2 : 0)));
             tasks.push_back({t.list, true});
             if (c.child == nil) {
@@ -264,9 +321,16 @@ private:
         }
     }
 
+    // The most recently queued list first: a list's deferred children
+    // follow it closely, so a word's path stays in few parts of the block.
     void drain() {
-        while (next < queue.size()) {
-            uint32_t list = queue[next++];
+        while (!queue.empty()) {
+            uint32_t list = queue.back();
+            queue.pop_back();
+            if (list & table_bit) {
+                write_table(list & ~table_bit);
+                continue;
+            }
             queued[list] = false;
             write(list);
         }
@@ -276,12 +340,14 @@ private:
         uint32_t list;
         bool rest;
     };
+    static const uint32_t table_bit = 0x80000000u;
     const std::vector<cell>& cells;
     const std::vector<uint32_t>& estimate;
     const addressing& a;
+    std::vector<uint32_t> table_placed;
+    std::vector<bool> table_queued;
     std::vector<task> tasks;
     std::vector<uint32_t> queue;
-    size_t next = 0;
 };
 
 // A trie of node labels for one machine; children in the order the walks
@@ -527,6 +593,7 @@ std::string fsm_writer::impl::build(fsm_build_info* info, bool force_long_form) 
     if (transducer) above.push_back(&k.nid);
     if (specials_used[sp_tagsep]) above.push_back(&k.specials[sp_tagsep]);
     above.push_back(&k.filler);
+    if (kind != fsm_kind::grouper) above.push_back(&k.tablelabel);
     unsigned specials = static_cast<unsigned>(below.size() + above.size());
     size_t symbols_wanted = std::max<size_t>({char_count.size(), tag_names.size(), 1});
     unsigned columns_wanted = static_cast<unsigned>(std::min<size_t>(specials + symbols_wanted, 56));
@@ -662,6 +729,29 @@ std::string fsm_writer::impl::build(fsm_build_info* info, bool force_long_form) 
         estimate[i] = static_cast<uint32_t>(std::min<uint64_t>(size, 0x7FFFFFFF));
     }
 
+    // Lists of enough arcs that consume input, in class order and not too
+    // sparse, are written as tables.
+    std::vector<bool> tabled(cells.size(), false);
+    if (k.tablelabel != 1) {
+        std::vector<uint32_t> arcs(cells.size(), 0);
+        std::vector<uint8_t> last(cells.size(), 0);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const cell& c = cells[i];
+            uint8_t cls = c.label & 0xFC;
+            bool consuming = cls >= k.threshold && cls != k.nid && cls != k.tablelabel;
+            if (!consuming) continue;
+            if (c.rest == nil) {
+                arcs[i] = 1, last[i] = cls;
+            } else if (arcs[c.rest] && (cells[c.rest].label & 0xFC) > cls) {
+                arcs[i] = arcs[c.rest] + 1, last[i] = last[c.rest];
+            } else {
+                continue;
+            }
+            unsigned slots = unsigned(last[i] - cls) / 4 + 1;
+            tabled[i] = arcs[i] >= table_min && slots <= 3 * arcs[i];
+        }
+    }
+
     auto lay = [&](const addressing& a) {
         std::unique_ptr<layout> l(new layout(cells, estimate, a));
         for (const auto& s : start_lists) l->place(s.second);
@@ -694,6 +784,8 @@ std::string fsm_writer::impl::build(fsm_build_info* info, bool force_long_form) 
     // used lists pointer-table slots where that saves bytes.
     addressing a;
     a.tl = k.tl;
+    a.tablelabel = k.tablelabel;
+    a.tabled = tabled;
     a.width = 3;
     a.ta = 1;
     std::unique_ptr<layout> trial = lay(a);
@@ -904,11 +996,11 @@ std::string fsm_writer::impl::build(fsm_build_info* info, bool force_long_form) 
     header[27] = k.tl;
     put16(header, 30, mode_loc);
     header[34] = 2;  // code arrays are big-endian words
-    header[35] = 1;  // no tables of arcs
+    header[35] = k.tablelabel;
     put16(header, 42, vector_loc);
     header[46] = static_cast<uint8_t>(k.columns);
     header[47] = static_cast<uint8_t>(start_lists.size());
-    header[51] = 0x80;  // class byte first
+    header[51] = k.tablelabel != 1 ? 0xC0 : 0x80;  // class byte first; tables have a range byte
     header[52] = eps_used ? k.eps : 1;
     put16(header, 56, dict_loc);
     header[58] = static_cast<uint8_t>(a.width);
