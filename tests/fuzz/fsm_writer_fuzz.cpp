@@ -1,0 +1,80 @@
+// Random word lists and pairs through the index writer, then the round trip:
+// the kit's reader loads the file and every entry gives exactly its
+// analyses. Byte 0 picks an acceptor or a transducer (and the long form);
+// then entries follow, each a length byte and that many symbol bytes, for
+// the word (or upper text) and its tags (or lower text). Symbol bytes map to
+// letters of several charset blocks and to tags.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fsm_writer.h"
+#include "fsm_written.h"
+
+namespace {
+
+const char32_t letters[] = {U'a', U'b', U'c', U'e', U'n', U's', U'\u00e9', U'\u00df', U'\u0431', U'\u0436',
+                            U'\u4e00', U'\u4e2d', U'-', U' ', U'Z', U'1'};
+
+std::u32string tag(unsigned n) {
+    return std::u32string(1, ostrale_fsm::tag_open) + U"T" + std::u32string(1, char32_t(U'A' + n % 20)) +
+           std::u32string(1, ostrale_fsm::tag_close);
+}
+
+struct reader {
+    const uint8_t* data;
+    size_t size, at;
+    bool more() const { return at < size; }
+    uint8_t next() { return at < size ? data[at++] : 0; }
+};
+
+// A text of symbol bytes: a letter, or (with tags allowed) a tag.
+std::u32string text_of(reader& r, bool tags) {
+    std::u32string t;
+    for (unsigned n = r.next() % 12; n > 0 && r.more(); --n) {
+        uint8_t b = r.next();
+        if (tags && b >= 0xE0)
+            t += tag(b);
+        else
+            t += letters[b % 16];
+    }
+    return t;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    reader r{data, size, 1};
+    bool transducer = data[0] & 1;
+    ostrale_fsm::fsm_writer w(transducer ? ostrale_fsm::fsm_kind::transducer : ostrale_fsm::fsm_kind::acceptor);
+    if (data[0] & 2) w.use_long_form();
+    std::map<std::u32string, std::set<std::u32string>> expected;
+    for (int entries = 0; r.more() && entries < 64; ++entries) {
+        std::u32string upper = text_of(r, transducer);
+        if (transducer) {
+            std::u32string lower = text_of(r, true);
+            w.add_pair(12, upper, lower);
+            expected[upper].insert(lower);
+        } else {
+            std::vector<std::u32string> tags;
+            for (unsigned n = 1 + r.next() % 3; n > 0; --n) {
+                std::u32string t = tag(r.next());
+                tags.push_back(t.substr(1, t.size() - 2));
+                expected[upper].insert(t);
+            }
+            w.add_word(12, upper, tags);
+        }
+    }
+    ostrale_test::written_fsm m(w.build());
+    for (const auto& e : expected) {
+        std::vector<std::u32string> got = m.lookup(e.first);
+        std::set<std::u32string> as_set(got.begin(), got.end());
+        if (as_set != e.second || got.size() != as_set.size()) std::abort();
+    }
+    return 0;
+}
