@@ -133,7 +133,9 @@ document_analysis_implementation::document_analysis_implementation(const resourc
       s_double_quote_open(false),
       s_single_quote_open(false),
       s_visited(terms.term_number_limit(), false),
-      s_term_info(terms.term_number_limit(), term_info{false, false, false, false}) {
+      s_term_info(terms.term_number_limit(), term_info{false, false, false, false}),
+      s_piece_marks(terms.term_number_limit(), 0),
+      s_piece_stamp(0) {
     // A limit of 0 would cut every sentence into empty pieces for ever.
     if (s_token_limit == 0) s_token_limit = 1000;
     for (sequence<language_setting>::const_iterator l = segment.first_language_setting();
@@ -321,15 +323,23 @@ void document_analysis_implementation::construct_single_sentence(const term* fir
 // A piece cut by the token limit that an alternative path leaves in its
 // middle is made over copies of its terms, without their alternatives.
 term_pair document_analysis_implementation::copy_if_crossed(const term* first, const term* end) {
+    // The piece's terms are marked with a stamp of their own, by number.
+    ++s_piece_stamp;
     const term* last = first;
-    for (const term* t = first; t != end; t = t->next) last = t;
+    for (const term* t = first; t != end; t = t->next) {
+        last = t;
+        if (t->number() < s_piece_marks.size()) s_piece_marks[t->number()] = s_piece_stamp;
+    }
+    auto in_piece = [&](const term* a) {
+        if (a->number() < s_piece_marks.size() && s_piece_marks[a->number()] != s_piece_stamp) return false;
+        for (const term* p = first; p != end; p = p->next)
+            if (p == a) return true;
+        return false;
+    };
     bool crossed = false;
     for (const term* t = first; t != end && !crossed; t = t->next)
-        for (const term* a = t->alternative; a && !crossed; a = a->alternative) {
-            bool in_piece = false;
-            for (const term* p = first; p != end && !in_piece; p = p->next) in_piece = p == a;
-            crossed = !in_piece && a->end > last->start;
-        }
+        for (const term* a = t->alternative; a && !crossed; a = a->alternative)
+            crossed = a->end > last->start && !in_piece(a);
     if (!crossed) return term_pair{first, end};
     term* copy_first = nullptr;
     term* copy_last = nullptr;

@@ -133,6 +133,8 @@ private:
     bool s_single_quote_open;
     std::vector<bool> s_visited;
     std::vector<term_info> s_term_info;
+    std::vector<uint> s_piece_marks;  // by term number: the stamp of the piece last marked
+    uint s_piece_stamp;
     std::unordered_map<uint, const sentence*> s_first_by_start;
     std::unordered_map<uint, const sentence*> s_end_by_end;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "analysis-characters.h"
 #include "fsmlexicon.h"
@@ -605,9 +606,12 @@ term_segmentation_interface* make_word_segmentation(const resource_configuration
     const char* language = get_language(segment);
     if (use_veld) return new veld_implementation(config, segment, language);
     if (!std::strcmp(language, "japanese") || !std::strcmp(language, "simplified-chinese") ||
-        !std::strcmp(language, "traditional-chinese"))
-        throw assertion_failure(segment.get_platform().get_memory_allocator(),
-                                "the Chinese and Japanese word segmentation is not available");
+        !std::strcmp(language, "traditional-chinese")) {
+        // Never cut with the general segmenter: its tokens would be wrong.
+        std::string description =
+            std::string("The CJK word segmentation (cha_wseg_implementation) for \"") + language + "\" is not built yet";
+        throw resource_unspecified(description.c_str(), "cha_wseg_implementation");
+    }
     return new word_segmentation_implementation(config, segment, encoding, find_phrases);
 }
 

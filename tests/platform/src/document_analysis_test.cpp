@@ -204,6 +204,26 @@ TEST_F(DocumentAnalysisTest, SentencesAreCutAtTheTokenLimit) {
     }
 }
 
+TEST_F(DocumentAnalysisTest, PieceLeftByAnAlternativePathIsMadeOverCopies) {
+    markup_config({{"sentence-token-limit", {"2"}}});
+    // a b c d e, and "bc" as the other way of reading b c.
+    token_list tokens(data.platform, "a b c d e");
+    tokens.add("bc", 2);
+    term* bc = &tokens.terms.back();
+    tokens.terms[4].next = nullptr;  // add() chained it after e
+    tokens.terms[1].alternative = bc;
+    bc->next = &tokens.terms[3];
+    analysis_pointer a = analyse(tokens);
+    EXPECT_EQ(chain(*a), (strings{"a b", "c d", "e"}));
+    const sentence* first = a->first_paragraph()->first_sentence;
+    ASSERT_NE(first->first_token, &tokens.terms[0]) << "the piece [a b] is crossed by bc";
+    EXPECT_EQ(first->first_token->source, &tokens.terms[0]);
+    EXPECT_EQ(first->first_token->next->source, &tokens.terms[1]);
+    EXPECT_EQ(first->first_token->next->alternative, nullptr);
+    EXPECT_EQ(first->first_token->next->next, &tokens.terms[2]) << "the copies lead to the piece's end";
+    EXPECT_EQ(first->next->first_token, &tokens.terms[2]) << "[c d] is crossed by nothing";
+}
+
 TEST_F(DocumentAnalysisTest, UnbalancedMarksAreStrippedWhenAsked) {
     struct row {
         const char* words;

@@ -292,6 +292,16 @@ TEST_F(WordSegmentationTest, FailuresNameTheResourceAndGiveBackWhatWasLent) {
     }
 }
 
+TEST_F(WordSegmentationTest, JapaneseAndChineseAreNeverCutByTheGeneralSegmenter) {
+    for (const char* language : {"japanese", "simplified-chinese", "traditional-chinese"}) {
+        ostrale_test::segment_pointer s = data.units({{"text", 0}}, language);
+        for (bool phrases : {false, true})
+            EXPECT_THROW(make_word_segmentation(data.configuration, *s, nullptr, phrases, false), resource_unspecified)
+                << language;
+    }
+    EXPECT_EQ(data.platform.pool_size_fsm_lexicon(), 0u);
+}
+
 TEST_F(WordSegmentationTest, DeletingGivesEveryLexiconBack) {
     ostrale_test::segment_pointer s = data.units({{"text", 0}}, "english");
     delete_word_segmentation(make_word_segmentation(data.configuration, *s, nullptr, false, false));
