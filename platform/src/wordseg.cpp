@@ -379,6 +379,15 @@ void segmenter::expand_parentheses(const character* c, uint n, std::vector<chara
 
 text segmenter::expand_parenthesized_token(const character* c, uint n) {
     std::vector<character> prefix, out;
+    uint groups = 0;
+    for (uint i = 0; i < n; ++i) groups += c[i].code() == '(';
+    if (groups > longest_expansion) {
+        // Two variants per group would be more than anyone reads: one
+        // variant with every group kept.
+        for (uint i = 0; i < n; ++i)
+            if (c[i].code() != '(' && c[i].code() != ')') out.push_back(c[i]);
+        return text(copy(out.data(), static_cast<uint>(out.size())), static_cast<uint>(out.size()));
+    }
     expand_parentheses(c, n, prefix, out);
     return text(copy(out.data(), static_cast<uint>(out.size())), static_cast<uint>(out.size()));
 }

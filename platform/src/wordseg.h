@@ -113,6 +113,8 @@ public:
     // rewritten output or splitting group after group would cost the
     // square of the length.
     static const uint longest_chunk = 1024;
+    // Tokens with more parenthesised groups are not expanded.
+    static const uint longest_expansion = 8;
     // Candidates longer than this are no abbreviations.
     static const uint longest_abbreviation = 256;
 

@@ -204,7 +204,10 @@ TEST(WordSegmentationParentheses, VariantsLeaveOutOrKeepEachGroup) {
     struct row {
         const char* token;
         const char* expected;
-    } rows[] = {{"word(s)", "word/words"}, {"(a)b(c)", "b/bc/ab/abc"}, {"plain", "plain"}};
+    } rows[] = {{"word(s)", "word/words"},
+                {"(a)b(c)", "b/bc/ab/abc"},
+                {"plain", "plain"},
+                {"(a)(b)(c)(d)(e)(f)(g)(h)(i)", "abcdefghi"}};  // too many groups: one variant
     suballocator arena(1024, 2.0f);
     for (const row& r : rows) {
         std::vector<character> c(r.token, r.token + std::string(r.token).size());
