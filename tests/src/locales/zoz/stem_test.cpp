@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "fsm_fixture.h"
+#include "fsm_writer.h"
 #include "kose.h"
 #include "pel_locale.h"
 #include "zoz_module.h"
@@ -28,13 +28,15 @@ ZozModule& Module() {
 const std::string kLong64(64, 'a');
 const std::string kLong65(65, 'a');
 
-// A word-to-stems transducer from its pairs, searched from "analyzer".
+// A word-to-stems transducer from its pairs (UTF-8), searched from
+// "analyzer", written by the index writer.
 std::string stemmer_lexicon(
     const std::vector<std::pair<std::string, std::string>>& pairs) {
-  ostrale_test::fsm_fixture f;
-  f.transducer = true;
-  for (const auto& p : pairs) f.add_pair_path(12, f.word(p.first), f.word(p.second));
-  return f.build();
+  ostrale_fsm::fsm_writer writer(ostrale_fsm::fsm_kind::transducer);
+  unsigned analyzer = ostrale_fsm::start_code_of("analyzer");
+  for (const auto& p : pairs)
+    writer.add_pair(analyzer, ostrale_fsm::fsm_text(p.first), ostrale_fsm::fsm_text(p.second));
+  return writer.build();
 }
 
 // A locale directory: English with its frequency file and a stemming
@@ -49,7 +51,8 @@ class StemData {
     tmp_.Write("ostdata/english-deriv.stemmer",
                stemmer_lexicon({{"runs", "run"}, {"runs", "ran"}, {"a", "one"},
                                 {kLong64, "long"}, {kLong65, "longer"},
-                                {"going", "go"}}));
+                                {"going", "go"}, {"overruns", "over\\#run"},
+                                {"shouts", "SHOUT"}}));
   }
   std::string dir() const { return tmp_.dir().substr(0, tmp_.dir().size() - 1); }
   const ZozTempDir& files() const { return tmp_; }
@@ -144,6 +147,8 @@ TEST_F(Stems, StemCopyGivesTheFirstStemOrTheWord) {
       {"en", "", "a", "a"},              // one byte: never stemmed
       {"en", "", "runs\xC2\x80" "en", "runs"},  // a stem form loses its marker
       {"en", "", "\xEF\xBC\x81runs", "\xEF\xBC\x81runs"},  // U+FF01 first
+      {"en", "", "overruns", "over#run"},  // a compound stem is the only one
+      {"en", "", "shouts", "shout"},       // stems come in lower case
       {"en", "-no_stems", "runs", "runs"},
       {"hr", "", "runs", "runs"},        // language code above 28
       {"xx", "", "runs", "runs"},        // no language of the table
@@ -209,16 +214,19 @@ TEST_F(Stems, TokenizedWordsCarryTheirStems) {
     std::vector<std::string> stems;
   };
   const Case cases[] = {
-      {"", 0, {"ran\xC2\x80" "en", "run\xC2\x80" "en", "go\xC2\x80" "en"}},
-      {"-no_multistems", 0, {"ran\xC2\x80" "en", "go\xC2\x80" "en"}},
+      {"", 0, {"ran\xC2\x80" "en", "run\xC2\x80" "en", "go\xC2\x80" "en",
+               "over\xC2\x80" "en", "run\xC2\x80" "en"}},  // a compound in its parts
+      {"-no_multistems", 0, {"ran\xC2\x80" "en", "go\xC2\x80" "en", "over\xC2\x80" "en",
+                             "run\xC2\x80" "en"}},
       {"-no_stems", 0, {}},
       {"", 1, {}},                 // mode 1 makes no stems
       {"", 2, {}},                 // mode 2 only with "-501"
-      {"-501", 2, {"ran\xC2\x80" "en", "go\xC2\x80" "en"}},  // the first only
+      {"-501", 2, {"ran\xC2\x80" "en", "go\xC2\x80" "en", "over\xC2\x80" "en",
+                   "run\xC2\x80" "en"}},  // the first only
   };
   for (const Case& c : cases) {
     _Locale* l = Open("en", c.options);
-    EXPECT_EQ(c.stems, StemRecords(l, "runs going", c.mode))
+    EXPECT_EQ(c.stems, StemRecords(l, "runs going overruns", c.mode))
         << c.options << " mode " << c.mode;
   }
 }
