@@ -1,0 +1,372 @@
+#include "cha-lattice.h"
+
+#include <climits>
+#include <cstring>
+
+namespace ostrale {
+
+// --- position queue ---------------------------------------------------------------
+
+void end_index_queue::add(uint position) {
+    // Descending order: walk from the smallest (last) element upwards.
+    size_t i = c_positions.size();
+    while (i > 0) {
+        const uint v = c_positions[i - 1];
+        if (v == position) return;
+        if (v > position) break;
+        --i;
+    }
+    c_positions.insert(c_positions.begin() + static_cast<long>(i), position);
+}
+
+uint end_index_queue::take() {
+    const uint v = c_positions.back();
+    c_positions.pop_back();
+    return v;
+}
+
+// --- path search --------------------------------------------------------------------
+
+cha_hmm::cha_hmm(const tag_table& tags, const matrix_table& matrix)
+    : c_start(0), c_end(0), c_first_live(0), c_last_position(-1), c_matrix(matrix), c_tags(tags), c_head(nullptr) {
+    c_nodes.reserve(512);
+    c_connecting.reserve(512);
+    c_next_at.reserve(512);
+    initialize_eos_morph();
+    reset(0, 0);
+}
+
+void cha_hmm::initialize_eos_morph() {
+    c_eos = morph();
+    c_eos.stem_length = 3;
+    c_eos.cost = 1;
+    c_eos.length = 3;
+    c_eos.connection = 0;
+}
+
+void cha_hmm::reset(uint start, uint end) {
+    c_start = start;
+    c_end = end;
+    c_first_live = 0;
+    c_last_position = -1;
+    c_head = nullptr;
+    c_nodes.clear();
+    c_connecting.clear();
+    c_nodes.push_back(path{0, -1, 0, 0, 0, 0, nullptr});
+    c_next_at.assign(1, -1);
+    c_first_at.assign(static_cast<size_t>(end - start) + 1, -1);
+    c_last_at.assign(static_cast<size_t>(end - start) + 1, -1);
+}
+
+void cha_hmm::update_connecting_path_list(uint position, bool keep_live) {
+    if (static_cast<long>(position) == c_last_position && position != c_start) return;
+    c_last_position = position;
+    c_connecting.clear();
+    if (position == c_start) {
+        c_connecting.push_back(0);
+        c_first_live = 1;
+        return;
+    }
+    if (position < c_start || position > c_end) return;
+    for (int n = c_first_at[position - c_start]; n >= 0; n = c_next_at[static_cast<size_t>(n)])
+        c_connecting.push_back(static_cast<uint>(n));
+    if (!keep_live)
+        while (c_first_live < c_nodes.size() && c_nodes[c_first_live].end <= position) ++c_first_live;
+}
+
+void cha_hmm::add(uint position, int morph_index, const morph* m) {
+    update_connecting_path_list(position, false);
+    const long long own = m->unknown_word ? static_cast<long long>(m->cost) * 30 : m->cost;
+    const size_t first_new = c_nodes.size();
+    const uint end = position + static_cast<uint>(m->length);
+    for (uint q : c_connecting) {
+        const path& from = c_nodes[q];
+        const matrix_table::connection link = c_matrix.connect(from.state, m->connection);
+        long long sum = static_cast<long long>(from.cost) + link.cost + own;
+        if (sum > INT_MAX) sum = INT_MAX;
+        const int c = static_cast<int>(sum);
+        const short s = static_cast<short>(link.state);
+        bool merged = false;
+        for (size_t k = first_new; k < c_nodes.size(); ++k) {
+            if (c_nodes[k].state != s) continue;
+            if (c < c_nodes[k].cost) {
+                c_nodes[k].previous = static_cast<int>(q);
+                c_nodes[k].cost = c;
+            }
+            merged = true;
+            break;
+        }
+        if (merged) continue;
+        c_nodes.push_back(path{morph_index, static_cast<int>(q), c, s, position, end, nullptr});
+        const int index = static_cast<int>(c_nodes.size() - 1);
+        c_next_at.push_back(-1);
+        if (end >= c_start && end <= c_end) {
+            const size_t slot = end - c_start;
+            if (c_last_at[slot] < 0)
+                c_first_at[slot] = index;
+            else
+                c_next_at[static_cast<size_t>(c_last_at[slot])] = index;
+            c_last_at[slot] = index;
+        }
+    }
+}
+
+void cha_hmm::rebase(uint position) {
+    if (position < c_start || position > c_end) return;
+    int lowest = INT_MAX;
+    for (int n = c_first_at[position - c_start]; n >= 0; n = c_next_at[static_cast<size_t>(n)])
+        if (c_nodes[static_cast<size_t>(n)].cost < lowest) lowest = c_nodes[static_cast<size_t>(n)].cost;
+    if (lowest == INT_MAX || lowest == 0) return;
+    for (int n = c_first_at[position - c_start]; n >= 0; n = c_next_at[static_cast<size_t>(n)])
+        c_nodes[static_cast<size_t>(n)].cost -= lowest;
+}
+
+const path* cha_hmm::get_last_path() const {
+    if (c_nodes.size() == 1) return &c_nodes[0];
+    return prev_path(&c_nodes.back());
+}
+
+void cha_hmm::calculate_minimum_path() {
+    c_head = nullptr;
+    add(c_end, 0, &c_eos);
+    const path* last = get_last_path();
+    if (last == &c_nodes[0]) return;
+    path* n = &c_nodes[static_cast<size_t>(last - c_nodes.data())];
+    n->next = nullptr;
+    while (true) {
+        path* q = &c_nodes[static_cast<size_t>(n->previous)];
+        if (q == &c_nodes[0]) break;
+        q->next = n;
+        n = q;
+    }
+    c_head = n;
+}
+
+// --- guesser ---------------------------------------------------------------------------
+
+cha_guesser::cha_guesser(const tag_table& tags, const matrix_table& matrix, const char* language)
+    : c_cost(guess_cost), c_language(language), c_japanese(language && std::strcmp(language, "japanese") == 0) {
+    c_tags[noun] = tags.noun_index();
+    c_tags[space] = tags.space_index();
+    c_tags[katakana] = tags.katakana_index();
+    c_tags[ascii] = tags.ascii_index();
+    for (uint i = 0; i < 4; ++i) c_connections[i] = matrix.check_table_for_undef(c_tags[i]);
+}
+
+morph* cha_guesser::make(uint which, uint length, suballocator& arena) const {
+    morph* m = allocate_morpheme(arena);
+    m->tag = static_cast<int>(c_tags[which]);
+    m->connection = static_cast<short>(c_connections[which]);
+    m->cost = c_cost;
+    m->length = static_cast<int>(length);
+    m->stem_length = static_cast<int>(length);
+    return m;
+}
+
+bool cha_guesser::is_token_breaking_punct(uint c) {
+    return c == 0x28 || c == 0x29 || c == 0x5B || c == 0x5D || c == 0x2C || c == 0x3F || c == 0x0A || c == 0x0C ||
+           c == 0x2028;
+}
+
+namespace {
+
+bool blank_byte(uchar b) { return (b >= 0x09 && b <= 0x0D) || b == 0x20; }
+
+// A combining diacritical mark U+0300-U+036F wholly inside text[i, n).
+bool combining_pair(const uchar* text, uint i, uint n) {
+    if (i + 1 >= n) return false;
+    const uchar a = text[i], b = text[i + 1];
+    return (a == 0xCC && b >= 0x80 && b <= 0xBF) || (a == 0xCD && b >= 0x80 && b <= 0xAF);
+}
+
+bool ascii_word_stop(uchar b) {
+    return (b >= 0x30 && b <= 0x39) || blank_byte(b) || (b >= 0x21 && b <= 0x23) || (b >= 0x25 && b <= 0x2C) ||
+           b == 0x2E || b == 0x2F || (b >= 0x3A && b <= 0x3C) || (b >= 0x3E && b <= 0x40) || (b >= 0x5B && b <= 0x5D) ||
+           (b >= 0x7B && b <= 0x7D);
+}
+
+bool ascii_punctuation(uchar b) {
+    return (b >= 0x21 && b <= 0x2F) || (b >= 0x3A && b <= 0x40) || (b >= 0x5B && b <= 0x5F) || (b >= 0x7B && b <= 0x7E);
+}
+
+}  // namespace
+
+uint cha_guesser::guess_word(const uchar* text, uint length, morph_list& out, suballocator& arena) const {
+    if (length == 0) return 0;
+    if (blank_byte(text[0])) {
+        uint n = 1;
+        while (n < length && blank_byte(text[n])) ++n;
+        morph* m = make(space, n, arena);
+        m->stem_length = 0;
+        m->white_space = 1;
+        out.push_back(m);
+        return 1;
+    }
+    uint n = 0;
+    while (n < length) {
+        const uchar b = text[n];
+        if (b < 0x80 && !blank_byte(b) && !is_token_breaking_punct(b)) {
+            ++n;
+        } else if (combining_pair(text, n, length)) {
+            n += 2;
+        } else {
+            break;
+        }
+    }
+    if (n > 0) {
+        out.push_back(make(ascii, n, arena));
+        return 1;
+    }
+    const uchar b = text[0];
+    uint c = 1;
+    if ((b & 0xE0) == 0xC0)
+        c = 2;
+    else if ((b & 0xF0) == 0xE0)
+        c = 3;
+    else if ((b & 0xF8) == 0xF0)
+        c = 4;
+    if (c > length) c = length;
+    morph* m = make(noun, c, arena);
+    m->unknown_word = 1;
+    out.push_back(m);
+    return 1;
+}
+
+uint cha_guesser::lookup_ascii_words(const uchar* text, uint length, morph_list& out, suballocator& arena) const {
+    if (length == 0 || ascii_punctuation(text[0])) return 0;
+    uint n = 0;
+    while (n < length) {
+        const uchar b = text[n];
+        if (b < 0x80 && !ascii_word_stop(b)) {
+            ++n;
+        } else if (combining_pair(text, n, length)) {
+            n += 2;
+        } else {
+            break;
+        }
+    }
+    if (n == 0) return 0;
+    out.push_back(make(ascii, n, arena));
+    return 1;
+}
+
+uint cha_guesser::lookup_katakana_words(const uchar* text, uint length, morph_list& out, suballocator& arena) const {
+    if (length <= 2) return 0;
+    uint n = 0;
+    while (n + 3 <= length && text[n] == 0xE3) {
+        const uchar b = text[n + 1], c = text[n + 2];
+        const bool kana = (b == 0x82 && c >= 0xA1 && c <= 0xBF) || (b == 0x83 && c >= 0x80 && c <= 0xBE && c != 0xBB);
+        if (!kana) break;
+        n += 3;
+    }
+    if (n == 0) return 0;
+    out.push_back(make(katakana, n, arena));
+    return 1;
+}
+
+// --- tokenizer --------------------------------------------------------------------------
+
+cha_morph_tokenizer::cha_morph_tokenizer(cha_lexicon& lexicon, const tag_table& tags, const matrix_table& matrix,
+                                         const char* language, const char*)
+    : c_arena_a(1024, 2.0f),
+      c_arena_b(5120, 2.0f),
+      c_lexicon(lexicon),
+      c_tags(tags),
+      c_matrix(matrix),
+      c_hmm(tags, matrix),
+      c_guesser(tags, matrix, language),
+      c_morphs(arena_allocator<morph*>(c_arena_a)) {
+    c_morphs.reserve(512);
+}
+
+void cha_morph_tokenizer::start_lattice() {
+    // The morphemes of the previous call go at once.
+    if (c_arena_b.total_allocated() > 4000) {
+        const uint block = c_arena_b.block_size();
+        c_arena_b.clear();
+        c_arena_b.allocate_new_block(block);
+    }
+    c_morphs.clear();
+}
+
+void cha_morph_tokenizer::tokenize(const uchar* text, uint start, uint end, const uint* breaks, uint break_count) {
+    start_lattice();
+    c_hmm.reset(start, end);
+    uint p = start;
+    for (uint i = 0; i < break_count; ++i) {
+        const uint b = breaks[i];
+        if (b < p || b > end) continue;
+        add_piece(text, b, p, false);
+        p = b;
+    }
+    c_hmm.calculate_minimum_path();
+}
+
+void cha_morph_tokenizer::tokenize(const uchar* text, uint length, bool all_paths) {
+    start_lattice();
+    c_hmm.reset(0, length);
+    if (all_paths) c_paths.clear();
+    add_piece(text, length, 0, all_paths);
+    if (!all_paths) c_hmm.calculate_minimum_path();
+}
+
+void cha_morph_tokenizer::add_piece(const uchar* text, uint end, uint start, bool all_paths) {
+    uint p = start;
+    while (end - p > longest_piece) {
+        uint q = p + longest_piece;
+        uint back = 0;
+        while (back < 3 && q > p + 1 && (text[q] & 0xC0) == 0x80) {
+            --q;
+            ++back;
+        }
+        add_lexicon_results_to_hmm(text, q, p, all_paths);
+        if (!all_paths) c_hmm.rebase(q);
+        p = q;
+    }
+    add_lexicon_results_to_hmm(text, end, p, all_paths);
+    // Every later path runs through a node ending here: taking the same
+    // amount off each keeps the choice and keeps long sentences' sums small.
+    if (!all_paths) c_hmm.rebase(end);
+}
+
+void cha_morph_tokenizer::add_lexicon_results_to_hmm(const uchar* text, uint end, uint start, bool all_paths) {
+    c_queue.clear();
+    c_queue.add(start);
+    size_t k = c_morphs.size();
+    while (!c_queue.empty()) {
+        const uint p = c_queue.take();
+        const uint n = end - p;
+        c_lexicon.lookup(text + p, n, c_morphs, c_arena_b);
+        if (c_guesser.japanese()) c_guesser.lookup_katakana_words(text + p, n, c_morphs, c_arena_b);
+        c_guesser.lookup_ascii_words(text + p, n, c_morphs, c_arena_b);
+        if (c_morphs.size() == k) c_guesser.guess_word(text + p, n, c_morphs, c_arena_b);
+        for (size_t i = k; i < c_morphs.size(); ++i) {
+            const morph* m = c_morphs[i];
+            // A morpheme of no bytes, or reaching past the piece, would make
+            // the walk revisit a position or leave the lattice.
+            if (m->length <= 0 || static_cast<uint>(m->length) > n) continue;
+            c_queue.add(p + static_cast<uint>(m->length));
+            if (all_paths)
+                add(p, static_cast<uint>(i), m);
+            else
+                c_hmm.add(p, static_cast<int>(i), m);
+        }
+        k = c_morphs.size();
+    }
+}
+
+void cha_morph_tokenizer::add(uint position, uint morph_index, const morph* m) {
+    const one_word_path element{static_cast<int>(morph_index), position, position + static_cast<uint>(m->length), -1};
+    if (position == 0) {
+        c_paths.emplace_back();
+        c_paths.back().push_back(element);
+        return;
+    }
+    for (auto& p : c_paths) {
+        if (p.back().end != position) continue;
+        p.back().next = static_cast<int>(p.size());
+        p.push_back(element);
+    }
+}
+
+}  // namespace ostrale
