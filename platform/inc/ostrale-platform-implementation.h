@@ -117,8 +117,8 @@ public:
     // --- shared-cache getters of the lexicon, analysis and CJK resources ---------
     // Each getter below is a template over the resource class, instantiated
     // where that class is known, beside a plain overload for the kit's own
-    // class that callers reach by default. While a kit class is not built,
-    // its plain overload fails with resource_unspecified saying so.
+    // class that callers reach by default; the plain overloads are defined
+    // with the subsystem of their class (lexicons, tagger, CJK morphology).
     const fsmindex& get_fsmindex(const resource_spec_interface& spec, const char* language, const char* identifier);
     const hmm_network& get_hmm_network(const resource_spec_interface& spec, const char* language,
                                        const char* identifier);
