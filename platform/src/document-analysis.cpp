@@ -1,6 +1,7 @@
 // Document analysis.
 #include "document-analysis.h"
 
+#include <algorithm>
 #include <new>
 
 #include "analysis-characters.h"
@@ -135,7 +136,9 @@ document_analysis_implementation::document_analysis_implementation(const resourc
       s_visited(terms.term_number_limit(), false),
       s_term_info(terms.term_number_limit(), term_info{false, false, false, false}),
       s_piece_marks(terms.term_number_limit(), 0),
-      s_piece_stamp(0) {
+      s_piece_stamp(0),
+      s_ending_config(nullptr),
+      s_longest_ending(0) {
     // A limit of 0 would cut every sentence into empty pieces for ever.
     if (s_token_limit == 0) s_token_limit = 1000;
     for (sequence<language_setting>::const_iterator l = segment.first_language_setting();
@@ -250,6 +253,17 @@ bool document_analysis_implementation::may_break_before(const term* last, const 
     return current_setting_is_cjk() || u->start != last->end;
 }
 
+bool document_analysis_implementation::is_sentence_ending(const analysis_language_config& config, const text& t) {
+    // Most terms are longer than every sentence-ending mark: the set is
+    // searched only for those that are not.
+    if (&config != s_ending_config) {
+        s_ending_config = &config;
+        s_longest_ending = 0;
+        for (const text& e : config.sentence_ending_punct_set()) s_longest_ending = std::max(s_longest_ending, e.length());
+    }
+    return t.length() <= s_longest_ending && config.is_sentence_ending_punct(t);
+}
+
 void document_analysis_implementation::determine_sentence_starts() {
     std::vector<const term*> queue;
     size_t head = 0;
@@ -259,7 +273,7 @@ void document_analysis_implementation::determine_sentence_starts() {
     while (head < queue.size()) {
         const term* t = queue[head++];
         const analysis_language_config& config = get_current_language_configuration(t);
-        if (config.is_sentence_ending_punct(t->name())) {
+        if (is_sentence_ending(config, t->name())) {
             const term* last;
             const term* u = skip_sentence_followers(t, last, nullptr);
             if (u != s_end && !info(u).markup_break && may_break_before(last, u)) {

@@ -75,6 +75,7 @@ public:
 private:
     const analysis_language_config& get_current_language_configuration(const term* t);
     bool current_setting_is_cjk() const;
+    bool is_sentence_ending(const analysis_language_config& config, const text& t);
     bool is_sent_start(const text& t, const analysis_language_config& config) const;
     term_info& info(const term* t);
     // The end of the chain of markers that may follow a sentence end:
@@ -135,6 +136,8 @@ private:
     std::vector<term_info> s_term_info;
     std::vector<uint> s_piece_marks;  // by term number: the stamp of the piece last marked
     uint s_piece_stamp;
+    const analysis_language_config* s_ending_config;  // the configuration s_longest_ending is of
+    uint s_longest_ending;
     std::unordered_map<uint, const sentence*> s_first_by_start;
     std::unordered_map<uint, const sentence*> s_end_by_end;
 };
