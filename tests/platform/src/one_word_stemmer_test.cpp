@@ -8,6 +8,7 @@
 
 #include "dict_fixture.h"
 #include "fsm_fixture.h"
+#include "ostrale-facades.h"
 #include "ostrale-file-access.h"
 #include "platform_memory_accessor.h"
 
@@ -203,6 +204,29 @@ TEST(StemmerUtilsTest, DecomposeAndReplace) {
     EXPECT_EQ(make_init_uppercase_word(text(d.data(), 3), arena)[0].code(), uint('A'));
     EXPECT_TRUE(is_all_capitalized(text()));
     EXPECT_EQ(make_lowercase_word(text(), arena).length(), 0u);
+}
+
+// The facade the driver stems through owns one stem object and answers as
+// it does: the same stems in the same order, count and found flag.
+TEST_F(OneWordStemmerTest, StemWordFacadeAnswersAsItsObject) {
+    std::unique_ptr<word_stemmer_resource_interface, void (*)(word_stemmer_resource_interface*)> resource(
+        make_word_stemmer_resource(platform, configuration, "english", nullptr, false, '#', false),
+        &delete_word_stemmer_resource);
+    word_stemmer_resource handle(resource.get());
+    for (const std::string word : {"Runs", "going", "unknown"}) {
+        std::vector<character> c(word.begin(), word.end());
+        text t(c.data(), static_cast<uint>(c.size()));
+        stem_word facade(t, input_case_folded, handle);
+        texts shown;
+        for (sequence<text>::const_iterator i = facade.first_stem(); i != facade.end_stem(); ++i)
+            shown.push_back(ostrale_test::fsm_show(*i));
+        bool found = false;
+        EXPECT_EQ(stems(word, input_case_folded, "english", false, '#', &found), shown) << word;
+        EXPECT_EQ(facade.count(), shown.size()) << word;
+        EXPECT_EQ(facade.found(), found) << word;
+        const stem_word_interface& as_interface = facade;
+        EXPECT_EQ(as_interface.count(), shown.size()) << word;
+    }
 }
 
 }  // namespace
