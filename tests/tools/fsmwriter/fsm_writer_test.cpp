@@ -174,6 +174,37 @@ TEST(FsmWriterTest, MachinesOfSeveralStartStatesAreSeparate) {
     EXPECT_FALSE(m.index->start_state_code_valid(1));
 }
 
+// A word with a dozen tags and a state with two dozen arcs: both lists are
+// written as tables, which every walk reads: the strict one listing tags,
+// the forward one matching, the inverse one producing.
+TEST(FsmWriterTest, WideStatesAreTables) {
+    texts tags;
+    text_set expected_tags;
+    for (char32_t t = U'A'; t < U'A' + 12; ++t) {
+        tags.push_back(std::u32string(1, t));
+        expected_tags.insert(tagged(std::u32string(1, t)));
+    }
+    fsm_writer acceptor(fsm_kind::acceptor);
+    acceptor.add_word(12, U"word", tags);
+    acceptor.add_word(12, U"other", {U"A"});
+    written_fsm a(acceptor.build());
+    EXPECT_NE(a.index->tablelabel_class(), ostrale::fsmindex::absent);
+    EXPECT_EQ(as_set(a.lookup(U"word")), expected_tags);
+    EXPECT_EQ(a.lookup(U"word").size(), 12u);
+    EXPECT_EQ(a.lookup(U"other"), texts({tagged(U"A")}));
+
+    fsm_writer transducer(fsm_kind::transducer);
+    const std::u32string letters = U"abcdefghijklmnopqrstuvwx";
+    for (char32_t c : letters) transducer.add_pair(12, std::u32string(1, c) + U"z", std::u32string(1, c));
+    written_fsm t(transducer.build());
+    for (char32_t c : letters) {
+        EXPECT_EQ(t.lookup(std::u32string(1, c) + U"z"), texts({std::u32string(1, c)}));
+        EXPECT_EQ(t.lookup(std::u32string(1, c), 12, true), texts({std::u32string(1, c) + U"z"}));
+    }
+    EXPECT_EQ(t.lookup(U"yz"), texts());
+    EXPECT_EQ(t.lookup(U"a"), texts());
+}
+
 TEST(FsmWriterTest, AnEmptyIndexHasAnAnalyzerThatFindsNothing) {
     for (fsm_kind kind : {fsm_kind::acceptor, fsm_kind::transducer, fsm_kind::grouper}) {
         fsm_writer w(kind);
