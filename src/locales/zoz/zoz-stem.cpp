@@ -57,7 +57,7 @@ void free_stems(uchar** stems, int n) {
   for (int i = 0; i < n; ++i) delete[] stems[i];
 }
 
-// The engine's word as a state knows it: null without a state.
+// The state of the engine's locale record, or null.
 _LocaleDriverState* state_of(_Locale* locale) {
   return locale ? UTF8_StateOfLocale(locale) : nullptr;
 }
@@ -89,6 +89,8 @@ short engine_stems(_LocaleDriverState* state, _Locale* locale,
   if (!state->stemmer) PrepareWordStemmer(state, locale_dir(locale));
   try {
     return GetAStem(state, word, stems, 0);
+  } catch (const std::bad_alloc&) {
+    LogMsg(state->logFile, "Ostrale exception in stemming: insufficient memory.\n");
   } catch (const ostrale::failure& f) {
     LogMsgf(state->logFile, "Stemming capability: %s\n", f.what());
   } catch (...) {
