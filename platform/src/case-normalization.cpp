@@ -83,7 +83,6 @@ bool case_normalization_implementation::all_lowercase(const term& t) { return le
 
 case_normalization_implementation::case_normalization_implementation(const document_analysis_interface& analysis)
     : s_platform(&analysis.get_platform()),
-      s_analysis(analysis),
       s_arena(1024, 2.0f),
       s_visited(analysis.sentence_number_limit(), false),
       s_term_map(1024, nullptr),

@@ -42,7 +42,6 @@ private:
     static void insert_alternative(term* x, term* v);
 
     platform_interface* s_platform;
-    const document_analysis_interface& s_analysis;
     suballocator s_arena;
     std::vector<bool> s_visited;
     std::vector<term*> s_term_map;  // by input term number, while one sentence is copied

@@ -112,7 +112,6 @@ document_analysis_implementation::document_analysis_implementation(const resourc
                                                                    const segment_interface& segment,
                                                                    const term_segmentation_interface& terms)
     : s_config(config),
-      s_segment(segment),
       s_terms(terms),
       s_end(terms.end_term()),
       s_platform(&segment.get_platform()),

@@ -105,7 +105,6 @@ private:
     const sentence* first_sentence_of_list() const { return s_sentences.empty() ? nullptr : s_sentences.front(); }
 
     const resource_configuration_interface& s_config;
-    const segment_interface& s_segment;
     const term_segmentation_interface& s_terms;
     const term* s_end;  // the end of the token chain
     platform_interface* s_platform;

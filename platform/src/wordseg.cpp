@@ -418,7 +418,6 @@ word_segmentation_implementation::word_segmentation_implementation(const resourc
                                                                    const segment_interface& segment,
                                                                    const char* encoding, bool find_phrases_too)
     : token_chain_segmentation(segment.get_platform()),
-      s_segment(&segment),
       s_segmenter_spec(&config.segmenter()),
       s_abbreviation_spec(&config.abbrev()),
       s_multiword_spec(&config.multiword()),
@@ -554,7 +553,6 @@ veld_implementation::veld_implementation(const resource_configuration_interface&
                                          const segment_interface& segment, const char* language)
     : token_chain_segmentation(segment.get_platform()),
       s_implementation(static_cast<platform_implementation*>(&s_platform->get_implementation())),
-      s_segment(&segment),
       s_arena(1024, 2.0f),
       s_config(&s_implementation->get_unsupported_config(config.unsupported_config(), "", nullptr)),
       s_language(language),

@@ -191,7 +191,6 @@ private:
     uint lookup_phrase_type(const text& t);
     void replace_with_phrase(std::vector<character>& phrase, term* kept, term* first, term* last);
 
-    const segment_interface* s_segment;
     const lexicon_spec* s_segmenter_spec;
     const lexicon_spec* s_abbreviation_spec;
     const lexicon_spec* s_multiword_spec;
@@ -222,7 +221,6 @@ private:
     bool is_separator(uint c) const;
 
     platform_implementation* s_implementation;
-    const segment_interface* s_segment;
     suballocator s_arena;
     const unsupported_config* s_config;
     char_ptr s_language;
