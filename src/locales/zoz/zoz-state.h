@@ -80,6 +80,9 @@ struct _LocaleDriverState {
   // Languages (by row) whose stemmer data is missing: they go without stems
   // and are not asked for again.
   uint8_t stemmerMissing[LANG_TABLE_ROWS];
+  // Languages (by row) whose analysis failed once: the diagnostics log has
+  // named the failure and is not told again.
+  uint8_t analysisFailed[LANG_TABLE_ROWS];
 };
 
 // Process-wide objects, set while drivers and locales are set up and torn

@@ -137,7 +137,9 @@ void release_record_texts(ZozToken* rec) {
   rec->indexText = nullptr;
 }
 
-bool is_cjk_numeral(unsigned cp) {
+}  // namespace
+
+bool IsCJKNumeral(unsigned cp) {
   static const unsigned kNumerals[] = {
       0x3007, 0x4E00, 0x4E8C, 0x4E09, 0x56DB, 0x4E94, 0x516D,
       0x4E03, 0x516B, 0x4E5D, 0x5341, 0x767E, 0x5343, 0x4E07,
@@ -146,6 +148,10 @@ bool is_cjk_numeral(unsigned cp) {
     if (n == cp) return true;
   return false;
 }
+
+namespace {
+
+bool is_cjk_numeral(unsigned cp) { return IsCJKNumeral(cp); }
 
 // Writes code points as UTF-8 into out (capacity bytes, NUL included);
 // the byte length, or -1 when they do not fit or do not encode.
@@ -770,6 +776,29 @@ uchar IsStringAllKanji(const uchar* s) {
     s += k;
   }
   return 1;
+}
+
+bool CreateAGapToken(_LocaleDriverState* state, const uchar* text, int n,
+                     int16_t kind, int& count) {
+  ZozToken* rec = next_record(state, count);
+  if (!rec) return false;
+  uchar* copy = TokenTextCopy(state, text, n);
+  if (!copy) return false;
+  rec->kind = kind;
+  rec->position = static_cast<uint32_t>(state->position++);
+  rec->length = static_cast<uint32_t>(n);
+  rec->indexText = rec->text = copy;
+  rec->attribute = 16;
+  ++count;
+  return true;
+}
+
+void ReleaseRecords(_LocaleDriverState* state, int from, int& count) {
+  if (!state->tokenOut || !state->tokenOut->tokens) return;
+  if (from < 0) from = 0;
+  for (int i = from; i < count; ++i)
+    release_record_texts(&state->tokenOut->tokens[i]);
+  if (count > from) count = from;
 }
 
 short UTF8_TokTokenizeOutFree(_Locale*, void*, void*, _PelTokenizeOut* out) {

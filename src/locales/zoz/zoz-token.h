@@ -63,6 +63,16 @@ uchar* CJKNormlization(_LocaleDriverState* state, unsigned short attribute,
 void MakeNormalizedCJKWordToken(_LocaleDriverState* state, const uchar* word,
                                 int n, unsigned short attribute, int& count);
 
+// A white-space record (kind 301, 305 or 306) over a copy of the n bytes
+// at text, attribute 16; false when no record could be made.
+bool CreateAGapToken(_LocaleDriverState* state, const uchar* text, int n,
+                     int16_t kind, int& count);
+// Lets go of the records from index from up to count; count becomes from.
+void ReleaseRecords(_LocaleDriverState* state, int from, int& count);
+
+// One of the CJK numeral characters 〇 一 二 ... 億 亿 兆 京.
+bool IsCJKNumeral(unsigned cp);
+
 uchar IsAStem(const uchar* src, uchar* dst, int n);
 uchar IsStringAsciiNumber(const uchar* s);
 uchar IsStringAscii(const uchar* s);

@@ -12,6 +12,7 @@
 #include "ostrale-byte-stream.h"
 #include "ostrale-facades.h"
 #include "ostrale-failure.h"
+#include "zoz-analysis.h"
 #include "zoz-chartok.h"
 #include "zoz-config.h"
 #include "zoz-diag.h"
@@ -155,26 +156,30 @@ bool uses_analysis_path(int32_t e, bool posOn) {
          e == LANG_THAI || (e <= LANG_LAST_WESTERN && posOn);
 }
 
-// The kit's analysis of a buffer.  Its term walk is not linked in yet, so
-// the character tokenizer covers these buffers too.
-short analysis_tokenize(_LocaleDriverState* state, uchar* buffer, int length,
-                        bool more, int& pos, int& count) {
-  return CharBasedTokenize(state, buffer, length, pos, count, more);
-}
-
 short tokenize_buffer(_LocaleDriverState* state, uchar* buffer, int length,
                       int32_t e, bool more, int& pos, int& count) {
   if (!uses_analysis_path(e, state->posOn))
     return CharBasedTokenize(state, buffer, length, pos, count, more);
   try {
-    short status = analysis_tokenize(state, buffer, length, more, pos, count);
+    short status = POSTokenize(state, buffer, length, pos, count);
     UTF8_DiagExit(state->diag);
     return status;
   } catch (const std::bad_alloc&) {
     ReportInternalError(state, "in ostrale code: insufficient memory.");
+    // The engine gets the status, not a part of the buffer.
+    ReleaseRecords(state, 0, count);
     return ZOZ_NO_MEMORY;
   } catch (const ostrale::failure& f) {
-    LogMsgf(state->logFile, "ostrale tokenization failed: %s\n.", f.what());
+    char line[1200];
+    snprintf(line, sizeof line, "ostrale tokenization failed: %s\n.", f.what());
+    LogMsg(state->logFile, line);
+    // Missing or broken data fails every buffer of the language alike: the
+    // diagnostics log names it once.
+    int slot = state->langIndex;
+    if (slot >= 0 && slot < LANG_TABLE_ROWS && !state->analysisFailed[slot]) {
+      state->analysisFailed[slot] = 1;
+      UTF8_LogLine(__LINE__, line);
+    }
   } catch (...) {
     ReportInternalError(state,
                         "Catched an exception from Ostrale code with input:");

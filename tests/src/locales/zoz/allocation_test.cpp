@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "analysis_locale.h"
 #include "kose.h"
 #include "pel_locale.h"
 #include "zoz-locale.h"
@@ -122,6 +123,39 @@ TEST_F(OutOfMemory, EveryMinus22OfTokenizingIsReported) {
     }
   }
   UTF8_LocaleDestroy(loc.get(), ctx);
+}
+
+// The analysis path builds segments, tokenizations and groupings: any of
+// their allocations may fail, and the buffer then answers -22 with no
+// record, or falls back to the character tokenizer, never half a result.
+TEST_F(OutOfMemory, AnalysisPathAnswersMinus22OrFallsBack) {
+  AnalysisLocale data;
+  const std::string text = "The big dog saw a cat. It sat on the mat.";
+  for (long n = 0;; ++n) {
+    PelLocale loc(data.dir(), "en", "");
+    void* ctx = nullptr;
+    ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                           static_cast<uint32_t>(text.size()), 0, 0, ctx};
+    _PelTokenizeOut* out = nullptr;
+    short status;
+    bool fired;
+    {
+      FailAllocation fail(n);
+      status = UTF8_TokTokenize(loc.get(), &arg, &out);
+      fired = !fail.armed();
+    }
+    ASSERT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << "allocation " << n;
+    if (status == ZOZ_NO_MEMORY) {
+      EXPECT_EQ(0, out ? out->count : 0) << "allocation " << n;
+    } else {
+      ASSERT_NE(nullptr, out);
+      EXPECT_GT(out->count, 0) << "allocation " << n;
+    }
+    if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
+    UTF8_LocaleDestroy(loc.get(), ctx);
+    if (!fired) break;
+  }
 }
 
 }  // namespace

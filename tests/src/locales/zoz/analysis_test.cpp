@@ -1,0 +1,322 @@
+// The analysis path through the loaded module, over the tiny English locale
+// directory of tests/data/analysis-locale: tagged terms with their
+// part-of-speech attributes, the white space between them, punctuation,
+// noun phrases, buffers that continue, and the fall-back to the character
+// tokenizer when the kit's data fails.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis_locale.h"
+#include "pel_locale.h"
+#include "zoz-state.h"
+#include "zoz_module.h"
+
+namespace {
+
+ZozModule& Module() {
+  static ZozModule module;
+  return module;
+}
+
+struct Rec {
+  int kind;
+  unsigned length, mark, noIndex, attribute;
+  std::string text;
+};
+
+// "kind text", the way the assertions below read records.
+std::vector<std::string> Brief(const std::vector<Rec>& recs, bool withNounPhrases = true) {
+  std::vector<std::string> out;
+  for (const Rec& r : recs) {
+    if (r.kind == 343 && !withNounPhrases) continue;
+    out.push_back(std::to_string(r.kind) + " " + r.text);
+  }
+  return out;
+}
+
+// The records the engine indexes (words, punctuation, breaks), "kind text".
+std::vector<std::string> Surface(const std::vector<Rec>& recs) {
+  std::vector<std::string> out;
+  for (const Rec& r : recs)
+    if (r.kind >= 301 && r.kind <= 306) out.push_back(std::to_string(r.kind) + " " + r.text);
+  return out;
+}
+
+class AnalysisPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Module().loaded()) << Module().error();
+    PelReports().clear();
+    ASSERT_EQ(0, SetEngineCallback(Module(), PelRecordReport));
+  }
+  void TearDown() override {
+    CloseAll();
+    SetEngineCallback(Module(), nullptr);
+  }
+  // The locales share one platform over the first one's data directory
+  // until the last of them closes.
+  void CloseAll() {
+    for (auto& open : open_) Module().localeDestroy(open.first->get(), open.second);
+    open_.clear();
+  }
+  void* Open(const std::string& options = "") {
+    auto loc = std::make_unique<PelLocale>(data_.dir(), "en", options);
+    void* state = nullptr;
+    EXPECT_EQ(0, Module().localeInit(loc->get(), &state)) << options;
+    open_.emplace_back(std::move(loc), state);
+    return state;
+  }
+  _Locale* LocaleOf(void* state) {
+    for (auto& open : open_)
+      if (open.second == state) return open.first->get();
+    return nullptr;
+  }
+  // One TokTokenize of the locale: its status, records and bytes covered.
+  short Run(void* state, const std::string& text, std::vector<Rec>& recs,
+            uint32_t flags = 0, uint32_t* covered = nullptr) {
+    recs.clear();
+    _Locale* l = LocaleOf(state);
+    _PelTokInitArg init = {0, 0, 0, state};
+    void* back = nullptr;
+    EXPECT_EQ(0, Module().tokInit(l, &init, &back));
+    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                           static_cast<uint32_t>(text.size()), flags, 0, state};
+    _PelTokenizeOut* out = nullptr;
+    short s = Module().tokTokenize(l, &arg, &out);
+    if (s == 0 && out) {
+      for (int i = 0; i < out->count; ++i) {
+        const _PelToken& t = out->tokens[i];
+        recs.push_back({t.kind, t.length, t.mark, t.noIndex, t.attribute,
+                        t.text ? reinterpret_cast<const char*>(t.text) : ""});
+      }
+      if (covered) *covered = out->bytes;
+    }
+    if (out) Module().tokTokenFree(l, state, nullptr, out);
+    Module().tokFree(l, state, nullptr);
+    return s;
+  }
+  std::vector<Rec> Tokens(const std::string& text, const std::string& options = "") {
+    std::vector<Rec> recs;
+    EXPECT_EQ(0, Run(Open(options), text, recs)) << text;
+    return recs;
+  }
+  // The feature record (344, mark 1) of each word, as "word:attribute".
+  static std::vector<std::string> Attributes(const std::vector<Rec>& recs) {
+    std::vector<std::string> out;
+    for (const Rec& r : recs)
+      if (r.kind == 344 && r.mark == 1) out.push_back(r.text + ":" + std::to_string(r.attribute));
+    return out;
+  }
+  static std::string LogOf(void* state) {
+    const char* name = static_cast<_LocaleDriverState*>(state)->logFileName;
+    if (!name) return "";
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  AnalysisLocale data_;
+  std::vector<std::pair<std::unique_ptr<PelLocale>, void*>> open_;
+};
+
+TEST_F(AnalysisPath, WhiteSpaceBetweenTermsIsAGapRecordOfItsKind) {
+  struct Case {
+    const char* text;
+    const char* gap;
+    int kind;
+  } const cases[] = {
+      {"dog cat", " ", 306},     {"dog \t cat", " \t ", 306},
+      {"dog \ncat", " \n", 305}, {"dog\n\ncat", "\n\n", 301},
+      {"dog\r\ncat", "\r\n", 301},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> recs = Tokens(c.text);
+    size_t i = 0;
+    while (i < recs.size() && !(recs[i].kind == 303 && recs[i].text == "dog")) ++i;
+    ASSERT_LT(i + 1, recs.size()) << c.text;
+    const Rec& gap = recs[i + 1];
+    EXPECT_EQ(c.kind, gap.kind) << c.text;
+    EXPECT_EQ(c.gap, gap.text) << c.text;
+    EXPECT_EQ(std::string(c.gap).size(), gap.length) << c.text;
+    EXPECT_EQ(16u, gap.attribute) << c.text;
+  }
+}
+
+TEST_F(AnalysisPath, PunctuationTermsTakeTheirKindFromTheTag) {
+  struct Case {
+    const char* text;
+    const char* options;
+    const char* punct;
+    int kind;
+  } const cases[] = {
+      {"The dog runs.", "", ".", 302},
+      {"The dog runs.", "-filter_punct", ".", 302},
+      {"dog , cat", "", ",", 304},
+      {"dog ; cat", "", ";", 304},
+      // Only "Punct-Sent" is punctuation now: the comma is a word.
+      {"dog , cat", "-filter_punct", ",", 303},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> recs = Tokens(c.text, c.options);
+    size_t i = 0;
+    while (i < recs.size() && recs[i].text != c.punct) ++i;
+    ASSERT_LT(i + 1, recs.size()) << c.text << " " << c.options;
+    // The feature record first, then the record of the term's kind.
+    EXPECT_EQ(344, recs[i].kind) << c.text << " " << c.options;
+    EXPECT_EQ(c.kind, recs[i + 1].kind) << c.text << " " << c.options;
+    EXPECT_EQ(c.punct, recs[i + 1].text) << c.text << " " << c.options;
+  }
+}
+
+TEST_F(AnalysisPath, WordsCarryTheAttributeOfTheirTag) {
+  std::vector<Rec> recs = Tokens("The big dog saw a cat. It runs.");
+  EXPECT_EQ(Attributes(recs),
+            (std::vector<std::string>{"The:16", "big:4", "dog:1", "saw:2", "a:16",
+                                      "cat:1", ".:16", "It:1", "runs:2", ".:16"}));
+  // Short words stay unindexed whatever their tag.
+  for (const Rec& r : recs) {
+    if (r.kind == 344 && r.mark == 1 && r.text.size() >= 3) {
+      EXPECT_EQ(r.attribute == 16 ? 8u : 0u, r.noIndex) << r.text;
+    }
+  }
+}
+
+TEST_F(AnalysisPath, NounPhrasesEncloseTheRecordsOfTheirTerms) {
+  std::vector<Rec> recs = Tokens("The big dog saw a cat.");
+  std::vector<std::string> words;
+  for (const Rec& r : recs)
+    if (r.kind == 343 || r.kind == 303 || r.kind == 302)
+      words.push_back(std::to_string(r.kind) + "/" + std::to_string(r.mark) + " " + r.text);
+  EXPECT_EQ(words, (std::vector<std::string>{
+                       "343/0 The big dog", "303/0 The", "303/0 big", "303/0 dog",
+                       "343/1 ", "303/0 saw", "343/0 a cat", "303/0 a", "303/0 cat",
+                       "343/1 ", "302/0 ."}));
+  EXPECT_EQ(343, recs.front().kind) << "the phrase opens before its first term's records";
+}
+
+TEST_F(AnalysisPath, NounPhraseRecordsOnlyForGroupsOfSeveralTermsAndAtMost25) {
+  std::string thirty;
+  for (int i = 0; i < 30; ++i) thirty += "a dog ; ";
+  thirty += "a cat.";
+  struct Case {
+    std::string text;
+    const char* options;
+    int phrases;
+  } const cases[] = {
+      {"It saw dogs.", "", 0},  // a one-term group
+      {"The big dog saw a cat.", "-no_nps", 0},
+      {thirty, "", 25},
+  };
+  for (const Case& c : cases) {
+    int starts = 0, ends = 0;
+    for (const Rec& r : Tokens(c.text, c.options)) {
+      if (r.kind != 343) continue;
+      if (r.mark == 0) {
+        ++starts;
+        EXPECT_EQ("a dog", r.text);
+      } else {
+        ++ends;
+        EXPECT_EQ("", r.text);
+      }
+    }
+    EXPECT_EQ(c.phrases, starts) << c.text;
+    EXPECT_EQ(c.phrases, ends) << c.text;
+  }
+}
+
+TEST_F(AnalysisPath, LongTermsAreCutTo249Bytes) {
+  struct Case {
+    size_t letters;
+    unsigned kept;
+  } const cases[] = {{249, 249}, {250, 250}, {251, 249}, {260, 249}};
+  for (const Case& c : cases) {
+    std::string word(c.letters, 'x');
+    std::vector<Rec> recs = Tokens("the " + word + " runs.");
+    bool seen = false;
+    for (const Rec& r : recs)
+      if (r.kind == 303 && r.text[0] == 'x') {
+        seen = true;
+        EXPECT_EQ(c.kept, r.length) << c.letters;
+        EXPECT_EQ(std::string(c.kept, 'x'), r.text) << c.letters;
+      }
+    EXPECT_TRUE(seen) << c.letters;
+  }
+}
+
+// The engine hands the rest of a document on from the bytes covered.
+TEST_F(AnalysisPath, ADocumentOverSeveralBuffersGivesTheSameRecords) {
+  const std::string document = "The big dog saw a cat. It sat on the mat.";
+  std::vector<Rec> whole = Tokens(document);
+  struct Case {
+    size_t cut;
+    bool phrases;  // a cut inside a sentence parts its phrases
+  } const cases[] = {{23, true}, {22, true}, {20, false}, {5, false}};
+  for (const Case& c : cases) {
+    void* state = Open();
+    std::vector<Rec> joined, part;
+    uint32_t covered = 0;
+    ASSERT_EQ(0, Run(state, document.substr(0, c.cut), part, 1, &covered));
+    ASSERT_LE(covered, c.cut);
+    joined = part;
+    ASSERT_EQ(0, Run(state, document.substr(covered), part));
+    joined.insert(joined.end(), part.begin(), part.end());
+    EXPECT_EQ(Brief(whole, c.phrases), Brief(joined, c.phrases)) << "cut at " << c.cut;
+  }
+}
+
+// Missing or broken data of the analysis path: the locale opens, buffers
+// go to the character tokenizer, and the log file names what failed.
+TEST_F(AnalysisPath, FailingDataFallsBackToTheCharacterTokenizer) {
+  const std::string text = "The big dog saw a cat.\nIt sat.";
+  std::vector<Rec> characters = Tokens(text, "-no_pos");
+  CloseAll();
+  struct Case {
+    const char* file;
+    const char* content;  // null: the file is removed
+    const char* logged;   // in the log file's line; null: no analysis tried
+  } const cases[] = {
+      {"english-std.segmenter", nullptr, "english-std.segmenter"},
+      // The model's and the index's readers say what broke, not where.
+      {"english-std.hmm", "POSM\x0e not a model", "end of file"},
+      {"english-std.grouper", nullptr, "english-std.grouper"},
+      {"english-std.tagger-lexicon", "garbage", "index header"},
+      {"english-std.frequency-file", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    AnalysisLocale broken;
+    if (c.content)
+      broken.PutData(c.file, c.content);
+    else
+      broken.RemoveData(c.file);
+    auto loc = std::make_unique<PelLocale>(broken.dir(), "en", "-log");
+    void* state = nullptr;
+    ASSERT_EQ(0, Module().localeInit(loc->get(), &state)) << c.file;
+    open_.emplace_back(std::move(loc), state);
+    std::vector<Rec> recs;
+    for (int twice = 0; twice < 2; ++twice) {
+      ASSERT_EQ(0, Run(state, text, recs)) << c.file;
+      EXPECT_EQ(Surface(characters), Surface(recs)) << c.file;
+      for (const Rec& r : recs) EXPECT_NE(343, r.kind) << c.file;
+    }
+    std::string log = LogOf(state);
+    size_t failed = log.find("ostrale tokenization failed: ");
+    if (!c.logged) {
+      EXPECT_EQ(std::string::npos, failed) << c.file;
+      CloseAll();
+      continue;
+    }
+    ASSERT_NE(std::string::npos, failed) << c.file << "\n" << log;
+    std::string line = log.substr(failed, log.find('\n', failed) - failed);
+    EXPECT_NE(std::string::npos, line.find(c.logged)) << line;
+    CloseAll();
+  }
+}
+
+}  // namespace
