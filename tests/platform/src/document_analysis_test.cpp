@@ -14,6 +14,7 @@
 #include "analysis_fixture.h"
 #include "ostrale-extend.h"
 #include "ostrale-failure.h"
+#include "ostrale-html-generator.h"
 #include "wordseg.h"
 
 namespace ostrale {
@@ -400,6 +401,49 @@ TEST(DocumentAnalysisPipeline, GeneratedParagraphsAndSentences) {
         paragraphs.push_back(words);
     }
     EXPECT_EQ(paragraphs, (strings{"[A Title]", "[St. Paul went .][He ran !]", "[Next part here .]"}));
+}
+
+}  // namespace
+}  // namespace ostrale
+
+namespace ostrale {
+namespace {
+
+// Markup documents: titles and queries from their elements, and tokens
+// whose offsets lead back to the document's bytes across references.
+TEST(DocumentAnalysisPipeline, MarkupDocumentTitlesQueriesAndOffsets) {
+    analysis_data data;
+    data.put("mem/std.html-config", "<empty-markup><item key=\"br\"/></empty-markup>\n");
+    data.put("mem/std.analysis-markup-config",
+             config_file({{"title-enclosing-markup", {"title"}},
+                          {"query-enclosing-markup", {"q"}},
+                          {"paragraph-breaking-markup", {"p", "title", "q"}}}));
+    const std::string document =
+        "<html><head><title>big news</title></head><body><p>Caf&eacute; &amp; bar. Next one.</p>"
+        "<q>new york</q></body></html>";
+    byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(document.data()),
+                                  static_cast<unsigned>(document.size()));
+    std::unique_ptr<html_generator_interface, void (*)(html_generator_interface*)> generator(
+        make_html_generator(data.configuration, data.platform, stream, 4096, false, false), &delete_html_generator);
+    generator->set_language("english");
+    generator->set_encoding("utf_8");
+    strings sentences, words;
+    while (generator->more()) {
+        ostrale_test::segment_pointer s(make_segment(data.platform), &delete_segment);
+        generator->generate_segment(*s);
+        if (s->first_language_setting() == s->end_language_setting()) continue;
+        std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> w(
+            make_word_segmentation(data.configuration, *s, nullptr, false, false), &delete_word_segmentation);
+        analysis_pointer a(make_document_analysis(data.configuration, *s, *w, nullptr), &delete_document_analysis);
+        strings c = chain(*a);
+        sentences.insert(sentences.end(), c.begin(), c.end());
+        for (const term* t = w->first_term(); t; t = t->next) {
+            uint first = s->get_byte_offset(t->start), stop = s->get_byte_offset(t->end);
+            words.push_back(document.substr(first, stop - first));
+        }
+    }
+    EXPECT_EQ(sentences, (strings{"#big news", "Cafe\xCC\x81 & bar .", "Next one .", "?new york"}));
+    EXPECT_EQ(words, (strings{"big", "news", "Caf&eacute;", "&amp;", "bar", ".", "Next", "one", ".", "new", "york"}));
 }
 
 }  // namespace
