@@ -1,6 +1,8 @@
 // Word segmentation.
 #include "wordseg.h"
 
+#include "cha-wseg.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -613,12 +615,8 @@ term_segmentation_interface* make_word_segmentation(const resource_configuration
     const char* language = get_language(segment);
     if (use_veld) return new veld_implementation(config, segment, language);
     if (!std::strcmp(language, "japanese") || !std::strcmp(language, "simplified-chinese") ||
-        !std::strcmp(language, "traditional-chinese")) {
-        // Never cut with the general segmenter: its tokens would be wrong.
-        std::string description =
-            std::string("The CJK word segmentation (cha_wseg_implementation) for \"") + language + "\" is not built yet";
-        throw resource_unspecified(description.c_str(), "cha_wseg_implementation");
-    }
+        !std::strcmp(language, "traditional-chinese"))
+        return new cha_wseg_implementation(config, segment, language, encoding, false, false, false);
     return new word_segmentation_implementation(config, segment, encoding, find_phrases);
 }
 

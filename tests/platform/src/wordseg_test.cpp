@@ -296,11 +296,17 @@ TEST_F(WordSegmentationTest, FailuresNameTheResourceAndGiveBackWhatWasLent) {
 }
 
 TEST_F(WordSegmentationTest, JapaneseAndChineseAreNeverCutByTheGeneralSegmenter) {
+    // They take the CJK engine, whose data this directory lacks.
     for (const char* language : {"japanese", "simplified-chinese", "traditional-chinese"}) {
         ostrale_test::segment_pointer s = data.units({{"text", 0}}, language);
-        for (bool phrases : {false, true})
-            EXPECT_THROW(make_word_segmentation(data.configuration, *s, nullptr, phrases, false), resource_unspecified)
-                << language;
+        for (bool phrases : {false, true}) {
+            try {
+                delete_word_segmentation(make_word_segmentation(data.configuration, *s, nullptr, phrases, false));
+                ADD_FAILURE() << language;
+            } catch (const failure& f) {
+                EXPECT_NE(std::string(f.what()).find(language), std::string::npos) << language << ": " << f.what();
+            }
+        }
     }
     EXPECT_EQ(data.platform.pool_size_fsm_lexicon(), 0u);
 }
