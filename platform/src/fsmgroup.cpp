@@ -84,13 +84,13 @@ const uint none = fsm_no_node;
 
 class grouper {
 public:
-    grouper(const fsmindex& index, const uchar* codes, const uchar* reversed, uint length,
-            const index_start_state_block& block, stack_record* stack, uint stack_length, suballocator& arena,
-            sequence<group_struct>::iterator where, group_type_table& types, loc_to_type_list_map& locations)
+    grouper(const fsmindex& index, const uchar* codes, uint length, const index_start_state_block& block,
+            stack_record* stack, uint stack_length, suballocator& arena, sequence<group_struct>::iterator where,
+            group_type_table& types, loc_to_type_list_map& locations, grouper_workspace& workspace)
         : w(index, codes, nullptr, 0, block, stack, stack_length, arena, sequence<text>::iterator(), false),
           ix(index),
           codes(codes),
-          reversed(reversed),
+          reversed(nullptr),
           length(length),
           fill(index.filler()),
           end_class(index.end_class()),
@@ -100,7 +100,10 @@ public:
           first(where),
           found(false),
           types(types),
-          locations(locations) {}
+          locations(locations),
+          ws(workspace) {
+        for (uint& l : known_location) l = none;
+    }
 
     sequence<group_struct>::iterator run(uint address) {
         uint start = w.resolve(address);
@@ -115,10 +118,16 @@ public:
         if (head == none) return where;
         uint arcs = w.child(head);
         if (arcs == none) return where;
+        bool arcs_end = w.cls(arcs) == ix.type_class();
+        if (ws.arcs_at != arcs) {
+            for (grouper_workspace::step& st : ws.arcs_steps) st.kind = grouper_workspace::unknown;
+            ws.arcs_at = arcs;
+        }
+        if (ws.ends.size() < length) ws.ends.resize(length);
         uint tags_before = 0;
         for (uint s = 1; s < length && codes[s] != 0;) {
             w.reset_budget();
-            pass(arcs, s, tags_before);
+            pass(arcs, arcs_end, s, tags_before);
             ++s;
             while (s < length && codes[s] == fill) ++s;
             ++tags_before;
@@ -134,30 +143,25 @@ private:
     bool negative(uchar c) const { return c == ix.left_not_class() || c == ix.right_not_class(); }
 
     // Matching from start tag s; then the pattern ends, longest first.
-    void pass(uint arcs, uint s, uint tags_before) {
-        ends.clear();
-        uint n = arcs, p = s;
+    void pass(uint arcs, bool arcs_end, uint s, uint tags_before) {
+        pattern_end_loc* ends = ws.ends.data();
+        uint count = 0, n = arcs, p = s;
+        bool pattern_end = arcs_end;
         while (true) {
             w.step();
             if (n == none) return;  // a dead end drops the pass
-            if (w.cls(n) == ix.type_class() && codes[p] != fill) ends.push_back(pattern_end_loc{n, p});
+            if (pattern_end && codes[p] != fill) ends[count++] = pattern_end_loc{n, p};
             uchar c = codes[p];
             if (at_end(c)) break;
-            uint m = w.scan(n, c);
-            if (m == none) break;
+            const grouper_workspace::step& next = n == arcs ? first_step(n, c) : step(n, c);
+            if (next.kind == grouper_workspace::no_match) break;
             ++p;
-            n = w.child(m);
+            n = next.to;
+            pattern_end = next.to_type;
         }
-        uint last_location = none;
-        const loc_to_type_list_map::list* last_list = nullptr;
-        for (size_t i = ends.size(); i-- > 0;) {
+        for (uint i = count; i-- > 0;) {
             const pattern_end_loc end = ends[i];
-            // A looping pattern ends at one location again and again.
-            if (end.location != last_location) {
-                last_list = &type_list(end.location);
-                last_location = end.location;
-            }
-            const loc_to_type_list_map::list& contexts = *last_list;
+            const loc_to_type_list_map::list& contexts = type_list(end.location);
             for (uint j = 0; j < contexts.size(); ++j) {
                 const group_context& g = contexts[j];
                 group_limits& bars = types.bars(g.type);
@@ -185,13 +189,46 @@ private:
         }
     }
 
+    // The step from the child list at n on byte c: remembered, or scanned
+    // and remembered.
+    const grouper_workspace::step& step(uint n, uchar c) {
+        grouper_workspace::step& slot = ws.slot(n, c);
+        if (slot.kind != grouper_workspace::unknown && slot.from == n && slot.byte == c) return slot;
+        slot = scanned(n, c);
+        return slot;
+    }
+
+    const grouper_workspace::step& first_step(uint n, uchar c) {
+        grouper_workspace::step& slot = ws.arcs_steps[c];
+        if (slot.kind == grouper_workspace::unknown) slot = scanned(n, c);
+        return slot;
+    }
+
+    grouper_workspace::step scanned(uint n, uchar c) {
+        grouper_workspace::step found{n, none, c, grouper_workspace::no_match, false};
+        uint m = w.scan(n, c);
+        if (m != none) {
+            found.kind = grouper_workspace::matched;
+            found.to = w.child(m);
+            found.to_type = found.to != none && w.cls(found.to) == ix.type_class();
+        }
+        return found;
+    }
+
     // The group types under the *TYPE* node at location, listed on the
     // first visit of the location.
     const loc_to_type_list_map::list& type_list(uint location) {
-        if (const loc_to_type_list_map::list* known = locations.find(location)) return *known;
-        locations.make_list(location);
-        w.each_tag_node(w.child(location), [&](uchar x, uint t) { chain(location, x, t); });
-        return locations.get_groups(location);
+        uint k = (location * 2654435761u) >> 29;
+        if (known_location[k] == location) return *known_list[k];
+        const loc_to_type_list_map::list* list = locations.find(location);
+        if (!list) {
+            locations.make_list(location);
+            w.each_tag_node(w.child(location), [&](uchar x, uint t) { chain(location, x, t); });
+            list = &locations.get_groups(location);
+        }
+        known_location[k] = location;
+        known_list[k] = list;
+        return *list;
     }
 
     // A type node's chain: each node beyond the first adds one to the
@@ -228,14 +265,23 @@ private:
         return false;
     }
 
-    const uchar* string_of(uchar c) const {
-        return c == ix.left_class() || c == ix.left_not_class() ? reversed : codes;
+    bool leftwards(uchar c) const { return c == ix.left_class() || c == ix.left_not_class(); }
+
+    // The reversed tag string, made when a left context first needs it.
+    const uchar* string_of(uchar c) {
+        if (!leftwards(c)) return codes;
+        if (!reversed) {
+            ws.reversed.resize(length);
+            ix.reverse_tagcode_string(codes, ws.reversed.data(), length);
+            reversed = ws.reversed.data();
+        }
+        return reversed;
     }
 
     bool evaluate(uint m, uint left, uint right) {
         uchar c = w.cls(m);
         const uchar* str = string_of(c);
-        uint pos = str == reversed ? left : right;
+        uint pos = leftwards(c) ? left : right;
         return negative(c) ? absent_from(m, str, pos) : positive(m, str, pos, left, right);
     }
 
@@ -260,7 +306,7 @@ private:
                     pending_str = str;
                     pending_pos = pos;
                     str = string_of(cl);
-                    pos = str == reversed ? left : right;
+                    pos = leftwards(cl) ? left : right;
                     if (negative(cl)) {
                         if (absent_from(n, str, pos)) return true;
                         failed = true;
@@ -317,7 +363,10 @@ private:
     bool found;
     group_type_table& types;
     loc_to_type_list_map& locations;
-    std::vector<pattern_end_loc> ends;
+    grouper_workspace& ws;
+    // The type lists of the locations met in this lookup.
+    uint known_location[8];
+    const loc_to_type_list_map::list* known_list[8];
 };
 
 }  // namespace
@@ -328,20 +377,17 @@ sequence<group_struct>::iterator fsmindex::grouper_fsm_lookup(const uchar* codes
                                                               suballocator& arena,
                                                               sequence<group_struct>::iterator where,
                                                               group_type_table& types,
-                                                              loc_to_type_list_map& locations) const {
+                                                              loc_to_type_list_map& locations,
+                                                              grouper_workspace* workspace) const {
     if (length == 0 || codes[0] != s_tagsep)
         throw internal_assertion_failure(" input string not started with tagsep: assertion failed (bchar == tagsep) in fsmalg");
     if (codes[length - 1] != 0) throw internal_assertion_failure("assertion failed (codes[length - 1] == 0) in fsmalg");
-    // Short strings are reversed on the stack.
-    uchar local[512];
-    std::unique_ptr<uchar[]> heap;
-    uchar* reversed = local;
-    if (length > sizeof(local)) {
-        heap.reset(new uchar[length]);
-        reversed = heap.get();
+    std::unique_ptr<grouper_workspace> own;
+    if (!workspace) {
+        own.reset(new grouper_workspace());
+        workspace = own.get();
     }
-    reverse_tagcode_string(codes, reversed, length);
-    grouper walk(*this, codes, reversed, length, block, stack, stack_length, arena, where, types, locations);
+    grouper walk(*this, codes, length, block, stack, stack_length, arena, where, types, locations, *workspace);
     return walk.run(block.fsm_address());
 }
 

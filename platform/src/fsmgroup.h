@@ -4,6 +4,9 @@
 #ifndef OSTRALE_FSMGROUP_H
 #define OSTRALE_FSMGROUP_H
 
+#include <memory>
+#include <vector>
+
 #include "ostrale-array.h"
 #include "ostrale-hash.h"
 #include "ostrale-suballocator.h"
@@ -76,6 +79,40 @@ public:
 private:
     list s_empty;
     hash_map<uint, list> s_map;
+};
+
+// What grouper walks through one machine keep between lookups: the steps
+// taken (from the child list at a position, an input byte leads to the
+// child list of the node it matches, or to none), so that steady-state
+// walks scan a sibling list once; and the buffers of a lookup.
+class grouper_workspace {
+public:
+    enum step_kind : uchar { unknown = 0, no_match = 1, matched = 2 };
+    struct step {
+        uint from;
+        uint to;  // fsm_no_node for an empty child list
+        uchar byte;
+        uchar kind;
+        bool to_type;  // the list at to starts with *TYPE*
+    };
+    static constexpr uint steps_size = 4096;  // direct-mapped: a clash overwrites
+
+    grouper_workspace() : arcs_steps(), s_steps(new step[steps_size]()) {}
+    grouper_workspace(const grouper_workspace&) = delete;
+    grouper_workspace& operator=(const grouper_workspace&) = delete;
+
+    step& slot(uint from, uchar byte) { return s_steps[((from * 31u + byte) * 2654435761u) >> 20]; }
+
+    // The steps from the pattern arcs of the machine at arcs_at, by byte:
+    // every pass starts there.
+    uint arcs_at = 0xFFFFFFFFu;
+    step arcs_steps[256];
+
+    std::vector<pattern_end_loc> ends;  // one pass's, at most one per byte
+    std::vector<uchar> reversed;
+
+private:
+    std::unique_ptr<step[]> s_steps;
 };
 
 }  // namespace ostrale

@@ -128,8 +128,9 @@ sequence<group_struct>::iterator fsm_lexicon::grouper_lookup(const text& tags, s
         }
     }
     s_group_types.reset_bars();
+    if (!s_grouper_workspace) s_grouper_workspace.reset(new grouper_workspace());
     return s_index->grouper_fsm_lookup(s_input, length, s_index->start_state(start), s_stack, s_stack_length, arena,
-                                       where, s_group_types, s_type_lists);
+                                       where, s_group_types, s_type_lists, s_grouper_workspace.get());
 }
 
 }  // namespace ostrale

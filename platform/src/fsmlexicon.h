@@ -4,6 +4,8 @@
 #ifndef OSTRALE_FSMLEXICON_H
 #define OSTRALE_FSMLEXICON_H
 
+#include <memory>
+
 #include "fsmalg.h"
 #include "fsmgroup.h"
 #include "fsmread.h"
@@ -63,6 +65,7 @@ private:
     uint s_stack_length;
     group_type_table s_group_types;
     loc_to_type_list_map s_type_lists;
+    std::unique_ptr<grouper_workspace> s_grouper_workspace;  // made by the first grouper lookup
 };
 
 }  // namespace ostrale

@@ -72,7 +72,7 @@ const char* const overflow_text = "string_to_codes: output buffer overflow";
 // --- tag map ---------------------------------------------------------------------------
 
 bidirectional_hashtable::bidirectional_hashtable()
-    : s_arena(1024, 2.0f), s_size(0), s_codes(nullptr), s_symbols(nullptr) {}
+    : s_arena(1024, 2.0f), s_size(0), s_magic(0), s_codes(nullptr), s_symbols(nullptr) {}
 
 uint bidirectional_hashtable::nearest_prime(uint n) {
     for (uint p : primes)
@@ -92,13 +92,14 @@ uint bidirectional_hashtable::hash_text(const text& name) {
 
 void bidirectional_hashtable::initialize(uint n) {
     s_size = nearest_prime(n);
+    s_magic = ~0ull / s_size + 1;
     s_codes = static_cast<entry*>(s_arena.allocate(s_size * static_cast<uint>(sizeof(entry))));
     s_symbols = static_cast<entry*>(s_arena.allocate(s_size * static_cast<uint>(sizeof(entry))));
     for (uint i = 0; i < s_size; ++i) s_codes[i] = s_symbols[i] = entry{false, text(), 0};
 }
 
 uint bidirectional_hashtable::probe_code(uint code) const {
-    uint home = code % s_size, i = home;
+    uint home = slot_of(code), i = home;
     while (s_codes[i].used && s_codes[i].code != code) {
         i = (i + 1) % s_size;
         if (i == home) throw hashtable_vector_overflow("Hashtable vector overflow");
@@ -106,9 +107,23 @@ uint bidirectional_hashtable::probe_code(uint code) const {
     return i;
 }
 
+namespace {
+
+// Text equality, inlined: the encoder of tag strings compares one name per tag.
+inline bool same_name(const text& a, const text& b) {
+    const uint n = a.length();
+    if (n != b.length()) return false;
+    const character *x = a.characters(), *y = b.characters();
+    for (uint i = 0; i < n; ++i)
+        if (x[i].code() != y[i].code()) return false;
+    return true;
+}
+
+}  // namespace
+
 uint bidirectional_hashtable::probe_symbol(const text& name) const {
-    uint home = hash_text(name) % s_size, i = home;
-    while (s_symbols[i].used && !(s_symbols[i].name == name)) {
+    uint home = slot_of(hash_text(name)), i = home;
+    while (s_symbols[i].used && !same_name(s_symbols[i].name, name)) {
         i = (i + 1) % s_size;
         if (i == home) throw hashtable_vector_overflow("Hashtable vector overflow");
     }
@@ -597,11 +612,16 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
     uint p = 0;
     output[p++] = s_tagsep;
     const character* w = tags.characters();
-    for (uint i = 0; i < tags.length(); ++i) {
+    const uint n = tags.length();
+    for (uint i = 0; i < n; ++i) {
         if (!(w[i] == s_tag_open)) throw internal_assertion_failure("assertion failed (ch == tag_open) in fsmread");
-        uint close = find_tag_close(tags, i + 1);
+        uint close = i + 1;
+        while (close < n && !(w[close] == s_tag_close)) ++close;
+        if (close == n) tag_syntax(tags);
         const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, close - i - 1));
-        if (e.used) {
+        if (e.used && (e.code & 0x3FF) == 0 && class_first() && p + 3 < size) {
+            output[p++] = class_of(e.code);  // most tags: a class byte alone
+        } else if (e.used) {
             write_symbol(output, p, size, e.code);
         } else if (s_othersymbol_class != absent) {
             write_symbol(output, p, size, (uint(s_othersymbol_class) << 8) | (s_othersymbol_index & 0x3FF));

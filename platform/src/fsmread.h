@@ -81,6 +81,7 @@ const uint size = 36;
 
 class group_type_table;
 class loc_to_type_list_map;
+class grouper_workspace;
 
 typedef uint start_state_code;
 const start_state_code nonexistent_start_state = 255;
@@ -142,9 +143,14 @@ public:
 private:
     uint probe_code(uint code) const;
     uint probe_symbol(const text& name) const;
+    // h mod size without a division: the encoders take one slot per tag.
+    uint slot_of(uint h) const {
+        return static_cast<uint>((static_cast<unsigned __int128>(s_magic * h) * s_size) >> 64);
+    }
 
     suballocator s_arena;
     uint s_size;
+    unsigned long long s_magic;  // 2^64 / size, rounded up
     entry* s_codes;
     entry* s_symbols;
 };
@@ -218,13 +224,14 @@ public:
                                                 sequence<text>::iterator where, bool first_only) const;
     // The grouper walk over a tag string (tag_string_to_codes, length
     // counting its final 0): every group of the machine, inserted before
-    // where in the order found. The stack is not used.
+    // where in the order found. The stack is not used; a workspace kept by
+    // the caller saves the walk its scans and buffers.
     sequence<group_struct>::iterator grouper_fsm_lookup(const uchar* codes, uint length,
                                                         const index_start_state_block& block, stack_record* stack,
                                                         uint stack_length, suballocator& arena,
                                                         sequence<group_struct>::iterator where,
-                                                        group_type_table& types,
-                                                        loc_to_type_list_map& locations) const;
+                                                        group_type_table& types, loc_to_type_list_map& locations,
+                                                        grouper_workspace* workspace = nullptr) const;
     // The tag string with its tags in reverse order, each tag's own bytes
     // unchanged; output holds length bytes.
     void reverse_tagcode_string(const uchar* codes, uchar* output, uint length) const;

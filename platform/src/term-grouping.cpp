@@ -36,8 +36,8 @@ uint tag_count(const term_grouping_implementation::group_info& g) { return g.sta
 const tag_assignment* item(const term_grouping_implementation::group_info& g, uint i) {
     return g.tags->entries[g.stack_start + i];
 }
-uint first_offset(const term_grouping_implementation::group_info& g) { return start_of(item(g, 0)); }
-uint last_offset(const term_grouping_implementation::group_info& g) { return start_of(item(g, tag_count(g) - 1)); }
+uint first_offset(const term_grouping_implementation::group_info& g) { return g.first; }
+uint last_offset(const term_grouping_implementation::group_info& g) { return g.last; }
 
 const text& term_name(const tag_assignment* a) {
     static const text none;
@@ -47,6 +47,11 @@ const text& term_name(const tag_assignment* a) {
 }  // namespace
 
 // --- candidate order and containment -------------------------------------------------------
+
+term_grouping_implementation::group_info term_grouping_implementation::candidate(const text& name, const path* tags,
+                                                                                 uint from, uint to) {
+    return group_info{name, tags, from, to, false, start_of(tags->entries[from]), start_of(tags->entries[to - 1])};
+}
 
 bool term_grouping_implementation::group_info_less(const group_info& a, const group_info& b) {
     uint fa = first_offset(a), fb = first_offset(b);
@@ -121,10 +126,11 @@ term_grouping_implementation::term_grouping_implementation(const resource_config
       s_within_groups(within_groups),
       s_linear(linear),
       s_arena(1024, 2.0f),
-      s_scratch(1024, 2.0f),
+      s_scratch(new suballocator(1024, 2.0f)),
       s_implementation(static_cast<platform_implementation*>(&s_platform.get_implementation())),
       s_lexicon(nullptr),
       s_use_transducer(false),
+      s_tag_length(0),
       s_group_count(0) {
     construct(encoding);
 }
@@ -177,7 +183,7 @@ void term_grouping_implementation::construct(const char* encoding) {
         throw;
     }
     s_lexicon = nullptr;
-    s_scratch.clear();
+    s_scratch.reset();
 }
 
 const group* term_grouping_implementation::first_group(const sentence* s) const {
@@ -190,7 +196,7 @@ const group* term_grouping_implementation::first_group(const sentence* s) const 
 // --- one sentence ---------------------------------------------------------------------------
 
 void term_grouping_implementation::group_sentence(const sentence* s) {
-    s_scratch.clear();
+    if (s_scratch->total_allocated() > 65536) s_scratch.reset(new suballocator(1024, 2.0f));
     if (&s_inner == &s_empty_grouping) {
         extract(make_path(s_tagging.first_tag_assignment(s), s_tagging.end_tag_assignment(s)));
     } else if (s_within_groups) {
@@ -212,23 +218,29 @@ void term_grouping_implementation::group_sentence(const sentence* s) {
 
 const term_grouping_implementation::path* term_grouping_implementation::make_path(const tag_assignment* first,
                                                                                  const tag_assignment* end) {
-    s_tag_string.clear();
-    s_chain.clear();
+    uint tags = 0, characters = 0;
     const tag_assignment* a = first;
     for (; a && a != end; a = a->next) {
-        s_chain.push_back(a);
-        s_tag_string.push_back(character::tag_open);
-        s_tag_string.insert(s_tag_string.end(), a->tag.characters(), a->tag.characters() + a->tag.length());
-        s_tag_string.push_back(character::tag_close);
+        ++tags;
+        characters += a->tag.length() + 2;
     }
-    s_chain.push_back(a);
-    uint n = static_cast<uint>(s_chain.size());
-    const tag_assignment** entries =
-        static_cast<const tag_assignment**>(s_scratch.allocate(n * static_cast<uint>(sizeof(const tag_assignment*))));
-    std::copy(s_chain.begin(), s_chain.end(), entries);
-    path* p = static_cast<path*>(s_scratch.allocate(sizeof(path)));
+    const tag_assignment** entries = static_cast<const tag_assignment**>(
+        s_scratch->allocate((tags + 1) * static_cast<uint>(sizeof(const tag_assignment*))));
+    if (s_tag_string.size() < characters) s_tag_string.resize(characters);
+    s_tag_length = characters;
+    character* c = s_tag_string.data();
+    uint n = 0;
+    for (a = first; n < tags; a = a->next) {
+        entries[n++] = a;
+        *c++ = character::tag_open;
+        const character* t = a->tag.characters();
+        for (uint i = 0, l = a->tag.length(); i < l; ++i) *c++ = t[i];
+        *c++ = character::tag_close;
+    }
+    entries[n] = a;  // the value that ended the chain
+    path* p = static_cast<path*>(s_scratch->allocate(sizeof(path)));
     p->entries = entries;
-    p->size = n;
+    p->size = tags + 1;
     return p;
 }
 
@@ -241,17 +253,17 @@ void term_grouping_implementation::extract(const path* p) {
 }
 
 void term_grouping_implementation::extract_automaton(const path* p) {
-    sequence<group_struct> found(s_scratch);
-    s_lexicon->grouper_lookup(text(s_tag_string.data(), static_cast<uint>(s_tag_string.size())), analyzer, false,
-                              found.end(), s_scratch);
+    sequence<group_struct> found(*s_scratch);
+    s_lexicon->grouper_lookup(text(s_tag_string.data(), s_tag_length), analyzer, false,
+                              found.end(), *s_scratch);
     for (sequence<group_struct>::const_iterator g = found.begin(); g != found.end(); ++g)
-        add_candidate(group_info{strip(g->name), p, g->start, g->end, false});
+        add_candidate(group_info{strip(g->name), p, g->start, g->end, false, 0, 0});
 }
 
 void term_grouping_implementation::extract_transducer(const path* p) {
     // The outputs are kept: the group names are parts of them.
     sequence<text> outputs(s_arena);
-    s_lexicon->lookup(text(s_tag_string.data(), static_cast<uint>(s_tag_string.size())), analyzer, false, false,
+    s_lexicon->lookup(text(s_tag_string.data(), s_tag_length), analyzer, false, false,
                       outputs.end(), s_arena);
     for (sequence<text>::const_iterator o = outputs.begin(); o != outputs.end(); ++o) {
         const character* c = o->characters();
@@ -271,7 +283,7 @@ void term_grouping_implementation::extract_transducer(const path* p) {
             while (to < n && !(c[to] == character::tag_close)) ++to;
             text name(c + pos + 1, to - pos - 1);
             if (opens) {
-                s_group_vector.push_back(group_info{name, p, tags, 0, false});
+                s_group_vector.push_back(group_info{name, p, tags, 0, false, 0, 0});
                 continue;
             }
             size_t j = s_group_vector.size();
@@ -294,10 +306,11 @@ void term_grouping_implementation::add_candidate(const group_info& g) {
     if (g.stack_end <= g.stack_start) return;
     if (g.stack_end >= g.tags->size)
         throw assertion_failure("the grouper's output counts more tags than the sentence has");
+    group_info c = candidate(g.name, g.tags, g.stack_start, g.stack_end);
     std::vector<group_info>::iterator at =
-        std::lower_bound(s_candidates.begin(), s_candidates.end(), g, group_info_less);
-    if (at != s_candidates.end() && !group_info_less(g, *at)) return;  // the same group again
-    s_candidates.insert(at, g);
+        std::lower_bound(s_candidates.begin(), s_candidates.end(), c, group_info_less);
+    if (at != s_candidates.end() && !group_info_less(c, *at)) return;  // the same group again
+    s_candidates.insert(at, c);
 }
 
 // --- groups ---------------------------------------------------------------------------------
@@ -326,10 +339,14 @@ group* term_grouping_implementation::linear_list() {
 }
 
 void term_grouping_implementation::build_table() {
+    // Maximal groups ending before a candidate starts contain no later
+    // candidate either (they come by first offset): the search passes them.
+    size_t live = 0;
     for (const group_info& g : s_candidates) {
         uint k = static_cast<uint>(s_group_table.size());
         s_group_table.push_back(table_entry{&g, std::vector<uint>(), false});
-        size_t i = 0;
+        while (live < s_max_groups.size() && s_group_table[s_max_groups[live]].info->last < g.first) ++live;
+        size_t i = live;
         while (i < s_max_groups.size() && !offset_contains(*s_group_table[s_max_groups[i]].info, g)) ++i;
         bool placed = false;
         if (i < s_max_groups.size()) {

@@ -7,6 +7,7 @@
 #ifndef OSTRALE_TERM_GROUPING_IMPL_H
 #define OSTRALE_TERM_GROUPING_IMPL_H
 
+#include <memory>
 #include <vector>
 
 #include "ostrale-analysis.h"
@@ -33,7 +34,14 @@ public:
         uint stack_start;
         uint stack_end;
         bool closed;
+        // The start offsets of the terms of its first and last tag, kept
+        // for the ordering and the containment tests (set by candidate).
+        uint first;
+        uint last;
     };
+    // A candidate over entries from to to (exclusive) of the path, with its
+    // offsets; to must be beyond from and within the path's tags.
+    static group_info candidate(const text& name, const path* tags, uint from, uint to);
 
     struct table_entry {
         const group_info* info;
@@ -119,7 +127,9 @@ private:
     bool s_within_groups;
     bool s_linear;
     suballocator s_arena;    // the groups and the transducer group names
-    suballocator s_scratch;  // one sentence's paths and lookup results
+    // One sentence's paths and lookup results. Taken afresh once it has
+    // grown: clearing an arena keeps its grown block size.
+    std::unique_ptr<suballocator> s_scratch;
     platform_implementation* s_implementation;
     fsm_lexicon* s_lexicon;
     bool s_use_transducer;
@@ -127,8 +137,8 @@ private:
     std::vector<table_entry> s_group_table;
     std::vector<uint> s_max_groups;
     std::vector<group_info> s_candidates;  // sorted, no duplicates
-    std::vector<character> s_tag_string;
-    std::vector<const tag_assignment*> s_chain;
+    std::vector<character> s_tag_string;  // its first s_tag_length characters
+    uint s_tag_length;
     std::vector<group_info> s_group_vector;  // a transducer output's open groups
     resizable_array<group*> s_sentence_first_group;
     uint s_group_count;

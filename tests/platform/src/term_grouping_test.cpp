@@ -298,7 +298,7 @@ TEST(TermGroupingOrderTest, CandidatesOrderAndContain) {
     const character np[] = {'N', 'P'}, n[] = {'N'};
     typedef term_grouping_implementation::group_info info;
     auto g = [](const text& name, const term_grouping_implementation::path* p, uint from, uint to) {
-        return info{name, p, from, to, false};
+        return term_grouping_implementation::candidate(name, p, from, to);
     };
     text NP(np, 2), N(n, 1);
     struct order_case {
