@@ -239,11 +239,16 @@ const char* kind_name(const _PelToken& t) {
   }
 }
 
-// Text columns: control bytes, tabs and backslashes escaped.
+// Text columns: control bytes, tabs and backslashes escaped, and the stem
+// marker U+0080 (between a stem and its language suffix) written as
+// \u0080, since it prints as nothing.
 void escape_text(std::string& out, const unsigned char* s) {
   for (; s && *s; ++s) {
     unsigned char c = *s;
-    if (c == '\n') out += "\\n";
+    if (c == 0xC2 && s[1] == 0x80) {
+      out += "\\u0080";
+      ++s;
+    } else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
     else if (c == '\r') out += "\\r";
     else if (c == '\\') out += "\\\\";
@@ -265,6 +270,11 @@ void escape_json(std::string& out, const unsigned char* s) {
             : (c & 0xF8) == 0xF0 ? 4 : 0;
     bool valid = n > 0;
     for (int k = 1; valid && k < n; ++k) valid = (s[k] & 0xC0) == 0x80;
+    if (valid && c == 0xC2 && s[1] == 0x80) {  // the stem marker
+      out += "\\u0080";
+      s += 2;
+      continue;
+    }
     if (valid && n > 1) {
       out.append(reinterpret_cast<const char*>(s), static_cast<size_t>(n));
       s += n;

@@ -1,6 +1,8 @@
 // Drives "TokTokenize" of the built module through its attribute table with
 // arbitrary buffers.  The first byte picks the locale, the mode and the
-// more-text flag; the rest is the buffer.
+// more-text flag; the rest is the buffer.  Two locales open on the tests'
+// analysis data, so that English (and Japanese) text takes the kit's
+// analysis path.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -8,25 +10,38 @@
 
 #include <string>
 
+#include "analysis_locale.h"
 #include "pel_locale.h"
 #include "zoz_module.h"
 
 namespace {
+
+// Removed when the process ends.
+AnalysisLocale& analysis_data() {
+  static AnalysisLocale data;
+  return data;
+}
+
+enum { kLocales = 5 };
 
 struct Locales {
   ZozModule module;
   PelLocale plain{ShippedLocaleDir(), "en", ""};
   PelLocale simple{ShippedLocaleDir(), "ja", "-simple_tokens -single_character"};
   PelLocale strict{ShippedLocaleDir(), "de", "-no_badfiles -no_pos", "fr"};
-  PelLocale* all[3] = {&plain, &simple, &strict};
-  void* states[3] = {};
+  PelLocale analysed{analysis_data().dir(), "en", ""};
+  PelLocale analysedJapanese{analysis_data().dir(), "ja", "-filter_punct -simple_tokens", "en"};
+  PelLocale* all[kLocales] = {&plain, &simple, &strict, &analysed, &analysedJapanese};
+  void* states[kLocales] = {};
 
   Locales() {
     if (!module.loaded()) {
       fprintf(stderr, "tokenize_fuzz: %s\n", module.error().c_str());
       abort();
     }
-    for (int i = 0; i < 3; ++i)
+    // The first locale to open makes the shared platform over its data
+    // directory: the analysis data's, which the others do not read.
+    for (int i : {3, 4, 0, 1, 2})
       if (module.localeInit(all[i]->get(), &states[i]) != 0) abort();
   }
 };
@@ -43,7 +58,7 @@ const uint32_t kModes[4] = {0, 1, 2, 6};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Locales& l = locales();
-  int pick = data[0] % 3;
+  int pick = data[0] % kLocales;
   uint32_t mode = kModes[(data[0] >> 2) & 3];
   uint32_t flags = (data[0] >> 4) & 1;
   // The engine's buffers carry their own length; no NUL after it.

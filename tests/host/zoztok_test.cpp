@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis_locale.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -31,6 +32,10 @@ struct Result {
 const std::string kZoztok = std::string(OSTRALE_BINARY_DIR) + "/zoztok";
 const std::string kSample = std::string(OSTRALE_SOURCE_DIR) + "/tests/data/sample.txt";
 const std::string kGolden = std::string(OSTRALE_SOURCE_DIR) + "/tests/data/sample.zoztok";
+const std::string kAnalysisSample =
+    std::string(OSTRALE_SOURCE_DIR) + "/tests/data/analysis-sample.txt";
+const std::string kAnalysisGolden =
+    std::string(OSTRALE_SOURCE_DIR) + "/tests/data/analysis-sample.zoztok";
 
 // Runs zoztok with the arguments (already quoted for the shell).
 Result run(const std::string& args, const std::string& input = "") {
@@ -127,6 +132,36 @@ TEST(Zoztok, SampleMatchesTheGoldenOutput) {
   }
   EXPECT_EQ(read_file(kGolden), r.out);
   EXPECT_EQ("", r.err);
+}
+
+// The analysis path over the test locale directory: attributes of the
+// tags, stems and noun phrases.
+TEST(Zoztok, AnalysedSampleMatchesTheGoldenOutput) {
+  AnalysisLocale data;
+  Result r = run("--locale '" + data.dir() + "' '" + kAnalysisSample + "'");
+  ASSERT_EQ(0, r.status) << r.err;
+  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
+    std::ofstream(kAnalysisGolden, std::ios::binary) << r.out;
+  }
+  EXPECT_EQ(read_file(kAnalysisGolden), r.out);
+  EXPECT_EQ("", r.err);
+  struct Line {
+    const char* text;
+  } const expected[] = {
+      {"phrase\t0\t0\tThe big dog\n"},
+      {"  feature\t0\tattr=4\tbig\n"},
+      {"  stem\t4\tattr=0\tdog\\u0080en\n"},
+      {"sentence-end\t30\t1\t!\n"},
+  };
+  for (const Line& l : expected)
+    EXPECT_NE(std::string::npos, r.out.find(l.text)) << l.text;
+  Result json = run("--json --locale '" + data.dir() + "' '" + kAnalysisSample + "'");
+  ASSERT_EQ(0, json.status) << json.err;
+  EXPECT_EQ(lines(r.out).size(), lines(json.out).size());
+  EXPECT_NE(std::string::npos, json.out.find("\"name\":\"phrase\",\"offset\":0"));
+  EXPECT_NE(std::string::npos, json.out.find("\"name\":\"phrase-end\""));
+  EXPECT_NE(std::string::npos, json.out.find("\"name\":\"stem\""));
+  EXPECT_NE(std::string::npos, json.out.find("\"text\":\"dog\\u0080en\""));
 }
 
 TEST(Zoztok, JsonHasOneObjectPerRecord) {
