@@ -2,6 +2,8 @@
 // language, and the general path's stages.
 #include "tokenization.h"
 
+#include "cha-tok.h"
+
 #include <string>
 
 #include "ostrale-platform-interface.h"
@@ -32,11 +34,7 @@ tokenization_interface* make_tokenization(const resource_configuration_interface
     if (segment.first_language_setting() == segment.end_language_setting())
         throw assertion_failure(segment.get_platform().get_memory_allocator(), "No language set in segment");
     const char* language = segment.first_language_setting()->language();
-    if (takes_cjk_path(language)) {
-        std::string description =
-            std::string("The CJK tokenization path (cha_tok_implementation) for \"") + language + "\" is not built yet";
-        throw resource_unspecified(description.c_str(), "cha_tok_implementation");
-    }
+    if (takes_cjk_path(language)) return new cha_tok_implementation(config, segment, language, encoding);
     return new tokenization_implementation(config, segment, encoding, find_phrases, disambiguate, record_found);
 }
 

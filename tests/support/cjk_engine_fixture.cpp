@@ -108,6 +108,11 @@ cjk_engine_data::cjk_engine_data(const std::string& language_name, const cjk_mac
     dir.write(p + "tagger", grouper_machine(machines.tagger));
     dir.write(p + "tagged-stemmer", grouper_machine(machines.tagged_stemmer));
     dir.write(p + "stemmer", grouper_machine(machines.stemmer));
+    // What the document analysis of the tokenization reads.
+    dir.write("std.analysis-markup-config", "");
+    for (const char* l : {language.c_str(), "english"})
+        dir.write(std::string(l) + "-std.analysis-language-config",
+                  "<sentence-ending-punct><item key=\"&#12290;\"/><item key=\".\"/></sentence-ending-punct>\n");
     dir.write("std.wordseg-config", flag("segment-whitespace", segment_whitespace) +
                                         flag("segment-hiragana-on-newline", hiragana_on_newline));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cha-wseg.h"
+#include "analysis_fixture.h"
 #include "cjk_engine_fixture.h"
 #include "codec_generator_support.h"
 #include "ostrale-analysis.h"
@@ -13,11 +14,7 @@ namespace {
 
 using namespace ostrale_test;
 
-std::string utf8_of(const text& t) {
-    std::u32string s;
-    for (uint i = 0; i < t.length(); ++i) s += static_cast<char32_t>(t.characters()[i].code());
-    return codec_test::utf8(s);
-}
+std::string utf8_of(const text& t) { return ostrale_test::utf8(t); }
 
 // Each token as "name@start-end#number", with "/tag" and "=stem" when made.
 std::vector<std::string> show(const cha_wseg_implementation& e) {

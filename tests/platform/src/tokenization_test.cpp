@@ -163,12 +163,12 @@ TEST_F(TokenizationTest, SegmentsWithoutLanguageOrOnTheCjkPathFailClearly) {
     for (const char* language : {"japanese", "simplified-chinese", "traditional-chinese"}) {
         ostrale_test::segment_pointer cjk = data.units({{"dog", 0}}, language);
         cjk->insert_language_setting_before(cjk->end_language_setting(), language_setting("english", 10, 20, 1));
+        // The CJK path, whose data this directory lacks.
         try {
-            make_tokenization(data.configuration, *cjk, nullptr, false, true, false);
+            delete_tokenization(make_tokenization(data.configuration, *cjk, nullptr, false, true, false));
             ADD_FAILURE() << language;
-        } catch (const resource_unspecified& f) {
-            EXPECT_STREQ(f.identification(), "cha_tok_implementation");
-            EXPECT_NE(std::string(f.what()).find(language), std::string::npos);
+        } catch (const failure& f) {
+            EXPECT_NE(std::string(f.what()).find(language), std::string::npos) << f.what();
         }
     }
     delete_tokenization(nullptr);
