@@ -70,8 +70,8 @@ ostrale_test::analysis_data& Data() {
         a->put("mem/std.analysis-markup-config", ostrale_test::config_file({{"paragraph-breaking-markup", {"p"}}}));
         a->put("mem/english-std.analysis-language-config",
                ostrale_test::config_file({{"sentence-ending-punct", {".", "!", "?"}}}));
-        a->put("mem/std.plaintext-config", ostrale_test::config_file({{"maximum-segment-size", {"65536"}},
-                                                                      {"paragraphs-in-segment", {"64"}}}));
+        a->put("mem/std.plaintext-config",
+               ostrale_test::config_file({{"maximum-segment-size", {"65536"}}, {"paragraphs-in-segment", {"64"}}}));
         return a;
     }();
     return *d;

@@ -26,14 +26,14 @@ class term {
 public:
     // The character class the segmenters give a term.
     enum attribute_type {
-        other_attribute = 0,         // mixed, digits, or neither words nor punctuation
-        punctuation_attribute = 1,   // punctuation characters only
-        word_attribute = 2,          // word characters only (no digits)
-        abbreviation_attribute = 4   // letters and periods, ending with a period
+        other_attribute = 0,        // mixed, digits, or neither words nor punctuation
+        punctuation_attribute = 1,  // punctuation characters only
+        word_attribute = 2,         // word characters only (no digits)
+        abbreviation_attribute = 4  // letters and periods, ending with a period
     };
 
-    term(const character* characters, uint length, attribute_type attribute, uint start, uint end,
-         const term* source, uint number)
+    term(const character* characters, uint length, attribute_type attribute, uint start, uint end, const term* source,
+         uint number)
         : next(nullptr),
           alternative(nullptr),
           s_name(characters, length),
@@ -120,7 +120,8 @@ struct group {
 // end_sentence (null: to the end of the document).
 struct paragraph {
     paragraph() : first_sentence(nullptr), end_sentence(nullptr), number(0) {}
-    paragraph(const sentence* first, const sentence* end, uint n) : first_sentence(first), end_sentence(end), number(n) {}
+    paragraph(const sentence* first, const sentence* end, uint n)
+        : first_sentence(first), end_sentence(end), number(n) {}
     const sentence* first_sentence;
     const sentence* end_sentence;
     uint number;
@@ -208,12 +209,12 @@ class tokenization_interface : public term_segmentation_interface,
                                public document_analysis_interface,
                                public tagging_interface {
 public:
+    using document_analysis_interface::end_sentence;
+    using document_analysis_interface::first_sentence;
     using normalization_interface::end_term;
     using normalization_interface::first_term;
     using term_segmentation_interface::end_term;
     using term_segmentation_interface::first_term;
-    using document_analysis_interface::end_sentence;
-    using document_analysis_interface::first_sentence;
 
     uint term_number_limit() const override = 0;
     platform_interface& get_platform() const override = 0;

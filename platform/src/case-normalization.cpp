@@ -119,8 +119,8 @@ case_normalization_implementation::~case_normalization_implementation() {}
 
 term* case_normalization_implementation::allocate_new_term(const text& name, const term* input) {
     void* p = s_arena.allocate(static_cast<uint>(sizeof(term)));
-    return new (p) term(name.characters(), name.length(), input->attribute, input->start, input->end, input,
-                        s_term_count++);
+    return new (p)
+        term(name.characters(), name.length(), input->attribute, input->start, input->end, input, s_term_count++);
 }
 
 term* case_normalization_implementation::mapped(const term* input) const {
@@ -225,7 +225,9 @@ enum variant_kind { lower_form, capitalised_form, first_letter_form, lower_capit
 
 // Whether a letter's case follows from the character before it, in the
 // variants of terms that mix words with other characters.
-bool breaks_capitalisation(uint c) { return c == '/' || c == '.' || c == '-' || is_separator_category(c) || is_control_space(c); }
+bool breaks_capitalisation(uint c) {
+    return c == '/' || c == '.' || c == '-' || is_separator_category(c) || is_control_space(c);
+}
 bool breaks_first_letter(uint c) { return c == '/' || is_separator_category(c) || is_control_space(c); }
 
 }  // namespace

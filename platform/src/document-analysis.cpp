@@ -66,9 +66,13 @@ bool document_analysis_implementation::is_close_quote(const text& t) {
     return false;
 }
 
-bool document_analysis_implementation::is_upper_case(uint c) { return (c >= 'A' && c <= 'Z') || c == 0xC6 || c == 0x152; }
+bool document_analysis_implementation::is_upper_case(uint c) {
+    return (c >= 'A' && c <= 'Z') || c == 0xC6 || c == 0x152;
+}
 
-bool document_analysis_implementation::is_lower_case(uint c) { return (c >= 'a' && c <= 'z') || c == 0xE6 || c == 0x153; }
+bool document_analysis_implementation::is_lower_case(uint c) {
+    return (c >= 'a' && c <= 'z') || c == 0xE6 || c == 0x153;
+}
 
 bool document_analysis_implementation::is_punctuation_or_number(const text& t) {
     for (uint i = 0; i < t.length(); ++i) {
@@ -150,14 +154,14 @@ document_analysis_implementation::document_analysis_implementation(const resourc
     if (s_settings.empty())
         throw assertion_failure(s_platform->get_memory_allocator(), "Term does not belong to any language-setting.");
     s_language_config = &s_implementation->get_analysis_language_config(config.analysis_language_config(),
-                                                                       s_settings.begin()->language(), nullptr);
+                                                                        s_settings.begin()->language(), nullptr);
     determine_paragraph_starts();
     determine_sentence_starts();
     construct_sentence_list();
     construct_abbreviation_sentence_ambiguity();
     compute_segment_paragraphs();
     s_language_config = &s_implementation->get_analysis_language_config(config.analysis_language_config(),
-                                                                       s_settings.begin()->language(), nullptr);
+                                                                        s_settings.begin()->language(), nullptr);
     process_sentences();
     determine_language_sentences();
 }
@@ -176,7 +180,7 @@ const analysis_language_config& document_analysis_implementation::get_current_la
             throw assertion_failure(s_platform->get_memory_allocator(),
                                     "Term does not belong to any language-setting.");
         s_language_config = &s_implementation->get_analysis_language_config(s_config.analysis_language_config(),
-                                                                           s_current_setting->language(), nullptr);
+                                                                            s_current_setting->language(), nullptr);
     }
     return *s_language_config;
 }
@@ -212,8 +216,10 @@ void document_analysis_implementation::process_markup_tree(sequence<markup>::con
             s_sentence_breaks.push_back(m.start());
         }
         if (m.start() < m.end()) {
-            if (s_markup_config->is_title_enclosing_markup(name)) s_title_ranges.push_back(offset_pair{m.start(), m.end()});
-            if (s_markup_config->is_query_enclosing_markup(name)) s_query_ranges.push_back(offset_pair{m.start(), m.end()});
+            if (s_markup_config->is_title_enclosing_markup(name))
+                s_title_ranges.push_back(offset_pair{m.start(), m.end()});
+            if (s_markup_config->is_query_enclosing_markup(name))
+                s_query_ranges.push_back(offset_pair{m.start(), m.end()});
         }
         if (s_markup_config->is_document_enclosing_markup(name) && m.end() > 0) s_document_end = m.end();
         if (m.first_markup() != m.end_markup()) stack.push_back(level{m.first_markup(), m.end_markup()});
@@ -236,7 +242,7 @@ void document_analysis_implementation::determine_paragraph_starts() {
 }
 
 const term* document_analysis_implementation::skip_sentence_followers(const term* t, const term*& last,
-                                                                       const term* stop) {
+                                                                      const term* stop) {
     last = t;
     const term* u = t->next;
     while (u != s_end && u != stop && !info(u).markup_break &&
@@ -258,7 +264,8 @@ bool document_analysis_implementation::is_sentence_ending(const analysis_languag
     if (&config != s_ending_config) {
         s_ending_config = &config;
         s_longest_ending = 0;
-        for (const text& e : config.sentence_ending_punct_set()) s_longest_ending = std::max(s_longest_ending, e.length());
+        for (const text& e : config.sentence_ending_punct_set())
+            s_longest_ending = std::max(s_longest_ending, e.length());
     }
     return t.length() <= s_longest_ending && config.is_sentence_ending_punct(t);
 }
@@ -376,8 +383,8 @@ sentence* document_analysis_implementation::make_sentence(const term* first, con
         end = narrowed.end;
     }
     if (first == end) return nullptr;
-    sentence* s = new (s_arena.allocate(static_cast<uint>(sizeof(sentence)))) sentence(first, end, false, false,
-                                                                                       s_sentence_count++);
+    sentence* s = new (s_arena.allocate(static_cast<uint>(sizeof(sentence))))
+        sentence(first, end, false, false, s_sentence_count++);
     s_sentences.push_back(s);
     return s;
 }
@@ -630,7 +637,8 @@ const sentence* document_analysis_implementation::first_sentence(
     return found == s_first_by_start.end() ? nullptr : found->second;
 }
 
-const sentence* document_analysis_implementation::end_sentence(sequence<language_setting>::const_iterator setting) const {
+const sentence* document_analysis_implementation::end_sentence(
+    sequence<language_setting>::const_iterator setting) const {
     auto found = s_end_by_end.find(setting->end());
     return found == s_end_by_end.end() ? nullptr : found->second;
 }

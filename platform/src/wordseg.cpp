@@ -51,7 +51,7 @@ lent_lexicon::~lent_lexicon() {
 
 // --- character classes ----------------------------------------------------------------
 
-
+// clang-format off
 bool segmenter::handle_punct_char(uint c) {
     switch (c) {
         case 0x22: case 0x3A: case 0x3B: case 0x3F: case 0x5B: case 0x5D: case 0x7B: case 0x7C: case 0x7D:
@@ -62,7 +62,9 @@ bool segmenter::handle_punct_char(uint c) {
             return (c >= 0x2012 && c <= 0x2018) || (c >= 0x201A && c <= 0x201F);
     }
 }
+// clang-format on
 
+// clang-format off
 bool segmenter::is_dash(uint c) {
     switch (c) {
         case 0x2D: case 0xAD: case 0x058A: case 0x1806: case 0x207B: case 0x208B: case 0x2212: case 0x301C:
@@ -72,6 +74,7 @@ bool segmenter::is_dash(uint c) {
             return c >= 0x2010 && c <= 0x2015;
     }
 }
+// clang-format on
 
 term::attribute_type segmenter::determine_token_attribute(const character* c, uint n) {
     bool letters = true, punctuation = true;
@@ -467,6 +470,7 @@ void word_segmentation_implementation::adjust_offsets(const text_unit& unit, con
 
 // --- phrases ----------------------------------------------------------------------------
 
+// clang-format off
 bool word_segmentation_implementation::is_apostrophe_like(uint c) {
     switch (c) {
         case 0x27: case 0xB4: case 0x2B9: case 0x2BC: case 0x2C8: case 0x2CA: case 0x55A: case 0x55B:
@@ -476,6 +480,7 @@ bool word_segmentation_implementation::is_apostrophe_like(uint c) {
             return false;
     }
 }
+// clang-format on
 
 uint word_segmentation_implementation::lookup_phrase_type(const text& t) {
     suballocator arena(1024, 2.0f);

@@ -90,7 +90,8 @@ public:
 
     // Character classes of the segmentation.
     static bool atmospheric_char(uint c) {
-        return c <= 0x20 || (c >= 0x7F && (analysis_characters::is_white_space(c) || analysis_characters::is_control_space(c)));
+        return c <= 0x20 ||
+               (c >= 0x7F && (analysis_characters::is_white_space(c) || analysis_characters::is_control_space(c)));
     }
     static bool handle_punct_char(uint c);
     static bool is_dash(uint c);

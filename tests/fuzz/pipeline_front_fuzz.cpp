@@ -24,8 +24,8 @@ void check(bool condition) {
 ostrale_test::analysis_data& data() {
     static ostrale_test::analysis_data* d = [] {
         auto* a = new ostrale_test::analysis_data;
-        const ostrale_test::string_pairs segmenter = {{"a,", "a ,"}, {"can't", "can not"}, {"ab'cd", "ab 'cd"},
-                                                      {"x.y", "x . y"}};
+        const ostrale_test::string_pairs segmenter = {
+            {"a,", "a ,"}, {"can't", "can not"}, {"ab'cd", "ab 'cd"}, {"x.y", "x . y"}};
         const ostrale_test::string_pairs abbreviations = {{"U.S.", "U.S."}, {"e.g.", "e.g."}, {"St.", "St."}};
         const ostrale_test::string_pairs multiwords = {
             {"new", "xP"}, {"new york", "xP"}, {"new york", "xC"}, {"rock '", "xP"}, {"rock ' n", "xC"}};

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "codec_generator_support.h"
+#include "fsmlexicon.h"
+#include "lexicon.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-extend.h"
 #include "ostrale-plain-text-generator.h"
-#include "lexicon.h"
 #include "wordseg.h"
-#include "fsmlexicon.h"
 
 namespace ostrale_test {
 
@@ -41,7 +41,8 @@ analysis_data::analysis_data() : platform(heap, files, platform_threading_enable
     abbreviations({});
     multiwords({});
     files.put("mem/std.list-item", analysis_machine({{"li", "li"}}));
-    files.put("mem/std.plaintext-config", config_file({{"maximum-segment-size", {"100000"}}, {"paragraphs-in-segment", {"100000"}}}));
+    files.put("mem/std.plaintext-config",
+              config_file({{"maximum-segment-size", {"100000"}}, {"paragraphs-in-segment", {"100000"}}}));
     files.put("mem/std.wordseg-config", "");
     files.put("mem/std.analysis-markup-config", "");
     files.put("mem/english-std.analysis-language-config", config_file({{"sentence-ending-punct", {".", "!", "?"}}}));
@@ -215,7 +216,8 @@ uint hand_analysis::paragraph_number_limit() const { return static_cast<uint>(s_
 
 std::string words_of(const sentence* s) {
     std::string out;
-    for (const term* t = s->first_token; t != s->end_token; t = t->next) out += (out.empty() ? "" : " ") + utf8(t->name());
+    for (const term* t = s->first_token; t != s->end_token; t = t->next)
+        out += (out.empty() ? "" : " ") + utf8(t->name());
     return out;
 }
 

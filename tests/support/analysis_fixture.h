@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fsm_fixture.h"
+#include "ostrale-analysis.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-generator.h"
-#include "ostrale-analysis.h"
 #include "ostrale-platform-implementation.h"
 #include "ostrale-resource-configuration.h"
 #include "ostrale-segment.h"
@@ -110,8 +110,8 @@ public:
 
     // A setting over [n*100, n*100+99) for its running number n.
     ostrale::sequence<ostrale::language_setting>::const_iterator add_setting(const char* language,
-                                                                           const ostrale::sentence* first,
-                                                                           const ostrale::sentence* end);
+                                                                             const ostrale::sentence* first,
+                                                                             const ostrale::sentence* end);
     // A sentence over first..end numbered in order, chained after the last
     // chained one when chained.
     ostrale::sentence* add(const ostrale::term* first, const ostrale::term* end, bool chained = true);
@@ -132,7 +132,8 @@ public:
         ostrale::sequence<ostrale::markup>::const_iterator) const override;
     const ostrale::sentence* first_sentence(ostrale::sequence<ostrale::markup>::const_iterator) const override;
     const ostrale::sentence* end_sentence(ostrale::sequence<ostrale::markup>::const_iterator) const override;
-    const ostrale::sentence* first_sentence(ostrale::sequence<ostrale::language_setting>::const_iterator) const override;
+    const ostrale::sentence* first_sentence(
+        ostrale::sequence<ostrale::language_setting>::const_iterator) const override;
     const ostrale::sentence* end_sentence(ostrale::sequence<ostrale::language_setting>::const_iterator) const override;
     const ostrale::sentence* first_bibliography_sentence() const override { return nullptr; }
     const ostrale::sentence* end_bibliography_sentence() const override { return nullptr; }

@@ -47,11 +47,10 @@ TEST(AnalysisRecordsTest, SentenceTakesItsOffsetsFromItsFirstAndLastToken) {
         int end;  // -1: the sentence runs to the end of the chain
         uint start, stop;
     } rows[] = {
-        {0, 1, 0, 3},   // one token: that token's offsets
-        {0, 3, 0, 11},  // up to the token before end_token
-        {1, -1, 4, 13}, // to the end of the chain
-        {3, -1, 12, 13},
-        {2, 2, 8, 8},   // empty: ends where it starts
+        {0, 1, 0, 3},                   // one token: that token's offsets
+        {0, 3, 0, 11},                  // up to the token before end_token
+        {1, -1, 4, 13},                 // to the end of the chain
+        {3, -1, 12, 13}, {2, 2, 8, 8},  // empty: ends where it starts
     };
     for (const row& r : rows) {
         sentence s(tokens.at(r.first), r.end < 0 ? nullptr : tokens.at(r.end), false, false, 7);

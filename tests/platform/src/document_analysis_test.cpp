@@ -77,8 +77,7 @@ struct boundary_case {
     std::vector<std::pair<std::string, strings>> language = {};
 };
 
-class DocumentAnalysisBoundaries : public DocumentAnalysisTest,
-                                   public ::testing::WithParamInterface<boundary_case> {};
+class DocumentAnalysisBoundaries : public DocumentAnalysisTest, public ::testing::WithParamInterface<boundary_case> {};
 
 TEST_P(DocumentAnalysisBoundaries, SplitsSentences) {
     const boundary_case& c = GetParam();
@@ -88,19 +87,21 @@ TEST_P(DocumentAnalysisBoundaries, SplitsSentences) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DocumentAnalysisBoundaries,
-    ::testing::Values(
-        boundary_case{"PeriodThenCapital", "Two words . Next one .", {"Two words .", "Next one ."}},
-        boundary_case{"TouchingWordIsNoBoundary", "Two words ~. ~Next one", {"Two words . Next one"}},
-        boundary_case{"ClosingMarksStayWithTheSentence", "Yes ~. ~) ~\xE2\x80\x9D Then go .",
-                      {"#Yes . ) \xE2\x80\x9D", "Then go ."}},
-        boundary_case{"LowerCaseWordGoesOn", "the end . and more", {"the end . and more"}},
-        boundary_case{"ListedSentenceStart", "the end . and more", {"the end .", "and more"},
-                      {{"sentence-starts", {"and"}}}},
-        boundary_case{"DigitStarts", "the end . 42 more", {"the end .", "42 more"}},
-        boundary_case{"OpeningBracketStarts", "the end . ( aside )", {"the end .", "( aside )"}},
-        boundary_case{"OpeningQuoteStarts", "he said . \" go \"", {"he said .", "\" go \""}},
-        boundary_case{"ExclamationAndQuestion", "Stop ! Why ? No", {"#Stop !", "#Why ?", "#No"}},
-        boundary_case{"UnlistedMarkIsNoEnd", "one ; Two", {"one ; Two"}}),
+    ::testing::Values(boundary_case{"PeriodThenCapital", "Two words . Next one .", {"Two words .", "Next one ."}},
+                      boundary_case{"TouchingWordIsNoBoundary", "Two words ~. ~Next one", {"Two words . Next one"}},
+                      boundary_case{"ClosingMarksStayWithTheSentence",
+                                    "Yes ~. ~) ~\xE2\x80\x9D Then go .",
+                                    {"#Yes . ) \xE2\x80\x9D", "Then go ."}},
+                      boundary_case{"LowerCaseWordGoesOn", "the end . and more", {"the end . and more"}},
+                      boundary_case{"ListedSentenceStart",
+                                    "the end . and more",
+                                    {"the end .", "and more"},
+                                    {{"sentence-starts", {"and"}}}},
+                      boundary_case{"DigitStarts", "the end . 42 more", {"the end .", "42 more"}},
+                      boundary_case{"OpeningBracketStarts", "the end . ( aside )", {"the end .", "( aside )"}},
+                      boundary_case{"OpeningQuoteStarts", "he said . \" go \"", {"he said .", "\" go \""}},
+                      boundary_case{"ExclamationAndQuestion", "Stop ! Why ? No", {"#Stop !", "#Why ?", "#No"}},
+                      boundary_case{"UnlistedMarkIsNoEnd", "one ; Two", {"one ; Two"}}),
     [](const ::testing::TestParamInfo<boundary_case>& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentAnalysisTest, TouchingIsABoundaryInJapaneseChineseAndKorean) {
@@ -139,10 +140,18 @@ TEST_F(DocumentAnalysisTest, AmbiguousAbbreviationsGiveEveryWayOfSplitting) {
     } rows[] = {
         {"one abbreviation", "met Dr. Smith here", {}, {}, {"met Dr. Smith here", "met Dr. | Smith here"}, 3},
         {"listed as never ending", "met Dr. Smith here", {}, {"Dr."}, {"met Dr. Smith here"}, 1},
-        {"more pieces than the limit", "met Dr. Smith here", {{"sentence-ambiguity-limit", {"1"}}}, {},
-         {"met Dr. Smith here"}, 1},
-        {"ambiguity switched off", "met Dr. Smith here", {{"sentence-ambiguity-limit", {"0"}}}, {},
-         {"met Dr. Smith here"}, 1},
+        {"more pieces than the limit",
+         "met Dr. Smith here",
+         {{"sentence-ambiguity-limit", {"1"}}},
+         {},
+         {"met Dr. Smith here"},
+         1},
+        {"ambiguity switched off",
+         "met Dr. Smith here",
+         {{"sentence-ambiguity-limit", {"0"}}},
+         {},
+         {"met Dr. Smith here"},
+         1},
         {"lower-case follower", "met Dr. smith here", {}, {}, {"met Dr. smith here"}, 1},
         {"too short", "met D. Smith here", {}, {}, {"met D. Smith here"}, 1},
         {"at the sentence's end", "met the Drs.", {}, {}, {"met the Drs."}, 1},
@@ -306,8 +315,8 @@ TEST_F(DocumentAnalysisTest, SentencesOfEachLanguageSetting) {
     }
     // Three . (10-16) starts in the first setting and ends after its end:
     // the first setting's end sentence is the one after it.
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                       {"One .", "Four ."}, {"Four .", "-"}, {"-", "-"}}));
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, std::string>>{{"One .", "Four ."}, {"Four .", "-"}, {"-", "-"}}));
 }
 
 TEST_F(DocumentAnalysisTest, SegmentWithoutTermsHasNoSentences) {
@@ -414,10 +423,9 @@ namespace {
 TEST(DocumentAnalysisPipeline, MarkupDocumentTitlesQueriesAndOffsets) {
     analysis_data data;
     data.put("mem/std.html-config", "<empty-markup><item key=\"br\"/></empty-markup>\n");
-    data.put("mem/std.analysis-markup-config",
-             config_file({{"title-enclosing-markup", {"title"}},
-                          {"query-enclosing-markup", {"q"}},
-                          {"paragraph-breaking-markup", {"p", "title", "q"}}}));
+    data.put("mem/std.analysis-markup-config", config_file({{"title-enclosing-markup", {"title"}},
+                                                            {"query-enclosing-markup", {"q"}},
+                                                            {"paragraph-breaking-markup", {"p", "title", "q"}}}));
     const std::string document =
         "<html><head><title>big news</title></head><body><p>Caf&eacute; &amp; bar. Next one.</p>"
         "<q>new york</q></body></html>";

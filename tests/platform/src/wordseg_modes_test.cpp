@@ -42,19 +42,23 @@ TEST(PhraseJoining, KnownRunsBecomeOneTerm) {
         std::vector<std::pair<std::string, std::string>> kinds;
         strings expected;
     } rows[] = {
-        {"longest phrase wins", "in new york city now",
+        {"longest phrase wins",
+         "in new york city now",
          {{"new", "P"}, {"new york", "PC"}, {"new york city", "C"}},
          {"in@0-2/2", "now@17-20/2", "new york city@3-16/0"}},
-        {"shorter phrase when the longer is unknown", "in new york now",
+        {"shorter phrase when the longer is unknown",
+         "in new york now",
          {{"new", "P"}, {"new york", "PC"}, {"new york now", "A"}},
          {"in@0-2/2", "now@12-15/2", "new york@3-11/0"}},
-        {"prefix without an end joins nothing", "in new york",
-         {{"new", "P"}, {"new york", "P"}}, {"in@0-2/2", "new@3-6/2", "york@7-11/2"}},
-        {"blanks around apostrophes go", "rock ' n ' roll !",
+        {"prefix without an end joins nothing",
+         "in new york",
+         {{"new", "P"}, {"new york", "P"}},
+         {"in@0-2/2", "new@3-6/2", "york@7-11/2"}},
+        {"blanks around apostrophes go",
+         "rock ' n ' roll !",
          {{"rock", "P"}, {"rock '", "P"}, {"rock ' n", "P"}, {"rock ' n '", "P"}, {"rock ' n ' roll", "C"}},
          {"!@16-17/1", "rock'n'roll@0-15/0"}},
-        {"punctuation starts no phrase", "' n",
-         {{"'", "P"}, {"' n", "C"}}, {"'@0-1/1", "n@2-3/2"}},
+        {"punctuation starts no phrase", "' n", {{"'", "P"}, {"' n", "C"}}, {"'@0-1/1", "n@2-3/2"}},
     };
     for (const row& r : rows) {
         analysis_data data;
@@ -85,8 +89,8 @@ TEST(PhraseJoining, NothingIsJoinedUnlessAsked) {
 
 // --- the text-based segmentation -------------------------------------------------
 
-std::string unsupported(const std::string& language, const char* whitespace, const char* punctuation,
-                        const char* order, const strings& filter = {}) {
+std::string unsupported(const std::string& language, const char* whitespace, const char* punctuation, const char* order,
+                        const strings& filter = {}) {
     auto list = [&](const char* key, const strings& items) {
         std::string out = std::string("<") + key + "><list key=\"" + language + "\">";
         for (const std::string& i : items) out += "<item key=\"" + i + "\"/>";
@@ -107,14 +111,29 @@ TEST(TextBasedSegmentation, PiecesAndNgramsAsConfigured) {
         const char* text;
         strings expected;
     } rows[] = {
-        {"white space", unsupported("english", "true", nullptr, "0"), "ab, cd ef", {"ab,@0-3/0", "cd@4-6/0", "ef@7-9/0"}},
-        {"white space and punctuation", unsupported("english", "true", "true", "0"), "ab, cd", {"ab@0-2/0", "cd@4-6/0"}},
+        {"white space",
+         unsupported("english", "true", nullptr, "0"),
+         "ab, cd ef",
+         {"ab,@0-3/0", "cd@4-6/0", "ef@7-9/0"}},
+        {"white space and punctuation",
+         unsupported("english", "true", "true", "0"),
+         "ab, cd",
+         {"ab@0-2/0", "cd@4-6/0"}},
         {"neither: the unit whole", unsupported("english", "false", "false", "0"), "ab cd", {"ab cd@0-5/0"}},
         {"bigrams", unsupported("english", "true", nullptr, "2"), "abc d", {"ab@0-2/0", "bc@1-3/0"}},
-        {"order above five is five", unsupported("english", "true", nullptr, "12"), "abcdef", {"abcde@0-5/0", "bcdef@1-6/0"}},
+        {"order above five is five",
+         unsupported("english", "true", nullptr, "12"),
+         "abcdef",
+         {"abcde@0-5/0", "bcdef@1-6/0"}},
         {"filter words are left out", unsupported("english", "true", nullptr, "0", {"the"}), "the cat", {"cat@4-7/0"}},
-        {"filter words among n-grams", unsupported("english", "true", nullptr, "2", {"bc"}), "abcd", {"ab@0-2/0", "cd@2-4/0"}},
-        {"the other language's settings", unsupported("other", "true", nullptr, "0"), "ab cd", {"ab@0-2/0", "cd@3-5/0"}},
+        {"filter words among n-grams",
+         unsupported("english", "true", nullptr, "2", {"bc"}),
+         "abcd",
+         {"ab@0-2/0", "cd@2-4/0"}},
+        {"the other language's settings",
+         unsupported("other", "true", nullptr, "0"),
+         "ab cd",
+         {"ab@0-2/0", "cd@3-5/0"}},
         {"no settings at all", "", "ab cd", {"ab cd@0-5/0"}},
     };
     for (const row& r : rows) {

@@ -93,10 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
         token_case{"PrefixNotListed", "(re)enter", {"(@0-1/1", "re@1-3/2", ")@3-4/1", "enter@4-9/2"}},
         token_case{"PrefixBeforeOneLetterStaysWhole", "(re)e", {"(re)e@0-5/0"}, {}, {}, {{"prefix-morphemes", {"re"}}}},
         token_case{"ParenthesisAfterOneLetterStaysWhole", "a(b)c", {"a(b)c@0-5/0"}},
-        token_case{"ParenthesisedPartBeforeAPeriod", "friend(s).", {"friends@0-9/2", ".@9-10/1"}, {}, {},
+        token_case{"ParenthesisedPartBeforeAPeriod",
+                   "friend(s).",
+                   {"friends@0-9/2", ".@9-10/1"},
+                   {},
+                   {},
                    {{"suffix-morphemes", {"s"}}}},
         token_case{"OnlyWhiteSpace", " \t  ", {}},
-        token_case{"NonBreakingSpaceSeparates", "a\xC2\xA0" "b", {"a@0-1/2", "b@2-3/2"}},
+        token_case{"NonBreakingSpaceSeparates",
+                   "a\xC2\xA0"
+                   "b",
+                   {"a@0-1/2", "b@2-3/2"}},
         // The decoder splits an accented letter into its base and mark.
         token_case{"AccentedLetters", "caf\xC3\xA9 na\xC3\xAFve", {"cafe\xCC\x81@0-5/2", "nai\xCC\x88ve@6-12/2"}}),
     [](const ::testing::TestParamInfo<token_case>& info) { return std::string(info.param.name); });
@@ -193,7 +200,8 @@ TEST(WordSegmentationOffsets, GapsShiftTheTermsAfterThem) {
         word_segmentation_implementation::adjust_offsets(unit, &before, tokens);
         strings shown;
         for (const term* t = &ab; t; t = t->next)
-            shown.push_back(ostrale_test::utf8(t->name()) + "@" + std::to_string(t->start) + "-" + std::to_string(t->end));
+            shown.push_back(ostrale_test::utf8(t->name()) + "@" + std::to_string(t->start) + "-" +
+                            std::to_string(t->end));
         EXPECT_EQ(shown, r.expected) << r.name;
         EXPECT_EQ(before.start, 0u) << "terms of earlier units stay";
     }
@@ -328,22 +336,28 @@ TEST_F(WordSegmentationTest, HugeRunsAreCutWithoutDeepRecursionOrSquareCost) {
         uint expected_tokens;
     } rows[] = {
         {"periods", std::string(100000, '.'), 100000},
-        {"parenthesised letters", [] {
+        {"parenthesised letters",
+         [] {
              std::string s;
              for (int i = 0; i < 30000; ++i) s += "(a)";
              return s;
-         }(), 1},
-        {"parenthesised letters in short chunks", [] {
+         }(),
+         1},
+        {"parenthesised letters in short chunks",
+         [] {
              std::string s;
              for (int i = 0; i < 30000; ++i) s += "(a)(b)c ";
              return s;
-         }(), 30000 * 4},
+         }(),
+         30000 * 4},
         {"one long word", std::string(200000, 'x'), 1},
-        {"long mixed chunk", [] {
+        {"long mixed chunk",
+         [] {
              std::string s;
              for (int i = 0; i < 50000; ++i) s += "a'";
              return s;
-         }(), 1},
+         }(),
+         1},
         {"hard punctuation", std::string(100000, ';'), 100000},
     };
     for (const row& r : rows) {
@@ -354,7 +368,9 @@ TEST_F(WordSegmentationTest, HugeRunsAreCutWithoutDeepRecursionOrSquareCost) {
 }
 
 TEST_F(WordSegmentationTest, MalformedUtf8BecomesReplacementCharacters) {
-    strings got = tokens("ab\xFF\xFE" "cd ok");
+    strings got = tokens(
+        "ab\xFF\xFE"
+        "cd ok");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1], "ok@7-9/2");
 }
