@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -103,11 +104,10 @@ void check_file_name(const std::string& name) {
 // The path with every link and "." or ".." part resolved; empty when it
 // cannot be resolved (it does not exist, or a part of it is unreadable).
 std::string resolved(const char* path) {
-    char* real = ::realpath(path, nullptr);
+    // Freed also when the copy runs out of memory.
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(path, nullptr), &std::free);
     if (!real) return std::string();
-    std::string result(real);
-    std::free(real);
-    return result;
+    return std::string(real.get());
 }
 
 // Whether the file the path leads to, after every link is followed, lies
@@ -187,19 +187,17 @@ byte_stream_interface* file_accessor::get(const resource_spec_interface& spec, c
     // could still lead out of it, so the resolved path is checked before the
     // open (nothing outside is opened at all) and again on the open file.
     if (!resolves_inside(path, s_dir, nullptr)) refuse("file", path);
-    file_byte_stream* stream;
+    std::unique_ptr<file_byte_stream> stream;
     try {
-        stream = new file_byte_stream(path);
+        stream.reset(new file_byte_stream(path));
     } catch (const file_not_found& missing) {
         std::string description = std::string("Failed to load resource: ") + missing.what();
         throw resource_load_failure(description.c_str(), missing.file());
     }
+    // The second check may itself run out of memory: the stream goes then too.
     struct stat opened;
-    if (::fstat(fileno(stream->file()), &opened) != 0 || !resolves_inside(path, s_dir, &opened)) {
-        delete stream;
-        refuse("file", path);
-    }
-    return stream;
+    if (::fstat(fileno(stream->file()), &opened) != 0 || !resolves_inside(path, s_dir, &opened)) refuse("file", path);
+    return stream.release();
 }
 
 void file_accessor::deallocate_byte_stream(byte_stream_interface* stream) {

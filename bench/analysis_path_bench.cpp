@@ -1,0 +1,163 @@
+// "TokTokenize" through the loaded module on the analysis path (the kit's
+// word segmentation, sentences, tagging and noun phrases over the tests'
+// English data) against the character tokenizer of the same locale
+// directory ("-no_pos") on the same text; and the analysis path on 8
+// threads, one locale each over the shared platform, against 1.
+//
+// Text: the King James Bible (Debian bible-kjv's "bible" command), or the
+// file named by $ZOZ_BENCH_BOOK; its first 2 MB.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis_locale.h"
+#include "pel_locale.h"
+#include "zoz_module.h"
+
+namespace {
+
+const size_t kTextBytes = 2u << 20;
+const size_t kBufferBytes = 16u << 10;  // as zoztok hands them over
+const int kMaxThreads = 8;
+
+std::string ReadCommand(const char* command) {
+  std::string out;
+  FILE* p = popen(command, "r");
+  if (!p) return out;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+const std::string& Text() {
+  static const std::string text = [] {
+    const char* book = getenv("ZOZ_BENCH_BOOK");
+    std::string t;
+    if (book) {
+      std::ifstream in(book, std::ios::binary);
+      std::ostringstream all;
+      all << in.rdbuf();
+      t = all.str();
+    } else {
+      t = ReadCommand("bible -f gen1:1-rev22:21 2>/dev/null");
+    }
+    if (t.size() > kTextBytes) t.resize(kTextBytes);
+    return t;
+  }();
+  return text;
+}
+
+// The module and the locales, opened once from one thread: opening is not
+// for several threads at a time.
+struct Locales {
+  ZozModule module;
+  AnalysisLocale data;
+  std::vector<std::unique_ptr<PelLocale>> analysed;
+  std::vector<void*> analysedStates;
+  std::unique_ptr<PelLocale> characters;
+  void* charactersState = nullptr;
+  std::string error;
+
+  Locales() {
+    if (!module.loaded()) {
+      error = module.error();
+      return;
+    }
+    for (int i = 0; i < kMaxThreads; ++i) {
+      analysed.emplace_back(new PelLocale(data.dir(), "en", ""));
+      analysedStates.push_back(nullptr);
+      if (module.localeInit(analysed.back()->get(), &analysedStates.back()) != 0)
+        error = "LocaleInit failed";
+    }
+    characters.reset(new PelLocale(data.dir(), "en", "-no_pos"));
+    if (module.localeInit(characters->get(), &charactersState) != 0) error = "LocaleInit failed";
+  }
+};
+
+Locales& Open() {
+  static Locales* l = new Locales();
+  return *l;
+}
+
+// Tokenizes the whole text in buffers as the engine hands them over; the
+// number of records, or -1 when a call fails. phrases counts the noun-phrase
+// records: none means the analysis fell back to the character tokenizer.
+long TokenizeAll(const ZozModule& m, _Locale* locale, void* st, const std::string& text, long& phrases) {
+  long records = 0;
+  phrases = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t len = std::min(kBufferBytes, text.size() - at);
+    _PelTokInitArg init = {0, 0, 0, st};
+    void* back = nullptr;
+    m.tokInit(locale, &init, &back);
+    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.data() + at),
+                           static_cast<uint32_t>(len),
+                           at + len < text.size() ? PEL_TOK_MORE_TEXT : 0u, 0, st};
+    _PelTokenizeOut* out = nullptr;
+    if (m.tokTokenize(locale, &arg, &out) != 0 || !out || out->bytes == 0) return -1;
+    records += out->count;
+    for (int i = 0; i < out->count; ++i) phrases += out->tokens[i].kind == PEL_TOK_NOUN_PHRASE;
+    at += out->bytes;
+    m.tokTokenFree(locale, st, nullptr, out);
+    m.tokFree(locale, st, nullptr);
+  }
+  return records;
+}
+
+void Run(benchmark::State& state, _Locale* locale, void* st) {
+  Locales& l = Open();
+  const std::string& text = Text();
+  if (!l.error.empty() || text.empty()) {
+    state.SkipWithError(!l.error.empty() ? l.error.c_str()
+                                          : "text not available (install bible-kjv or set ZOZ_BENCH_BOOK)");
+    return;
+  }
+  long records = 0, phrases = 0;
+  for (auto _ : state) {
+    records = TokenizeAll(l.module, locale, st, text, phrases);
+    if (records < 0) {
+      state.SkipWithError("TokTokenize failed");
+      break;
+    }
+    benchmark::DoNotOptimize(records);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["records"] = static_cast<double>(records);
+  state.counters["phrases"] = static_cast<double>(phrases);
+}
+
+void BM_AnalysisPath(benchmark::State& state) {
+  Locales& l = Open();
+  int i = state.thread_index();
+  if (l.analysed.size() <= static_cast<size_t>(i)) {
+    state.SkipWithError(l.error.empty() ? "no locale" : l.error.c_str());
+    return;
+  }
+  Run(state, l.analysed[i]->get(), l.analysedStates[i]);
+}
+
+void BM_CharacterTokenizer(benchmark::State& state) {
+  Locales& l = Open();
+  if (!l.characters) {
+    state.SkipWithError(l.error.c_str());
+    return;
+  }
+  Run(state, l.characters->get(), l.charactersState);
+}
+
+BENCHMARK(BM_CharacterTokenizer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnalysisPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(kMaxThreads);
+
+}  // namespace
+
+BENCHMARK_MAIN();
