@@ -95,13 +95,15 @@ public:
         uchar kind;
         bool to_type;  // the list at to starts with *TYPE*
     };
-    static constexpr uint steps_size = 4096;  // direct-mapped: a clash overwrites
+    // Direct-mapped, a clash overwrites; small enough for the first-level
+    // cache.
+    static constexpr uint steps_size = 1024;
 
     grouper_workspace() : arcs_steps(), s_steps(new step[steps_size]()) {}
     grouper_workspace(const grouper_workspace&) = delete;
     grouper_workspace& operator=(const grouper_workspace&) = delete;
 
-    step& slot(uint from, uchar byte) { return s_steps[((from * 31u + byte) * 2654435761u) >> 20]; }
+    step& slot(uint from, uchar byte) { return s_steps[((from * 31u + byte) * 2654435761u) >> 22]; }
 
     // The steps from the pattern arcs of the machine at arcs_at, by byte:
     // every pass starts there.

@@ -121,8 +121,8 @@ inline bool same_name(const text& a, const text& b) {
 
 }  // namespace
 
-uint bidirectional_hashtable::probe_symbol(const text& name) const {
-    uint home = slot_of(hash_text(name)), i = home;
+uint bidirectional_hashtable::probe_symbol(const text& name, uint hash) const {
+    uint home = slot_of(hash), i = home;
     while (s_symbols[i].used && !same_name(s_symbols[i].name, name)) {
         i = (i + 1) % s_size;
         if (i == home) throw hashtable_vector_overflow("Hashtable vector overflow");
@@ -145,8 +145,12 @@ const bidirectional_hashtable::entry& bidirectional_hashtable::find_code(uint co
 }
 
 const bidirectional_hashtable::entry& bidirectional_hashtable::find_symbol(const text& name) const {
+    return find_symbol(name, hash_text(name));
+}
+
+const bidirectional_hashtable::entry& bidirectional_hashtable::find_symbol(const text& name, uint hash) const {
     static const entry none{false, text(), 0};
-    return s_size == 0 ? none : s_symbols[probe_symbol(name)];
+    return s_size == 0 ? none : s_symbols[probe_symbol(name, hash)];
 }
 
 // --- start states ----------------------------------------------------------------------
@@ -615,10 +619,18 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
     const uint n = tags.length();
     for (uint i = 0; i < n; ++i) {
         if (!(w[i] == s_tag_open)) throw internal_assertion_failure("assertion failed (ch == tag_open) in fsmread");
-        uint close = i + 1;
-        while (close < n && !(w[close] == s_tag_close)) ++close;
+        // The name's end and its hash in one pass.
+        uint close = i + 1, h = 0;
+        const uint end_code = s_tag_close.code();
+        for (; close < n; ++close) {
+            const uint c = w[close].code();
+            if (c == end_code) break;
+            h = (h << 4) + c;
+            const uint g = h & 0xF0000000u;
+            if (g != 0) h = h ^ (g >> 24) ^ g;
+        }
         if (close == n) tag_syntax(tags);
-        const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, close - i - 1));
+        const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, close - i - 1), h);
         if (e.used && (e.code & 0x3FF) == 0 && class_first() && p + 3 < size) {
             output[p++] = class_of(e.code);  // most tags: a class byte alone
         } else if (e.used) {

@@ -135,6 +135,8 @@ public:
     // The slot of the key, or the empty slot where it would go.
     const entry& find_code(uint code) const;
     const entry& find_symbol(const text& name) const;
+    // The same, for a name whose hash_text the caller has computed.
+    const entry& find_symbol(const text& name, uint hash) const;
     uint size() const { return s_size; }
 
     static uint nearest_prime(uint n);
@@ -142,7 +144,8 @@ public:
 
 private:
     uint probe_code(uint code) const;
-    uint probe_symbol(const text& name) const;
+    uint probe_symbol(const text& name) const { return probe_symbol(name, hash_text(name)); }
+    uint probe_symbol(const text& name, uint hash) const;
     // h mod size without a division: the encoders take one slot per tag.
     uint slot_of(uint h) const {
         return static_cast<uint>((static_cast<unsigned __int128>(s_magic * h) * s_size) >> 64);
