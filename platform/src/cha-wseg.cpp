@@ -95,6 +95,35 @@ void append_stem_bytes(std::vector<uchar>& out, const uchar* surface, const morp
     }
 }
 
+const morph* word_main_tag(const std::vector<const morph*>& morphs, const tag_table& tags, bunsetu_grouper& heads,
+                           bool search, std::vector<character>& out) {
+    const morph* lead = nullptr;
+    if (search) {
+        heads.clear();
+        for (const morph* m : morphs) heads.add(tags[static_cast<uint>(m->tag)].name);
+        heads.mark_head_word();
+        bool numeric_head = false, case_added = false;
+        for (size_t i = 0; i < morphs.size(); ++i) {
+            const pos_entry& tag = tags[static_cast<uint>(morphs[i]->tag)];
+            const bool head = i < heads.marks.size() && heads.marks[i].head;
+            if (head && out.empty()) {
+                lead = morphs[i];
+                numeric_head = tag.numeric != 0;
+                append_main_tag(out, tag.name);
+            } else if (numeric_head && !case_added && std::strncmp(tag.name, "Case", 4) == 0 && !out.empty()) {
+                out.push_back(character('_'));
+                append_main_tag(out, tag.name);
+                case_added = true;
+            }
+        }
+    }
+    if (out.empty()) {
+        lead = morphs.front();
+        append_main_tag(out, tags[static_cast<uint>(lead->tag)].name);
+    }
+    return lead;
+}
+
 // --- the engine -----------------------------------------------------------------------
 
 cha_wseg_implementation::cha_wseg_implementation(const resource_configuration_interface& config,
@@ -250,32 +279,11 @@ term* cha_wseg_implementation::make_term(const path* first, const path* last) {
 
 void cha_wseg_implementation::store_tag(term* t) {
     c_tag_text.clear();
-    bool found = true;
-    const path* first = c_nodes.front();
-    if (tag_of(first).tagger_head_search) {
-        c_tag_grouper->clear();
-        for (const path* p : c_nodes) c_tag_grouper->add(tag_of(p).name);
-        c_tag_grouper->mark_head_word();
-        bool numeric_head = false, case_added = false;
-        for (size_t i = 0; i < c_nodes.size(); ++i) {
-            const pos_entry& tag = tag_of(c_nodes[i]);
-            const bool head = i < c_tag_grouper->marks.size() && c_tag_grouper->marks[i].head;
-            if (head && c_tag_text.empty()) {
-                if (!morph_of(c_nodes[i]).in_dictionary) found = false;
-                numeric_head = tag.numeric != 0;
-                append_main_tag(c_tag_text, tag.name);
-            } else if (numeric_head && !case_added && std::strncmp(tag.name, "Case", 4) == 0 && !c_tag_text.empty()) {
-                c_tag_text.push_back(character('_'));
-                append_main_tag(c_tag_text, tag.name);
-                case_added = true;
-            }
-        }
-    }
-    if (c_tag_text.empty()) {
-        if (!morph_of(first).in_dictionary) found = false;
-        append_main_tag(c_tag_text, tag_of(first).name);
-    }
-    c_found.push_back(found);
+    c_word_morphs.clear();
+    for (const path* p : c_nodes) c_word_morphs.push_back(&morph_of(p));
+    const morph* lead = word_main_tag(c_word_morphs, *c_tag_set, *c_tag_grouper,
+                                      tag_of(c_nodes.front()).tagger_head_search != 0, c_tag_text);
+    c_found.push_back(lead->in_dictionary != 0);
     make_tag_assignment(t, c_tag_text);
 }
 

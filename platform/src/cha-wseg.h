@@ -61,6 +61,13 @@ bool cha_is_punctuation_char(uint c);
 bool cha_is_space_token(const term& t);
 // The tag bytes of a name up to its first '+', each as a signed byte.
 void append_main_tag(std::vector<character>& out, const char* name);
+// The main tag of a word into out (empty at the start): with search, the
+// main part of the first head morpheme's tag (heads marked by the grouper),
+// a numeric head followed by '_' and the main part of the first later tag
+// beginning with "Case"; without search, or when no head was marked, the
+// first morpheme's. Returns the morpheme whose tag leads the text.
+const morph* word_main_tag(const std::vector<const morph*>& morphs, const tag_table& tags, bunsetu_grouper& heads,
+                           bool search, std::vector<character>& out);
 // The stem bytes of one morpheme: its base form, or its stem plus the
 // basic ending of its conjugation type.
 void append_stem_bytes(std::vector<uchar>& out, const uchar* surface, const morph& m, const conjugation_table& forms);
@@ -140,6 +147,7 @@ private:
     std::vector<character> c_tag_text;
     std::vector<uchar> c_stem_bytes;
     std::vector<const path*> c_nodes;
+    std::vector<const morph*> c_word_morphs;
 };
 
 }  // namespace ostrale

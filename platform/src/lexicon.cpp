@@ -1,5 +1,7 @@
 #include "lexicon.h"
 
+#include "cha-stemmer.h"
+
 #include <cstring>
 #include <string>
 
@@ -171,7 +173,7 @@ spec_lookup* lexicon::create_spec_lookup(const lexicon_spec& spec, bool first_fl
         // The Chinese and Japanese stemmer lookup replaces the whole tree.
         if (!c_configuration)
             throw assertion_failure("A Chinese or Japanese lexicon needs a resource configuration");
-        throw resource_unspecified("The resource class cha_stemmer_lexicon is not built yet", "cha_stemmer_lexicon");
+        return make_cha_stemmer_lookup(*c_platform, *c_configuration, c_language.ptr(), c_identifier.ptr(), first_flag);
     }
     if (spec.get_combination_type() != lexicon_spec::simple) {
         std::unique_ptr<spec_lookup> node;

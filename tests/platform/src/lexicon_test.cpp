@@ -258,9 +258,10 @@ TEST_F(LexiconTest, ChineseAndJapaneseLexiconsTakeTheStemmerBranchAtTheRoot) {
     lexicon_spec spec(lexicon_spec::simple_union, segmenter, stemmer);
     file_configuration configuration("std");
     for (const char* language : {"japanese", "simplified-chinese", "traditional-chinese"}) {
-        // No union is built, so nothing is borrowed or loaded.
+        // No union is built: the stemmer branch goes for the CJK dictionary,
+        // which this directory lacks, and nothing else is borrowed or loaded.
         EXPECT_THROW(platform.get_one_word_stemmer_lexicon(configuration, spec, language, nullptr, false),
-                     resource_unspecified)
+                     resource_load_failure)
             << language;
         EXPECT_THROW(lend(spec, language), assertion_failure) << language << ": no configuration";
     }
