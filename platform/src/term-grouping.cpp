@@ -307,6 +307,11 @@ void term_grouping_implementation::add_candidate(const group_info& g) {
     if (g.stack_end >= g.tags->size)
         throw assertion_failure("the grouper's output counts more tags than the sentence has");
     group_info c = candidate(g.name, g.tags, g.stack_start, g.stack_end);
+    // The grouper walk reports them nearly in order: most go at the end.
+    if (s_candidates.empty() || group_info_less(s_candidates.back(), c)) {
+        s_candidates.push_back(c);
+        return;
+    }
     std::vector<group_info>::iterator at =
         std::lower_bound(s_candidates.begin(), s_candidates.end(), c, group_info_less);
     if (at != s_candidates.end() && !group_info_less(c, *at)) return;  // the same group again

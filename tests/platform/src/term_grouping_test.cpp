@@ -153,6 +153,13 @@ TEST_F(TermGroupingTest, TheLexiconIsGivenBack) {
     data.platform.release_fsm_lexicon(lent, data.configuration.grouper().get_simple_spec(), "english", nullptr);
 }
 
+TEST_F(TermGroupingTest, AnalysisWithoutLanguageSettingBorrowsNothing) {
+    // No setting, so no sentence and no language: no grouper is looked for.
+    grouping_pointer grouping = grouped();
+    EXPECT_EQ(grouping->group_number_limit(), 0u);
+    EXPECT_EQ(data.platform.pool_size_fsm_lexicon(), 0u);
+}
+
 TEST_F(TermGroupingTest, FailuresEndTheGrouping) {
     sentences = document.add_setting("english", {"the/DET dog/N"});
     EXPECT_THROW(grouped(), failure) << "no grouper file";
