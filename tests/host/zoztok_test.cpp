@@ -36,6 +36,10 @@ const std::string kAnalysisSample =
     std::string(OSTRALE_SOURCE_DIR) + "/tests/data/analysis-sample.txt";
 const std::string kAnalysisGolden =
     std::string(OSTRALE_SOURCE_DIR) + "/tests/data/analysis-sample.zoztok";
+const std::string kJapaneseSample =
+    std::string(OSTRALE_SOURCE_DIR) + "/tests/data/analysis-sample-ja.txt";
+const std::string kJapaneseGolden =
+    std::string(OSTRALE_SOURCE_DIR) + "/tests/data/analysis-sample-ja.zoztok";
 
 // Runs zoztok with the arguments (already quoted for the shell).
 Result run(const std::string& args, const std::string& input = "") {
@@ -162,6 +166,18 @@ TEST(Zoztok, AnalysedSampleMatchesTheGoldenOutput) {
   EXPECT_NE(std::string::npos, json.out.find("\"name\":\"phrase-end\""));
   EXPECT_NE(std::string::npos, json.out.find("\"name\":\"stem\""));
   EXPECT_NE(std::string::npos, json.out.find("\"text\":\"dog\\u0080en\""));
+}
+
+TEST(Zoztok, AnalysedJapaneseSampleMatchesTheGoldenOutput) {
+  AnalysisLocale data;
+  Result r = run("--lang ja --locale '" + data.dir() + "' '" + kJapaneseSample + "'");
+  ASSERT_EQ(0, r.status) << r.err;
+  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
+    std::ofstream(kJapaneseGolden, std::ios::binary) << r.out;
+  }
+  EXPECT_EQ(read_file(kJapaneseGolden), r.out);
+  EXPECT_EQ("", r.err);
+  EXPECT_NE(std::string::npos, r.out.find("phrase\t0\t0\t東京都に住\n"));
 }
 
 TEST(Zoztok, JsonHasOneObjectPerRecord) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cjk_engine_fixture.h"
 #include "fsm_writer.h"
 #include "hmm_fixture.h"
 
@@ -72,6 +73,29 @@ AnalysisLocale::AnalysisLocale() {
         }
     }
     PutData("english-std.hmm", EnglishModel());
+    // Japanese: the CJK engine's tiny data set; the configurations shared
+    // with English stay the ones above.
+    // Its bunsetsu machine cuts the two sentences below into words:
+    // 東京都に住。 and 京都に住。
+    const ostrale_test::cjk_machines words = {
+        {{"<^Nn+U><^Case+G><^Nn+G><^Punct-Sent><^EOS>", "<^Nn+U><^Case+G>|<^Nn+G>|<^Punct-Sent>|<^EOS>"},
+         {"<^Nn+G><^Case+G><^Nn+G><^Punct-Sent><^EOS>", "<^Nn+G><^Case+G>|<^Nn+G>|<^Punct-Sent>|<^EOS>"}},
+        {},
+        {},
+        {},
+    };
+    ostrale_test::cjk_engine_data japanese("japanese", words);
+    for (const auto& entry : std::filesystem::directory_iterator(japanese.dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("japanese-", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        PutData(name, all.str());
+    }
+    // The client dictionary the CJK configuration joins to its lexicons:
+    // empty.
+    PutData("japanese-std.sample-cd", "");
 }
 
 void AnalysisLocale::PutData(const std::string& name, const std::string& content) const {

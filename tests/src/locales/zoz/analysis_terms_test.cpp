@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cjk_engine_fixture.h"
 #include "ostrale-facades.h"
 #include "ostrale-segment.h"
 #include "pel_locale.h"
@@ -19,20 +20,6 @@
 #include "zoz-tokenize.h"
 
 namespace {
-
-std::u32string Decode(const std::string& utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += c;
-    i += 1 + extra;
-  }
-  return out;
-}
 
 TEST(GetPosTag, TheFirstMatchingPrefixGivesTheAttribute) {
   struct Case {
@@ -87,7 +74,7 @@ class AnalysisTerms : public ::testing::Test {
 
   ostrale::text Text(const std::string& utf8) {
     chars_.emplace_back();
-    for (char32_t c : Decode(utf8)) chars_.back().push_back(ostrale::character(c));
+    for (char32_t c : ostrale_test::from_utf8(utf8)) chars_.back().push_back(ostrale::character(c));
     return ostrale::text(chars_.back().data(), static_cast<ostrale::uint>(chars_.back().size()));
   }
   const ostrale::term* Term(const std::string& utf8, ostrale::uint start) {

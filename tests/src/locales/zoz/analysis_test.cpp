@@ -126,6 +126,27 @@ class AnalysisPath : public ::testing::Test {
   std::vector<std::pair<std::unique_ptr<PelLocale>, void*>> open_;
 };
 
+// Japanese over the CJK engine's tiny data: its words and sentence ends,
+// noun phrases without blanks, and a numeral with a date unit as two words.
+TEST_F(AnalysisPath, JapaneseTermsPhrasesAndDateWords) {
+  auto loc = std::make_unique<PelLocale>(data_.dir(), "ja", "");
+  void* state = nullptr;
+  ASSERT_EQ(0, Module().localeInit(loc->get(), &state));
+  open_.emplace_back(std::move(loc), state);
+  std::vector<Rec> recs;
+  ASSERT_EQ(0, Run(state, "東京都に住。京都に住。十二月", recs));
+  std::vector<std::string> got;
+  for (const Rec& r : recs)
+    got.push_back(std::to_string(r.kind) + "/" + std::to_string(r.mark) + " " + r.text);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "343/0 東京都に住", "344/1 東京都に", "303/0 東京都に", "344/1 住", "303/0 住",
+                     "343/1 ", "344/1 。", "302/0 。",
+                     "343/0 京都に住", "344/1 京都に", "303/0 京都に", "344/1 住", "303/0 住",
+                     "343/1 ", "344/1 。", "302/0 。",
+                     // The numeral's digits, then the numeral and the unit.
+                     "344/16 12", "344/1 十二", "303/0 十二", "344/1 月", "303/0 月"}));
+}
+
 TEST_F(AnalysisPath, WhiteSpaceBetweenTermsIsAGapRecordOfItsKind) {
   struct Case {
     const char* text;
