@@ -592,7 +592,10 @@ void plain_text_generator_implementation::fill_segment(
     segment.insert_text_unit_before(
         segment.end_text_unit(),
         text_unit(segment_arena, t, p.start, p.end, false));
-    markup m(segment_arena, p.name, false, p.start, markup_index++);
+    // The name is copied: the generator's tag texts die with the generator,
+    // and a segment may outlive it.
+    markup m(segment_arena, text_suballocation(segment_arena, p.name).get_text(), false, p.start,
+             markup_index++);
     m.s_first_position = p.start;
     m.s_second_position = p.start;
     m.s_end = p.end;

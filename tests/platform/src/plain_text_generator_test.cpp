@@ -260,6 +260,29 @@ TEST(PlainTextSegments, SegmentRecords)
     EXPECT_EQ(std::vector<std::string>{"english"}, f.settings.analysis_requests);
 }
 
+// The segment keeps what it was given when the generator is gone: its
+// markup names live on the segment's own arena.
+TEST(PlainTextSegments, SegmentOutlivesItsGenerator)
+{
+    generator_fixture f;
+    f.start("First line\n\n- item one\n", "en", "utf-8");
+    std::unique_ptr<ostrale::fillable_segment_with_offset_interface,
+                    void (*)(ostrale::fillable_segment_with_offset_interface*)>
+        segment(ostrale::make_segment(f.platform), &ostrale::delete_segment);
+    f.generator->generate_segment(*segment);
+    f.generator.reset();
+    std::vector<std::string> got;
+    for (auto m = segment->first_markup(); m != segment->end_markup(); ++m) {
+        std::string name;
+        for (unsigned k = 0; k < m->type_name().length(); ++k)
+            name += static_cast<char>(m->type_name()[k].code());
+        got.push_back(name);
+    }
+    ASSERT_FALSE(got.empty());
+    for (const std::string& name : got)
+        EXPECT_TRUE(name == "p" || name == "li" || name == "h1") << name;
+}
+
 TEST(PlainTextSegments, EmptyText)
 {
     generator_fixture f;
