@@ -1,67 +1,25 @@
 // The driver's character tokenizer against ICU's word break iterator over
 // the same UTF-8 text, counting word tokens in both.
 //
-// Texts: a public-domain English book (the King James Version, taken from
-// $ZOZ_BENCH_BOOK when set, else from the Debian package bible-kjv's
-// "bible" command when installed) and the project's mixed-script sample,
-// each repeated to a few megabytes.
+// Texts (bench_texts.h), each whole at its real size: the King James Version
+// (as English) and the multilingual text (all of it under one language
+// number, the ASCII-based group's).
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "zoz-chartok.h"
+#include "bench_texts.h"
 #include "pel-records.h"
+#include "zoz-chartok.h"
 
 namespace {
 
-const size_t kTextBytes = 4u << 20;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string ReadCommand(const char* command) {
-    std::string out;
-    FILE* p = popen(command, "r");
-    if (p == nullptr) return out;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-std::string Repeat(const std::string& sample) {
-    std::string text;
-    if (sample.empty()) return text;
-    while (text.size() < kTextBytes) text += sample;
-    return text;
-}
-
-const std::string& Book() {
-    static const std::string text = [] {
-        const char* path = std::getenv("ZOZ_BENCH_BOOK");
-        std::string book = path != nullptr ? ReadFile(path)
-                                           : ReadCommand("bible -f gen1:1-rev22:21 2>/dev/null");
-        return book.size() > kTextBytes ? book : Repeat(book);
-    }();
-    return text;
-}
-
-const std::string& Mixed() {
-    static const std::string text = Repeat(ReadFile(std::string(OSTRALE_SOURCE_DIR) + "/tests/data/mixed-scripts.txt"));
-    return text;
-}
+const std::string& Book() { return bench_texts::Bible(); }
+const std::string& Mixed() { return bench_texts::Multilingual(); }
 
 // The scan of the driver's character-based path: a byte that does not
 // decode is skipped, the end of the text ends it.
@@ -97,7 +55,7 @@ size_t IcuWords(icu::BreakIterator& words, const std::string& text) {
 
 void Run(benchmark::State& state, const std::string& text, size_t (*scan)(const std::string&)) {
     if (text.empty()) {
-        state.SkipWithError("text not available (install bible-kjv or set ZOZ_BENCH_BOOK)");
+        state.SkipWithError("text not available (see bench_texts.h)");
         return;
     }
     size_t words = 0;
@@ -127,17 +85,17 @@ size_t Icu(const std::string& t) {
 void BM_Book_Driver(benchmark::State& s) { Run(s, Book(), DriverEnglish); }
 void BM_Book_DriverSimpleTokens(benchmark::State& s) { Run(s, Book(), DriverEnglishSimple); }
 void BM_Book_IcuWordBreak(benchmark::State& s) { Run(s, Book(), Icu); }
-void BM_Mixed_Driver(benchmark::State& s) { Run(s, Mixed(), DriverMixed); }
-void BM_Mixed_DriverSimpleTokens(benchmark::State& s) { Run(s, Mixed(), DriverMixedSimple); }
-void BM_Mixed_IcuWordBreak(benchmark::State& s) { Run(s, Mixed(), Icu); }
+void BM_Multilingual_Driver(benchmark::State& s) { Run(s, Mixed(), DriverMixed); }
+void BM_Multilingual_DriverSimpleTokens(benchmark::State& s) { Run(s, Mixed(), DriverMixedSimple); }
+void BM_Multilingual_IcuWordBreak(benchmark::State& s) { Run(s, Mixed(), Icu); }
 
 }  // namespace
 
 BENCHMARK(BM_Book_Driver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_DriverSimpleTokens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_IcuWordBreak)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mixed_Driver)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mixed_DriverSimpleTokens)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mixed_IcuWordBreak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multilingual_Driver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multilingual_DriverSimpleTokens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multilingual_IcuWordBreak)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

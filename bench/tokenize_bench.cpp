@@ -1,46 +1,45 @@
 // The whole driver path of "TokTokenize" (through the loaded module, records
-// included) against ICU's word break iterator over the same UTF-8 text; and
-// zoztok on one thread against eight on eight copies of the text.
+// included, handed over in 16 KB buffers as zoztok does) against ICU's word
+// break iterator over the same UTF-8 text; and zoztok on one thread against
+// eight on eight copies of the text.
 //
-// Text: the project's sample (several languages), or the file named by
-// $ZOZ_BENCH_BOOK, repeated to 4 MB.
+// Texts (bench_texts.h): the King James Version, whole, in an English
+// locale; and the multilingual text, each language's part in a locale of
+// its language (ICU's iterator gets the same language).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bench_texts.h"
 #include "pel_locale.h"
 #include "zoz_module.h"
 #include "zoz_tempdir.h"
 
 namespace {
 
-const size_t kTextBytes = 4u << 20;
+using bench_texts::Part;
+
 const size_t kBufferBytes = 16u << 10;  // as zoztok hands them over
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+const std::vector<Part>& BibleParts() {
+  static const std::vector<Part> parts = [] {
+    std::vector<Part> p;
+    if (!bench_texts::Bible().empty()) p.push_back(Part{"en", bench_texts::Bible()});
+    return p;
+  }();
+  return parts;
 }
 
-const std::string& bench_text() {
-  static const std::string text = [] {
-    const char* book = getenv("ZOZ_BENCH_BOOK");
-    std::string sample = read_file(
-        book ? book : std::string(OSTRALE_SOURCE_DIR) + "/tests/data/sample.txt");
-    std::string t;
-    while (!sample.empty() && t.size() < kTextBytes) t += sample;
-    return t;
-  }();
-  return text;
+size_t Bytes(const std::vector<Part>& parts) {
+  size_t n = 0;
+  for (const Part& p : parts) n += p.text.size();
+  return n;
 }
 
 ZozModule& module() {
@@ -48,72 +47,111 @@ ZozModule& module() {
   return m;
 }
 
-void BM_TokTokenize(benchmark::State& state) {
+// One locale per part, opened once.
+struct OpenLocale {
+  std::unique_ptr<PelLocale> loc;
+  void* state = nullptr;
+};
+
+// Tokenizes text through the module in buffers; the word records seen, or -1
+// when a call fails.
+long Tokenize(ZozModule& m, OpenLocale& l, const std::string& text) {
+  long words = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t len = std::min(kBufferBytes, text.size() - at);
+    _PelTokInitArg init = {0, 0, 0, l.state};
+    void* back = nullptr;
+    m.tokInit(l.loc->get(), &init, &back);
+    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.data() + at),
+                           static_cast<uint32_t>(len),
+                           at + len < text.size() ? PEL_TOK_MORE_TEXT : 0u, 0, l.state};
+    _PelTokenizeOut* out = nullptr;
+    if (m.tokTokenize(l.loc->get(), &arg, &out) != 0 || out->bytes == 0) return -1;
+    for (int i = 0; i < out->count; ++i) words += out->tokens[i].kind == PEL_TOK_WORD;
+    at += out->bytes;
+    m.tokTokenFree(l.loc->get(), l.state, nullptr, out);
+    m.tokFree(l.loc->get(), l.state, nullptr);
+  }
+  return words;
+}
+
+void TokTokenize(benchmark::State& state, const std::vector<Part>& parts) {
   ZozModule& m = module();
   if (!m.loaded()) {
     state.SkipWithError(m.error().c_str());
     return;
   }
-  const std::string& text = bench_text();
-  PelLocale loc(ShippedLocaleDir(), "en", "");
-  void* st = nullptr;
-  if (m.localeInit(loc.get(), &st) != 0) {
-    state.SkipWithError("LocaleInit failed");
+  if (parts.empty()) {
+    state.SkipWithError("text not available (see bench_texts.h)");
     return;
   }
-  size_t words = 0;
+  std::vector<OpenLocale> locales(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    locales[i].loc.reset(new PelLocale(ShippedLocaleDir(), parts[i].lang, ""));
+    if (m.localeInit(locales[i].loc->get(), &locales[i].state) != 0) {
+      state.SkipWithError("LocaleInit failed");
+      return;
+    }
+  }
+  long words = 0;
   for (auto _ : state) {
     words = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t len = std::min(kBufferBytes, text.size() - at);
-      _PelTokInitArg init = {0, 0, 0, st};
-      void* back = nullptr;
-      m.tokInit(loc.get(), &init, &back);
-      _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.data() + at),
-                             static_cast<uint32_t>(len),
-                             at + len < text.size() ? PEL_TOK_MORE_TEXT : 0u, 0, st};
-      _PelTokenizeOut* out = nullptr;
-      if (m.tokTokenize(loc.get(), &arg, &out) != 0 || out->bytes == 0) {
-        state.SkipWithError("TokTokenize failed");
-        break;
-      }
-      for (int i = 0; i < out->count; ++i) words += out->tokens[i].kind == PEL_TOK_WORD;
-      at += out->bytes;
-      m.tokTokenFree(loc.get(), st, nullptr, out);
-      m.tokFree(loc.get(), st, nullptr);
+    for (size_t i = 0; i < parts.size() && words >= 0; ++i) {
+      long w = Tokenize(m, locales[i], parts[i].text);
+      words = w < 0 ? -1 : words + w;
+    }
+    if (words < 0) {
+      state.SkipWithError("TokTokenize failed");
+      break;
     }
     benchmark::DoNotOptimize(words);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes(parts)));
   state.counters["words"] = static_cast<double>(words);
-  m.localeDestroy(loc.get(), st);
+  for (OpenLocale& l : locales) m.localeDestroy(l.loc->get(), l.state);
 }
-BENCHMARK(BM_TokTokenize)->Unit(benchmark::kMillisecond);
 
-void BM_IcuWordBreak(benchmark::State& state) {
-  const std::string& text = bench_text();
-  UErrorCode err = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createWordInstance(icu::Locale::getEnglish(), err));
-  if (U_FAILURE(err)) {
-    state.SkipWithError("no ICU word break iterator");
+void IcuWordBreak(benchmark::State& state, const std::vector<Part>& parts) {
+  if (parts.empty()) {
+    state.SkipWithError("text not available (see bench_texts.h)");
     return;
+  }
+  std::vector<std::unique_ptr<icu::BreakIterator>> its;
+  for (const Part& p : parts) {
+    UErrorCode err = U_ZERO_ERROR;
+    its.emplace_back(icu::BreakIterator::createWordInstance(icu::Locale(p.lang), err));
+    if (U_FAILURE(err)) {
+      state.SkipWithError("no ICU word break iterator");
+      return;
+    }
   }
   size_t words = 0;
   for (auto _ : state) {
-    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &err);
-    it->setText(ut, err);
     words = 0;
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
-      words += it->getRuleStatus() != UBRK_WORD_NONE;
-    utext_close(ut);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      UErrorCode err = U_ZERO_ERROR;
+      const std::string& text = parts[i].text;
+      UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &err);
+      its[i]->setText(ut, err);
+      for (int32_t b = its[i]->next(); b != icu::BreakIterator::DONE; b = its[i]->next())
+        words += its[i]->getRuleStatus() != UBRK_WORD_NONE;
+      utext_close(ut);
+    }
     benchmark::DoNotOptimize(words);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes(parts)));
   state.counters["words"] = static_cast<double>(words);
 }
-BENCHMARK(BM_IcuWordBreak)->Unit(benchmark::kMillisecond);
+
+void BM_Bible_TokTokenize(benchmark::State& s) { TokTokenize(s, BibleParts()); }
+void BM_Bible_IcuWordBreak(benchmark::State& s) { IcuWordBreak(s, BibleParts()); }
+void BM_Multilingual_TokTokenize(benchmark::State& s) { TokTokenize(s, bench_texts::MultilingualParts()); }
+void BM_Multilingual_IcuWordBreak(benchmark::State& s) { IcuWordBreak(s, bench_texts::MultilingualParts()); }
+BENCHMARK(BM_Bible_TokTokenize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bible_IcuWordBreak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multilingual_TokTokenize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Multilingual_IcuWordBreak)->Unit(benchmark::kMillisecond);
 
 // zoztok over eight copies of the text, on 1 or 8 threads.
 void BM_ZoztokThreads(benchmark::State& state) {
@@ -121,11 +159,15 @@ void BM_ZoztokThreads(benchmark::State& state) {
   static std::string files = [] {
     std::string list;
     for (int i = 0; i < 8; ++i)
-      list += " " + tmp.Write("copy" + std::to_string(i) + ".txt", bench_text());
+      list += " " + tmp.Write("copy" + std::to_string(i) + ".txt", bench_texts::Bible());
     return list;
   }();
   std::string cmd = std::string(OSTRALE_BINARY_DIR) + "/zoztok --quiet --threads " +
                     std::to_string(state.range(0)) + files + " > /dev/null";
+  if (bench_texts::Bible().empty()) {
+    state.SkipWithError("text not available (see bench_texts.h)");
+    return;
+  }
   for (auto _ : state) {
     int rc = system(cmd.c_str());
     if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
@@ -133,7 +175,7 @@ void BM_ZoztokThreads(benchmark::State& state) {
       break;
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 8 * bench_text().size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 8 * bench_texts::Bible().size()));
 }
 BENCHMARK(BM_ZoztokThreads)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,8 @@
 // The driver's UTF-8 decoder and case-insensitive comparison against ICU's
-// U8_NEXT and u_strcasecmp, over the same generated mixed-script text.
+// U8_NEXT and u_strcasecmp: the decoder over the real texts of
+// bench_texts.h (the King James Version and the multilingual text, whole)
+// and over a generated mixed-script text, the comparison over generated
+// word pairs.
 #include <benchmark/benchmark.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_texts.h"
 #include "zoz-text.h"
 
 namespace {
@@ -58,9 +62,13 @@ const std::string& MixedText() {
 
 // Decodes the whole text; without Copy a null bytes buffer skips the copy of
 // each character.
-template <bool Copy>
+template <bool Copy, const std::string& (*Text)()>
 void BM_GetNextChar(benchmark::State& state) {
-  const std::string& text = MixedText();
+  const std::string& text = Text();
+  if (text.empty()) {
+    state.SkipWithError("text not available (see bench_texts.h)");
+    return;
+  }
   uchar buffer[5];
   uchar* bytes = Copy ? buffer : nullptr;
   for (auto _ : state) {
@@ -77,11 +85,13 @@ void BM_GetNextChar(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
 }
-BENCHMARK_TEMPLATE(BM_GetNextChar, true);
-BENCHMARK_TEMPLATE(BM_GetNextChar, false);
-
+template <const std::string& (*Text)()>
 void BM_IcuU8Next(benchmark::State& state) {
-  const std::string& text = MixedText();
+  const std::string& text = Text();
+  if (text.empty()) {
+    state.SkipWithError("text not available (see bench_texts.h)");
+    return;
+  }
   const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
   const int32_t len = static_cast<int32_t>(text.size());
   for (auto _ : state) {
@@ -96,7 +106,19 @@ void BM_IcuU8Next(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
 }
-BENCHMARK(BM_IcuU8Next);
+
+const std::string& Bible() { return bench_texts::Bible(); }
+const std::string& Multilingual() { return bench_texts::Multilingual(); }
+
+BENCHMARK_TEMPLATE(BM_GetNextChar, true, Bible);
+BENCHMARK_TEMPLATE(BM_GetNextChar, false, Bible);
+BENCHMARK_TEMPLATE(BM_IcuU8Next, Bible);
+BENCHMARK_TEMPLATE(BM_GetNextChar, true, Multilingual);
+BENCHMARK_TEMPLATE(BM_GetNextChar, false, Multilingual);
+BENCHMARK_TEMPLATE(BM_IcuU8Next, Multilingual);
+BENCHMARK_TEMPLATE(BM_GetNextChar, true, MixedText);
+BENCHMARK_TEMPLATE(BM_GetNextChar, false, MixedText);
+BENCHMARK_TEMPLATE(BM_IcuU8Next, MixedText);
 
 // Word pairs: a third equal up to case and accents of the Latin letters, a
 // third differing late, a third unrelated.

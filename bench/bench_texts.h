@@ -1,0 +1,134 @@
+// Real texts at their real size for the tokenizer and decoder benchmarks, so
+// that all of them measure on the same bytes.
+//
+// - The Bible: the King James Version (about 4.4 MB of English) as the
+//   command "bible" of Debian's package bible-kjv prints it, or the file
+//   named by $ZOZ_BENCH_BOOK.
+// - The multilingual text: the fortune cookies of Debian's packages
+//   fortunes-de, fortunes-es, fortunes-it, fortunes-pl and fortunes-ru (up to
+//   800 KB of each language, its files taken whole in name order) and the
+//   Tang and Song poems of fortunes-zh (terminal colour codes removed); about
+//   4 MB of German, Spanish, Italian, Polish, Russian and Chinese prose and
+//   verse.
+//
+// .ci/install installs the packages; a text that is missing is empty, and the
+// benchmarks then say so instead of measuring.
+#ifndef OSTRALE_BENCH_TEXTS_H
+#define OSTRALE_BENCH_TEXTS_H
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bench_texts {
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string ReadCommand(const char* command) {
+    std::string out;
+    FILE* p = popen(command, "r");
+    if (p == nullptr) return out;
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+inline const std::string& Bible() {
+    static const std::string text = [] {
+        const char* path = std::getenv("ZOZ_BENCH_BOOK");
+        return path != nullptr ? ReadFile(path) : ReadCommand("bible -f gen1:1-rev22:21 2>/dev/null");
+    }();
+    return text;
+}
+
+// One language's part of the multilingual text.
+struct Part {
+    const char* lang;  // the locale's language code
+    std::string text;
+};
+
+constexpr const char* kFortunes = "/usr/share/games/fortunes/";
+constexpr size_t kPartBytes = 800u << 10;
+
+// The fortune files of a directory: regular files (no links), no ".dat"
+// indexes and no ".u8" copies, in name order.
+inline std::vector<std::string> FortuneFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            auto ends = [&](const char* s) {
+                std::string t = s;
+                return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+            };
+            struct stat st;
+            if (name[0] == '.' || ends(".dat") || ends(".u8")) continue;
+            if (lstat((dir + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            names.push_back(dir + name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::string WithoutColourCodes(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            size_t m = s.find('m', i);
+            if (m != std::string::npos) {
+                i = m;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+inline const std::vector<Part>& MultilingualParts() {
+    static const std::vector<Part> parts = [] {
+        std::vector<Part> all;
+        for (const char* lang : {"de", "es", "it", "pl", "ru"}) {
+            Part p{lang, {}};
+            for (const std::string& file : FortuneFiles(std::string(kFortunes) + lang + "/")) {
+                if (p.text.size() >= kPartBytes) break;
+                p.text += ReadFile(file);
+            }
+            if (!p.text.empty()) all.push_back(p);
+        }
+        Part zh{"zh", WithoutColourCodes(ReadFile(std::string(kFortunes) + "tang300") +
+                                         ReadFile(std::string(kFortunes) + "song100"))};
+        if (!zh.text.empty()) all.push_back(zh);
+        return all;
+    }();
+    return parts;
+}
+
+inline const std::string& Multilingual() {
+    static const std::string text = [] {
+        std::string t;
+        for (const Part& p : MultilingualParts()) t += p.text;
+        return t;
+    }();
+    return text;
+}
+
+}  // namespace bench_texts
+
+#endif
