@@ -323,13 +323,12 @@ int GetTokenFromDictionary(LangCode, const uchar* text, uchar* out) {
     return UTF8_GetNextChar(text, out, cp);
 }
 
-uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kind, uchar* out, uchar mode) {
-    out[0] = '\0';
+int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless) {
+    textless = false;
     Char c = Decode(src);
     if (c.n <= 0) {
         kind = GENERIC_TOKEN_NONE;
-        len = c.n;
-        return out;
+        return c.n;
     }
     unsigned t = TraitsOf(c.cp);
     Scan scan(src, c.n);
@@ -346,13 +345,13 @@ uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kin
             Char d = scan.Next();
             if ((t & T_QDDUES) && d.n > 0 && kIsLeadAlnum(lang, d.cp)) {
                 kind = PEL_TOK_PUNCT;
-                len = c.n;
-                return out;
+                textless = true;
+                return c.n;
             }
             if ((t & T_POSSIBLE_END) && (d.n == 0 || (d.n > 0 && (kIsSpace(d.cp) || kIsNewLine(d.cp))))) {
                 kind = PEL_TOK_SENTENCE_END;
-                len = c.n;
-                return out;
+                textless = true;
+                return c.n;
             }
         }
         kind = PEL_TOK_WORD;
@@ -369,7 +368,13 @@ uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kin
             kind = PEL_TOK_PUNCT;
         }
     }
-    len = scan.used();
-    CopyToken(out, src, len);
+    return scan.used();
+}
+
+uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kind, uchar* out, uchar mode) {
+    out[0] = '\0';
+    bool textless = false;
+    len = ScanAGenericToken(lang, src, kind, mode, textless);
+    if (len > 0 && !textless) CopyToken(out, src, len);
     return out;
 }

@@ -41,4 +41,9 @@ int GetTokenFromDictionary(LangCode lang, const uchar* text, uchar* out);
 // (GENERIC_TOKEN_BUFFER bytes).  mode 1 is "-simple_tokens".  Returns out.
 uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kind, uchar* out, uchar mode);
 
+// The same scan without the copy: returns len and sets kind as above; the
+// token's text is then src's first len bytes, except when textless is set
+// (sentence ends and the '?' before a word), whose text is empty.
+int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless);
+
 #endif

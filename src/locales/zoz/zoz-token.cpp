@@ -1,5 +1,6 @@
 #include "zoz-token.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <new>
@@ -87,7 +88,9 @@ TokenTextPool::Block* new_block(size_t size) {
   return b;
 }
 
-uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
+// The pool's first block, or a further one when the current block is full.
+__attribute__((noinline)) uchar* pool_alloc_slow(_LocaleDriverState* state,
+                                                 size_t n) {
   TokenTextPool* pool = state->textPool;
   if (!pool) {
     pool = static_cast<TokenTextPool*>(kos_malloc(sizeof(TokenTextPool)));
@@ -99,8 +102,6 @@ uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
     }
     state->textPool = pool;
   }
-  // Texts are bytes: packed without alignment, a buffer's texts take fewer
-  // cache lines.
   TokenTextPool::Block* b = pool->current;
   if (b->used + n > b->size) {
     TokenTextPool::Block* more = b->next;
@@ -118,17 +119,82 @@ uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
   return p;
 }
 
-// Makes room and hands out the zeroed record at count, or null when there is
-// no array (or no room left after a failed growth).
-ZozToken* next_record(_LocaleDriverState* state, int& count) {
+// Texts are bytes: packed without alignment, a buffer's texts take fewer
+// cache lines.
+inline uchar* pool_alloc(_LocaleDriverState* state, size_t n) {
+  TokenTextPool* pool = state->textPool;
+  if (pool) {
+    TokenTextPool::Block* b = pool->current;
+    if (b->used + n <= b->size) {
+      uchar* p = b->bytes() + b->used;
+      b->used += n;
+      return p;
+    }
+  }
+  return pool_alloc_slow(state, n);
+}
+
+// Makes room and hands out the record at count, not yet written, or null
+// when there is no array (or no room left after a failed growth).
+inline ZozToken* room_for_record(_LocaleDriverState* state, int& count) {
   if (count >= state->tokenCapacity - TOKEN_ARRAY_SPARE)
     MayExpandTokenArray(state, count);
   _PelTokenizeOut* out = state->tokenOut;
   if (!out || !out->tokens || count < 0 || count >= state->tokenCapacity)
     return nullptr;
-  ZozToken* rec = &out->tokens[count];
-  memset(rec, 0, sizeof *rec);
+  return &out->tokens[count];
+}
+
+// The same, zeroed.
+ZozToken* next_record(_LocaleDriverState* state, int& count) {
+  ZozToken* rec = room_for_record(state, count);
+  if (rec) memset(rec, 0, sizeof *rec);
   return rec;
+}
+
+// Whether a record is the 64-bit little-endian layout of eight 64-bit words,
+// which put_record writes word by word.
+constexpr bool kRecordOfWords =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    sizeof(ZozToken) == 64 && sizeof(void*) == 8 &&
+    offsetof(ZozToken, indexText) == 8 && offsetof(ZozToken, length) == 16 &&
+    offsetof(ZozToken, position) == 20 && offsetof(ZozToken, kind) == 26 &&
+    offsetof(ZozToken, text) == 32 && offsetof(ZozToken, mark) == 40 &&
+    offsetof(ZozToken, noIndex) == 42 && offsetof(ZozToken, attribute) == 44;
+#else
+    false;
+#endif
+
+inline void store_word(ZozToken* rec, size_t at, uint64_t w) {
+  memcpy(reinterpret_cast<unsigned char*>(rec) + at, &w, sizeof w);
+}
+
+// Writes a whole record: every field not given is 0, as in a zeroed
+// record, and each byte is stored once.
+inline void put_record(ZozToken* rec, int16_t kind, uint32_t position,
+                       uint32_t length, uchar* indexText, uchar* text,
+                       uint16_t mark, uint16_t noIndex, uint16_t attribute) {
+  if (kRecordOfWords) {
+    store_word(rec, 0, 0);
+    store_word(rec, 8, reinterpret_cast<uintptr_t>(indexText));
+    store_word(rec, 16, length | static_cast<uint64_t>(position) << 32);
+    store_word(rec, 24, static_cast<uint64_t>(static_cast<uint16_t>(kind)) << 16);
+    store_word(rec, 32, reinterpret_cast<uintptr_t>(text));
+    store_word(rec, 40, mark | static_cast<uint64_t>(noIndex) << 16 |
+                            static_cast<uint64_t>(attribute) << 32);
+    store_word(rec, 48, 0);
+    store_word(rec, 56, 0);
+    return;
+  }
+  memset(rec, 0, sizeof *rec);
+  rec->kind = kind;
+  rec->position = position;
+  rec->length = length;
+  rec->indexText = indexText;
+  rec->text = text;
+  rec->mark = mark;
+  rec->noIndex = noIndex;
+  rec->attribute = attribute;
 }
 
 // The texts themselves belong to the pool; the record lets go of them.
@@ -311,46 +377,51 @@ void MayExpandTokenArray(_LocaleDriverState* state, int& count) {
 
 void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
                        int& count) {
-  ZozToken* rec = next_record(state, count);
+  ZozToken* rec = room_for_record(state, count);
   if (!rec) return;
   int len = n < TOKEN_TEXT_MAX ? n : TOKEN_TEXT_MAX;
   uchar* copy = TokenTextCopy(state, text, len);
-  if (!copy) return;
-  rec->kind = TOK_PUNCT;
-  rec->position = static_cast<uint32_t>(state->position++);
-  rec->length = static_cast<uint32_t>(len);
-  rec->indexText = rec->text = copy;
+  if (!copy) {
+    memset(rec, 0, sizeof *rec);  // the slot stays zeroed
+    return;
+  }
+  put_record(rec, TOK_PUNCT, static_cast<uint32_t>(state->position++),
+             static_cast<uint32_t>(len), copy, copy, 0, 0, 0);
   ++count;
 }
 
-void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
-                      unsigned short attribute, int& count) {
+
+void CreateATokenAsWord(_LocaleDriverState* state, const uchar* text, int n,
+                        unsigned short attribute, int16_t kind, int& count) {
   if (is_stray_byte(text, n)) {
+    int before = count;
     CreateAPunctToken(state, text, n, count);
+    if (kind != 0 && count > before)
+      state->tokenOut->tokens[count - 1].kind = kind;
     return;
   }
-  ZozToken* feature = next_record(state, count);
-  if (!feature || count + 1 >= state->tokenCapacity) return;
+  if (count >= state->tokenCapacity - TOKEN_ARRAY_SPARE)
+    MayExpandTokenArray(state, count);
+  _PelTokenizeOut* out = state->tokenOut;
+  if (!out || !out->tokens || count < 0 || count + 1 >= state->tokenCapacity)
+    return;
+  ZozToken* feature = &out->tokens[count];
   int len = n < TOKEN_TEXT_MAX ? n : TOKEN_TEXT_MAX;
   uchar* b = nullptr;
   uchar* a = text_pair(state, text, len, b);
-  if (!a) return;
+  if (!a) {
+    memset(feature, 0, sizeof *feature);  // the slot stays zeroed
+    return;
+  }
 
-  feature->kind = TOK_FEATURE;
-  feature->position = static_cast<uint32_t>(state->position);
-  feature->text = b;
-  feature->mark = 1;
   bool plain = state->pelFeatures &&
                (state->langCode >= 18 ||
                 (state->langCode < 17 && !state->posOn));
-  feature->attribute = plain ? 1 : attribute;
-
-  bool noIndex = false;
-  if (state->posOn && in_cjk_range(state->langCode)) {
-    if (len < 4) noIndex = true;
-  } else if (len < 3 || IsStringAsciiNumber(a)) {
-    noIndex = true;
-  }
+  bool noIndex;
+  if (state->posOn && in_cjk_range(state->langCode))
+    noIndex = len < 4;
+  else
+    noIndex = len < 3 || IsAsciiNumberText(a, len);
   if (attribute != 1 && attribute != 2 && attribute != 4 && attribute != 8)
     noIndex = true;
   // The stopword test changes the mark only for a word still indexed; with
@@ -361,15 +432,18 @@ void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
               reinterpret_cast<const char*>(a), state->langName);
     noIndex = true;
   }
-  if (noIndex) feature->noIndex = TOK_NOT_INDEXED;
 
-  ZozToken* word = &state->tokenOut->tokens[count + 1];
-  memset(word, 0, sizeof *word);
-  word->kind = TOK_WORD;
-  word->position = static_cast<uint32_t>(state->position++);
-  word->length = static_cast<uint32_t>(len);
-  word->indexText = word->text = a;
+  uint32_t position = static_cast<uint32_t>(state->position++);
+  put_record(feature, TOK_FEATURE, position, 0, nullptr, b, 1,
+             noIndex ? TOK_NOT_INDEXED : 0, plain ? 1 : attribute);
+  put_record(feature + 1, kind != 0 ? kind : int16_t{TOK_WORD}, position, static_cast<uint32_t>(len), a, a, 0,
+             0, 0);
   count += 2;
+}
+
+void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
+                      unsigned short attribute, int& count) {
+  CreateATokenAsWord(state, text, n, attribute, 0, count);
 }
 
 void CreateANPToken(_LocaleDriverState* state, unsigned short mark,

@@ -38,6 +38,11 @@ enum {
 void MayExpandTokenArray(_LocaleDriverState* state, int& count);
 void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
                       unsigned short attribute, int& count);
+// The records CreateAWordToken builds, the last of them taking `kind` (the
+// character tokenizer's kind of the token: a break, a sentence end) unless
+// kind is 0.
+void CreateATokenAsWord(_LocaleDriverState* state, const uchar* text, int n,
+                        unsigned short attribute, int16_t kind, int& count);
 void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
                        int& count);
 void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
@@ -76,6 +81,16 @@ bool IsCJKNumeral(unsigned cp);
 uchar IsAStem(const uchar* src, uchar* dst, int n);
 uchar IsStringAsciiNumber(const uchar* s);
 uchar IsStringAscii(const uchar* s);
+// IsStringAsciiNumber of the text at s that ends at its first NUL or after n
+// bytes, whichever comes first.
+inline uchar IsAsciiNumberText(const uchar* s, int n) {
+  for (int i = 0; i < n && s[i]; ++i) {
+    if (s[i] >= '0' && s[i] <= '9') continue;
+    if ((s[i] == '.' || s[i] == ',') && i + 1 < n && s[i + 1]) continue;
+    return 0;
+  }
+  return 1;
+}
 uchar IsStringAllKanji(const uchar* s);
 
 // Record texts live in a pool of the locale: they are taken by the builders,

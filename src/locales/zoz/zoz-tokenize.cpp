@@ -398,11 +398,15 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
   // while the scan lasts.
   DiagScope scope(state->diag, "CharBasedTokenize", buffer, state->langName);
   if (pos < 0 || pos >= length || buffer[pos] == 0) return ZOZ_OK;
-  uchar text[256];
+  // Texts of sentence ends and of some punctuation: empty, so their records
+  // get zeros.
+  static const uchar kNoText[256] = {0};
   while (pos < length && count < kRecordLimit) {
-    int tokenLength = 0, kind = 0;
-    UTF8_GetAGenericToken(state->langCode, buffer + pos, tokenLength, kind,
-                          text, state->simpleTokens);
+    int kind = 0;
+    bool textless = false;
+    const uchar* token = buffer + pos;
+    int tokenLength = ScanAGenericToken(state->langCode, token, kind,
+                                        state->simpleTokens, textless);
     if (tokenLength == 0) break;
     if (tokenLength < 0) {
       // Only the start of a character that the next buffer completes waits
@@ -417,25 +421,26 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
     }
     pos += tokenLength;
     int len = tokenLength < 255 ? tokenLength : 255;
-    // Sentence ends and some punctuation come with an empty text: their
-    // records get zeros, not what the work buffer held before.
-    if (text[0] == 0) memset(text, 0, static_cast<size_t>(len));
-    text[len] = '\0';
+    // The builders read the token's own bytes only (no NUL after them).
+    const uchar* text = textless ? kNoText : token;
     if (kind == TOK_PUNCT) {
       CreateAPunctToken(state, text, len, count);
     } else {
       // Stem records come only from a word stemmer.
       if (state->stemmer) {
-        CreateStemForPostProcessedTokens(state, text, len, count, 0, 0);
+        uchar word[256];
+        memcpy(word, text, static_cast<size_t>(len));
+        word[len] = '\0';
+        CreateStemForPostProcessedTokens(state, word, len, count, 0, 0);
         if (state->outOfMemory) return ZOZ_NO_MEMORY;
       }
+      // The first character is whole within the token, so it decodes as it
+      // would from a copy.
       bool plain = state->pelFeatures && kind == TOK_WORD &&
                    !UTF8_IsForeignWord(state->langCode, text) && len >= 2 &&
-                   !IsStringAsciiNumber(text);
-      int before = count;
-      CreateAWordToken(state, text, len, plain ? 1 : 16, count);
-      if (count > before) state->tokenOut->tokens[count - 1].kind =
-          static_cast<int16_t>(kind);
+                   !IsAsciiNumberText(text, len);
+      CreateATokenAsWord(state, text, len, plain ? 1 : 16,
+                         static_cast<int16_t>(kind), count);
     }
     if (state->outOfMemory) return ZOZ_NO_MEMORY;
   }
