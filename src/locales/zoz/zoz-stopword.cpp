@@ -52,8 +52,28 @@ inline uint32_t HashOf(const char* key, int length) {
     return h;
 }
 
-bool SameKey(const _HashEntry& entry, const char* key, int length) {
-    return entry.keyLength == length && std::memcmp(entry.key, key, length) == 0;
+// Whether the n bytes at a and b are the same; short keys, the common case,
+// are compared as two overlapping words that read only the keys' own bytes.
+template <typename Word>
+inline bool SameWords(const char* a, const char* b, size_t n) {
+    Word a0, b0, a1, b1;
+    std::memcpy(&a0, a, sizeof a0);
+    std::memcpy(&b0, b, sizeof b0);
+    std::memcpy(&a1, a + n - sizeof a1, sizeof a1);
+    std::memcpy(&b1, b + n - sizeof b1, sizeof b1);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) return SameWords<uint64_t>(a, b, n);
+    if (n >= 4 && n < 8) return SameWords<uint32_t>(a, b, n);
+    if (n >= 2 && n < 4) return SameWords<uint16_t>(a, b, n);
+    if (n == 1) return a[0] == b[0];
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+inline bool SameKey(const _HashEntry& entry, const char* key, int length) {
+    return entry.keyLength == length && SameBytes(entry.key, key, static_cast<size_t>(length));
 }
 
 void StoreKey(_HashEntry& entry, const char* key, int length, int value) {
@@ -83,12 +103,19 @@ bool UsableKey(const char* key, int length) {
 // (the home slot comes from its remainder).
 inline uint8_t MarkOf(uint32_t h) { return static_cast<uint8_t>(1u << (h >> 29)); }
 
+uint64_t ReciprocalOf(int homeSlots) { return UINT64_C(0xFFFFFFFFFFFFFFFF) / static_cast<uint32_t>(homeSlots) + 1; }
+
+// h % homeSlots by the table's reciprocal: the low 64 bits of reciprocal * h
+// are the fraction h / homeSlots, and that fraction times homeSlots has the
+// remainder in its upper 64 bits (exact for every 32-bit h and divisor).
 int HomeOf(const _Hash* table, uint32_t h) {
-    return table->homeSlots > 0 ? static_cast<int>(h % static_cast<uint32_t>(table->homeSlots)) : 0;
+    if (table->homeSlots <= 0) return 0;
+    const uint64_t fraction = table->homeReciprocal * h;
+    return static_cast<int>((static_cast<unsigned __int128>(fraction) * static_cast<uint32_t>(table->homeSlots)) >> 64);
 }
 
 // The stored value of key, whose unreduced hash is h; -1 when absent.
-int FindKey(const _Hash* table, const char* key, int length, uint32_t h) {
+inline int FindKey(const _Hash* table, const char* key, int length, uint32_t h) {
     int at = HomeOf(table, h);
     if (table->homeMarks != nullptr && (table->homeMarks[at] & MarkOf(h)) == 0) return -1;
     const _HashEntry* entries = table->entries;
@@ -188,11 +215,26 @@ int UTF8_IsStopWord(int slot, const unsigned char* word) {
     const _Hash* list = glb_UTF8_Stopword[slot].load(std::memory_order_acquire);
     if (list == nullptr) return 0;
     // The word is upper-cased as the stored words were and hashed on the
-    // way; both lists are then searched with that one hash.
+    // way; both lists are then searched with that one hash.  ASCII letters,
+    // most words' whole text, go through a loop of their own; from the first
+    // other character on, the general copy goes on where it stopped.
     unsigned char upper[UPPER_BYTES];
     uint32_t h = kHashSeed;
-    int length = static_cast<int>(UTF8_CaseCopyBytes<&UnitabEntry::upper>(
-        upper, word, UPPER_BYTES, [&h](unsigned char b) { h = HashStep(h, b); }));
+    int length = 0;
+    for (;;) {
+        const unsigned b = word[length];
+        if (b - 1u >= 0x7Fu) break;  // the end, or not ASCII
+        const unsigned mapped = unitab[b].upper;
+        if (mapped - 1u >= 0x7Fu || length + 1 >= UPPER_BYTES) break;
+        upper[length++] = static_cast<unsigned char>(mapped);
+        h = HashStep(h, static_cast<unsigned char>(mapped));
+    }
+    if (word[length] != 0) {
+        length += static_cast<int>(UTF8_CaseCopyBytes<&UnitabEntry::upper>(
+            upper + length, word + length, UPPER_BYTES - length, [&h](unsigned char b) { h = HashStep(h, b); }));
+    } else {
+        upper[length] = 0;
+    }
     const char* key = reinterpret_cast<const char*>(upper);
     if (!UsableKey(key, length)) return 0;
     if (FindKey(list, key, length, h) >= 0) return 1;
@@ -207,6 +249,7 @@ _Hash* strHashNew(int homeSlots) {
     table->homeSlots = homeSlots;
     table->capacity = homeSlots + STOPWORD_GROWTH;
     table->nextFree = homeSlots;
+    table->homeReciprocal = ReciprocalOf(homeSlots);
     table->entries = static_cast<_HashEntry*>(std::calloc(static_cast<size_t>(table->capacity), sizeof(_HashEntry)));
     if (table->entries == nullptr) {
         std::free(table);

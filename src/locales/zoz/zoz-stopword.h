@@ -31,6 +31,9 @@ struct _Hash {
     // (picked by the word's hash); 0 for a free slot.  A lookup whose bit is
     // clear is answered without reading the large entries.  May be null.
     uint8_t* homeMarks;
+    // 2^64 / homeSlots rounded up: the home slot is then had with two
+    // multiplications instead of a division (the same slot as h % homeSlots).
+    uint64_t homeReciprocal;
 };
 
 enum {

@@ -217,6 +217,27 @@ TEST(StopwordHash, GrowsBy200EntriesAndKeepsEveryWord) {
     strHashDestroy(table);
 }
 
+TEST(StopwordHash, FirstWordOfAChainSitsInTheHomeSlotOfItsHash) {
+    // Home slot sizes of every kind: one slot, powers of two and their
+    // neighbours, primes, and the sizes real lists give (bytes / 4 + 200).
+    for (int n : {1, 2, 3, 7, 64, 255, 256, 257, 1000, 2178, 4093, 65537}) {
+        _Hash* table = strHashNew(n);
+        ASSERT_NE(table, nullptr);
+        for (int i = 0; i < 300; ++i) {
+            std::string key = "K" + std::to_string(i * 7919) + "\xC3\x89";
+            int len = static_cast<int>(key.size());
+            unsigned home = HashFunc(key.c_str(), n, len);
+            bool free = table->entries[home].key[0] == '\0';
+            ASSERT_EQ(strHashInsert(table, key.c_str(), len, i), 0);
+            if (free) {
+                EXPECT_EQ(std::string(table->entries[home].key), key) << n;
+            }
+            EXPECT_EQ(strHashSearch(table, key.c_str(), len), i) << key << " in " << n;
+        }
+        strHashDestroy(table);
+    }
+}
+
 TEST(StopwordHash, TableWithoutHomeMarksStillFindsEveryWord) {
     // The marks are an aid only: a table that could not have them (or lost
     // them) reads its entries for every lookup.
