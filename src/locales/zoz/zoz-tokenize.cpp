@@ -21,6 +21,7 @@
 #include "zoz-stopword.h"
 #include "zoz-text.h"
 #include "zoz-token.h"
+#include "zoz-unitab.h"
 
 namespace {
 
@@ -392,6 +393,23 @@ int IsUTF8(const uchar* buffer, int length, bool moreText) {
   return 0;
 }
 
+namespace {
+
+// Whether a blank followed by `next` is a token of its own, a run of white
+// space one byte long, as the scanner would find (most blanks of running
+// text are): the blank is white space in the character table and `next`
+// ends the run, being the end, a line break or ASCII that is no white space.
+// Other bytes after it (a character beyond ASCII may be white space) are
+// left to the scanner.
+inline bool single_blank(uchar next) {
+  const uint8_t* classes = glb_CharClasses.load(std::memory_order_acquire);
+  if (classes[' '] != UNITAB_SPACE || next >= 0x80) return false;
+  return next == 0 || next == '\n' || next == '\r' ||
+         classes[next] != UNITAB_SPACE;
+}
+
+}  // namespace
+
 short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
                         int& pos, int& count, bool moreText) {
   // The buffer may be a caller's run on its stack: the record names it only
@@ -405,8 +423,14 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
     int kind = 0;
     bool textless = false;
     const uchar* token = buffer + pos;
-    int tokenLength = ScanAGenericToken(state->langCode, token, kind,
-                                        state->simpleTokens, textless);
+    int tokenLength;
+    if (token[0] == ' ' && single_blank(token[1])) {
+      tokenLength = 1;
+      kind = TOK_SPACE;
+    } else {
+      tokenLength = ScanAGenericToken(state->langCode, token, kind,
+                                      state->simpleTokens, textless);
+    }
     if (tokenLength == 0) break;
     if (tokenLength < 0) {
       // Only the start of a character that the next buffer completes waits

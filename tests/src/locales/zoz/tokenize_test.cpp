@@ -10,6 +10,7 @@
 
 #include "kose.h"
 #include "pel_locale.h"
+#include "zoz-chartok.h"
 #include "zoz-lang.h"
 #include "zoz-locale.h"
 #include "zoz-token.h"
@@ -103,6 +104,32 @@ TEST_F(Tokenize, ModeIsKept) {
   for (uint32_t mode : {0u, 1u, 2u, 6u}) {
     EXPECT_EQ(0, Init(mode));
     EXPECT_EQ(static_cast<int32_t>(mode), state()->tokenizeMode);
+  }
+}
+
+TEST_F(Tokenize, BlanksInEveryNeighbourhoodAreTheScannersTokens) {
+  // Blanks before other blanks, tabs, line breaks, white space beyond ASCII
+  // (U+00A0, U+3000), punctuation, sentence ends and the end: each token
+  // record has the kind and length the scanner gives, in its order.
+  const char* texts[] = {
+      "a b",        "a  b",         "a \tb",     "a \nb",  "a \r\nb",
+      "a \xC2\xA0" "b", "a \xE3\x80\x80" "b", "a ",   " a",      "a , b",
+      "a . b",      "a ?b",         " \xC2\xA0 ", "a \x01" "b", "x \xC3\xA9 y",
+  };
+  Open("en", "-no_pos");
+  for (const char* text : texts) {
+    std::vector<std::pair<int, uint32_t>> scanned, built;
+    uchar out[GENERIC_TOKEN_BUFFER];
+    const uchar* at = reinterpret_cast<const uchar*>(text);
+    for (int len = 0, kind = 0; *at; at += len) {
+      UTF8_GetAGenericToken(state()->langCode, at, len, kind, out, 0);
+      ASSERT_GT(len, 0) << text;
+      scanned.push_back({kind, static_cast<uint32_t>(len)});
+    }
+    ASSERT_EQ(0, Run(text)) << text;
+    for (int i = 0; i < count(); ++i)
+      if (rec(i).kind != TOK_FEATURE) built.push_back({rec(i).kind, rec(i).length});
+    EXPECT_EQ(scanned, built) << text;
   }
 }
 
