@@ -2,8 +2,7 @@
 // analysis) against ICU's word and sentence break iterators over the same
 // English text, in one run, counting word tokens and sentences in both.
 //
-// Text: the King James Version (from $ZOZ_BENCH_BOOK when set, else the
-// Debian package bible-kjv's "bible" command), about 4.4 MB, whole and
+// Text: the King James Version (bench_texts.h), about 4.4 MB, whole and
 // repeated 4 and 16 times: the cost per megabyte should stay flat.
 //
 // Front: segments made by the plain-text generator beforehand (only the two
@@ -21,37 +20,14 @@
 #include <vector>
 
 #include "analysis_fixture.h"
+#include "bench_texts.h"
 #include "ostrale-plain-text-generator.h"
 
 namespace {
 
 using namespace ostrale;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string ReadCommand(const char* command) {
-    std::string out;
-    FILE* p = popen(command, "r");
-    if (p == nullptr) return out;
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-const std::string& Book() {
-    static const std::string text = [] {
-        const char* path = std::getenv("ZOZ_BENCH_BOOK");
-        return path != nullptr ? ReadFile(path) : ReadCommand("bible -f gen1:1-rev22:21 2>/dev/null");
-    }();
-    return text;
-}
+const std::string& Book() { return bench_texts::Bible(); }
 
 const std::string& Times(int n) {
     static std::string texts[17];
