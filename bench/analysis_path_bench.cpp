@@ -4,8 +4,13 @@
 // directory ("-no_pos") on the same text; and the analysis path on 8
 // threads, one locale each over the shared platform, against 1.
 //
+// The same for Japanese: the CJK path over the CJK engine's tiny data
+// against the character tokenizer (a directory without Japanese's frequency
+// file).
+//
 // Text: the King James Bible (Debian bible-kjv's "bible" command), or the
-// file named by $ZOZ_BENCH_BOOK; its first 2 MB.
+// file named by $ZOZ_BENCH_BOOK; its first 2 MB. Japanese: the lines of
+// Debian's manpages-ja that hold Japanese, roff requests left out, 2 MB.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -56,6 +61,24 @@ const std::string& Text() {
   return text;
 }
 
+const std::string& JapaneseText() {
+  static const std::string text = [] {
+    std::string t = ReadCommand(
+        "find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null");
+    std::string out;
+    std::istringstream lines(t);
+    for (std::string line; std::getline(lines, line) && out.size() < kTextBytes;) {
+      if (line.empty() || line[0] == '.' || line[0] == '\'') continue;
+      bool japanese = false;
+      for (unsigned char c : line) japanese |= c >= 0xE3 && c <= 0xE9;
+      if (japanese) out += line + "\n";
+    }
+    if (out.size() > kTextBytes) out.resize(kTextBytes);
+    return out;
+  }();
+  return text;
+}
+
 // The module and the locales, opened once from one thread: opening is not
 // for several threads at a time.
 struct Locales {
@@ -65,6 +88,10 @@ struct Locales {
   std::vector<void*> analysedStates;
   std::unique_ptr<PelLocale> characters;
   void* charactersState = nullptr;
+  AnalysisLocale noJapaneseAnalysis;
+  std::unique_ptr<PelLocale> japanese, japaneseCharacters;
+  void* japaneseState = nullptr;
+  void* japaneseCharactersState = nullptr;
   std::string error;
 
   Locales() {
@@ -80,6 +107,11 @@ struct Locales {
     }
     characters.reset(new PelLocale(data.dir(), "en", "-no_pos"));
     if (module.localeInit(characters->get(), &charactersState) != 0) error = "LocaleInit failed";
+    japanese.reset(new PelLocale(data.dir(), "ja", ""));
+    if (module.localeInit(japanese->get(), &japaneseState) != 0) error = "LocaleInit failed";
+    noJapaneseAnalysis.RemoveData("japanese-std.frequency-file");
+    japaneseCharacters.reset(new PelLocale(noJapaneseAnalysis.dir(), "ja", ""));
+    if (module.localeInit(japaneseCharacters->get(), &japaneseCharactersState) != 0) error = "LocaleInit failed";
   }
 };
 
@@ -114,12 +146,11 @@ long TokenizeAll(const ZozModule& m, _Locale* locale, void* st, const std::strin
   return records;
 }
 
-void Run(benchmark::State& state, _Locale* locale, void* st) {
+void Run(benchmark::State& state, _Locale* locale, void* st, const std::string& text = Text()) {
   Locales& l = Open();
-  const std::string& text = Text();
   if (!l.error.empty() || text.empty()) {
     state.SkipWithError(!l.error.empty() ? l.error.c_str()
-                                          : "text not available (install bible-kjv or set ZOZ_BENCH_BOOK)");
+                                          : "text not available (install bible-kjv and manpages-ja, or set ZOZ_BENCH_BOOK)");
     return;
   }
   long records = 0, phrases = 0;
@@ -155,6 +186,26 @@ void BM_CharacterTokenizer(benchmark::State& state) {
   Run(state, l.characters->get(), l.charactersState);
 }
 
+void BM_AnalysisPathJapanese(benchmark::State& state) {
+  Locales& l = Open();
+  if (!l.japanese) {
+    state.SkipWithError(l.error.c_str());
+    return;
+  }
+  Run(state, l.japanese->get(), l.japaneseState, JapaneseText());
+}
+
+void BM_CharacterTokenizerJapanese(benchmark::State& state) {
+  Locales& l = Open();
+  if (!l.japaneseCharacters) {
+    state.SkipWithError(l.error.c_str());
+    return;
+  }
+  Run(state, l.japaneseCharacters->get(), l.japaneseCharactersState, JapaneseText());
+}
+
+BENCHMARK(BM_CharacterTokenizerJapanese)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AnalysisPathJapanese)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CharacterTokenizer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AnalysisPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(kMaxThreads);
 

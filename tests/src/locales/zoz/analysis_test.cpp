@@ -292,6 +292,25 @@ TEST_F(AnalysisPath, ADocumentOverSeveralBuffersGivesTheSameRecords) {
   }
 }
 
+// The generator may cut a buffer into several segments: each is analysed
+// on its own, and the records read the same as from one segment.
+TEST_F(AnalysisPath, SegmentsOfOneBufferGiveTheRecordsOfTheWhole) {
+  const std::string text = "The big dog saw a cat.\n\nIt sat on the mat.\n\nA red dog runs!";
+  std::vector<Rec> whole = Tokens(text);
+  CloseAll();
+  AnalysisLocale cut;
+  cut.PutData("std.plaintext-config",
+              "<maximum-segment-size><item key=\"100000\"/></maximum-segment-size>\n"
+              "<paragraphs-in-segment><item key=\"1\"/></paragraphs-in-segment>\n");
+  auto loc = std::make_unique<PelLocale>(cut.dir(), "en", "");
+  void* state = nullptr;
+  ASSERT_EQ(0, Module().localeInit(loc->get(), &state));
+  open_.emplace_back(std::move(loc), state);
+  std::vector<Rec> parts;
+  ASSERT_EQ(0, Run(state, text, parts));
+  EXPECT_EQ(Brief(whole), Brief(parts));
+}
+
 // Missing or broken data of the analysis path: the locale opens, buffers
 // go to the character tokenizer, and the log file names what failed.
 TEST_F(AnalysisPath, FailingDataFallsBackToTheCharacterTokenizer) {
