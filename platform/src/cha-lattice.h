@@ -64,6 +64,7 @@ public:
     void rebase(uint position);
 
     const path* head() const { return c_head; }
+    const tag_table& tags() const { return c_tags; }
     const std::vector<path>& nodes() const { return c_nodes; }
 
 private:
@@ -134,6 +135,8 @@ public:
     const morph_list& morphs() const { return c_morphs; }
     const std::vector<std::vector<one_word_path>>& collected_paths() const { return c_paths; }
     const cha_guesser& guesser() const { return c_guesser; }
+    const tag_table& tags() const { return c_tags; }
+    const matrix_table& matrix() const { return c_matrix; }
 
     // Visits text[start, end) cutting it into pieces of at most
     // longest_piece bytes at character boundaries.

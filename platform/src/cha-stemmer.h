@@ -45,6 +45,7 @@ public:
 
     sequence<text>::iterator lookup(sequence<text>::iterator where, suballocator& arena, const text& word) override;
     uint get_bytes_allocated() const override { return 0; }
+    platform_implementation& get_platform() const { return c_platform; }
 
     // The stem of a NUL-terminated UTF-8 word (plain mode); empty when none.
     text get_stem(const uchar* word, suballocator& arena);

@@ -27,6 +27,7 @@ public:
     uint tag_assignment_number_limit() const override { return c_limit; }
     bool found(const tag_assignment* a) const override { return a && c_segmenter.found(*a); }
     platform_interface& get_platform() const override { return c_segmenter.get_platform(); }
+    const document_analysis& analysis() const { return c_analysis; }
 
 private:
     const tag_assignment* tag_sentence(const sentence* s);

@@ -91,6 +91,8 @@ public:
     const std::vector<tag_assignment*>& tags_by_term() const { return c_tag_table; }
     const std::vector<term*>& stems_by_term() const { return c_stem_table; }
     uint next_tag_number() const { return c_next_tag; }
+    const char* language() const { return c_language; }
+    const char* encoding() const { return c_encoding; }
     uint next_stem_number() const { return c_next_stem; }
     const tag_assignment* first_tag() const { return c_tags.first; }
     const term* first_stem() const { return c_stems.first; }
