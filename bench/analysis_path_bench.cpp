@@ -8,8 +8,7 @@
 // against the character tokenizer (a directory without Japanese's frequency
 // file).
 //
-// Text: the King James Bible (Debian bible-kjv's "bible" command), or the
-// file named by $ZOZ_BENCH_BOOK; its first 2 MB. Japanese: the lines of
+// Text: the first 2 MB of the King James Version (bench_texts.h). Japanese: the lines of
 // Debian's manpages-ja that hold Japanese, roff requests left out, 2 MB.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "analysis_locale.h"
+#include "bench_texts.h"
 #include "pel_locale.h"
 #include "zoz_module.h"
 
@@ -32,38 +32,15 @@ const size_t kTextBytes = 2u << 20;
 const size_t kBufferBytes = 16u << 10;  // as zoztok hands them over
 const int kMaxThreads = 8;
 
-std::string ReadCommand(const char* command) {
-  std::string out;
-  FILE* p = popen(command, "r");
-  if (!p) return out;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
+// The first 2 MB of the King James Version.
 const std::string& Text() {
-  static const std::string text = [] {
-    const char* book = getenv("ZOZ_BENCH_BOOK");
-    std::string t;
-    if (book) {
-      std::ifstream in(book, std::ios::binary);
-      std::ostringstream all;
-      all << in.rdbuf();
-      t = all.str();
-    } else {
-      t = ReadCommand("bible -f gen1:1-rev22:21 2>/dev/null");
-    }
-    if (t.size() > kTextBytes) t.resize(kTextBytes);
-    return t;
-  }();
+  static const std::string text = bench_texts::Bible().substr(0, kTextBytes);
   return text;
 }
 
 const std::string& JapaneseText() {
   static const std::string text = [] {
-    std::string t = ReadCommand(
+    std::string t = bench_texts::ReadCommand(
         "find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null");
     std::string out;
     std::istringstream lines(t);
