@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis_fixture.h"
@@ -132,6 +133,21 @@ TEST_F(TermGroupingTest, GroupInsideTwoOverlappingGroupsIsMadeTwice) {
     EXPECT_EQ(grouping->group_number_limit(), 4u);
 }
 
+TEST_F(TermGroupingTest, EveryGroupOfALongSentence) {
+    // Far more noun phrases than the locale driver takes from one sentence.
+    grammar_file(phrases());
+    std::string words, expected;
+    for (int i = 0; i < 100; ++i) {
+        std::string n = std::to_string(i);
+        words += "the/DET dog" + n + "/N sat/V on/P a/DET mat" + n + "/N ";
+        expected += std::string(i ? " " : "") + "NP[the dog" + n + "] PP[on a mat" + n + "]{NP[a mat" + n + "]}";
+    }
+    sentences = document.add_setting("english", {words});
+    grouping_pointer grouping = grouped();
+    EXPECT_EQ(forests(*grouping), strings({expected}));
+    EXPECT_EQ(grouping->group_number_limit(), 300u);
+}
+
 TEST_F(TermGroupingTest, EverySentenceOfEverySettingWithTheFirstLanguage) {
     grammar_file(phrases());
     sentences = document.add_setting("english", {"the/DET dog/N", "dogs/N"});
@@ -140,6 +156,20 @@ TEST_F(TermGroupingTest, EverySentenceOfEverySettingWithTheFirstLanguage) {
     sentences.push_back(alternative);
     sentences.insert(sentences.end(), french.begin(), french.end());
     EXPECT_EQ(forests(*grouped()), strings({"NP[the dog]", "NP[dogs]", "NP[big dogs]", "NP[le chien]"}));
+}
+
+TEST_F(TermGroupingTest, ThreadsGroupThroughOneSharedIndex) {
+    grammar_file(phrases());
+    sentences = document.add_setting("english", {"the/DET big/ADJ dog/N sat/V on/P the/DET mat/N", "dogs/N bark/V"});
+    const strings expected = forests(*grouped());
+    std::vector<strings> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([this, &seen, i] {
+            for (int k = 0; k < 20; ++k) seen[i] = forests(*grouped());
+        });
+    for (std::thread& t : threads) t.join();
+    for (const strings& s : seen) EXPECT_EQ(s, expected);
 }
 
 TEST_F(TermGroupingTest, TheLexiconIsGivenBack) {
