@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "analysis_fixture.h"
+#include "bench_texts.h"
 #include "fsmlexicon.h"
 #include "grouper_fixture.h"
 #include "ostrale-term-grouping.h"
@@ -45,24 +46,6 @@ namespace {
 using ostrale_test::fsm_node;
 using ostrale_test::spell;
 namespace gc = ostrale_test::grouper_class;
-
-std::string ReadCommand(const char* command) {
-    std::string out;
-    FILE* p = popen(command, "r");
-    if (!p) return out;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 const char* const kClosedClass[][2] = {
     {"the", "DET"},   {"a", "DET"},      {"an", "DET"},      {"this", "DET"},    {"that", "DET"},
@@ -149,8 +132,7 @@ struct corpus {
 const corpus& Corpus() {
     static const corpus c = [] {
         corpus out;
-        const char* path = std::getenv("ZOZ_BENCH_BOOK");
-        std::string book = path ? ReadFile(path) : ReadCommand("bible -f gen1:1-rev22:21 2>/dev/null");
+        const std::string& book = bench_texts::Bible();
         word_list tags;
         out.wordnet = tags.wordnet;
         std::istringstream lines(book);
