@@ -158,4 +158,36 @@ TEST_F(OutOfMemory, AnalysisPathAnswersMinus22OrFallsBack) {
   }
 }
 
+// The token array growing past its first 4096 records on the analysis path,
+// and the record texts, through the operating-system layer's allocations:
+// -22 with every record of the buffer let go.
+TEST_F(OutOfMemory, AnalysisPathRecordsThatCannotGrowAreReleased) {
+  AnalysisLocale data;
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "The big dog saw a cat. ";
+  bool grew = false;
+  for (int n = 1; n < 40; ++n) {
+    PelLocale loc(data.dir(), "en", "");
+    void* ctx = nullptr;
+    ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                           static_cast<uint32_t>(text.size()), 0, 0, ctx};
+    _PelTokenizeOut* out = nullptr;
+    PelReports().clear();
+    kos_fail_allocations_after(n);
+    short status = UTF8_TokTokenize(loc.get(), &arg, &out);
+    kos_fail_allocations_after(0);
+    ASSERT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << "allocation " << n;
+    if (status == ZOZ_NO_MEMORY) {
+      EXPECT_FALSE(PelReports().empty()) << "allocation " << n;
+      EXPECT_EQ(0, out ? out->count : 0) << "allocation " << n;
+      grew = grew || static_cast<_LocaleDriverState*>(ctx)->outOfMemory;
+    }
+    if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
+    UTF8_LocaleDestroy(loc.get(), ctx);
+    if (status == 0) break;
+  }
+  EXPECT_TRUE(grew) << "the array's growth failed on some allocation";
+}
+
 }  // namespace
