@@ -311,48 +311,23 @@ void cha_morph_tokenizer::tokenize(const uchar* text, uint length, bool all_path
 }
 
 void cha_morph_tokenizer::add_piece(const uchar* text, uint end, uint start, bool all_paths) {
-    uint p = start;
-    while (end - p > longest_piece) {
-        uint q = p + longest_piece;
-        uint back = 0;
-        while (back < 3 && q > p + 1 && (text[q] & 0xC0) == 0x80) {
-            --q;
-            ++back;
-        }
-        add_lexicon_results_to_hmm(text, q, p, all_paths);
-        if (!all_paths) c_hmm.rebase(q);
-        p = q;
-    }
-    add_lexicon_results_to_hmm(text, end, p, all_paths);
-    // Every later path runs through a node ending here: taking the same
-    // amount off each keeps the choice and keeps long sentences' sums small.
-    if (!all_paths) c_hmm.rebase(end);
+    cut_pieces(text, start, end, longest_piece, [&](uint from, uint to) {
+        add_lexicon_results_to_hmm(text, to, from, all_paths);
+        // Every later path runs through a node ending here: taking the same
+        // amount off each keeps the choice and keeps long sentences' sums
+        // small.
+        if (!all_paths) c_hmm.rebase(to);
+    });
 }
 
 void cha_morph_tokenizer::add_lexicon_results_to_hmm(const uchar* text, uint end, uint start, bool all_paths) {
-    c_queue.clear();
-    c_queue.add(start);
-    size_t k = c_morphs.size();
-    while (!c_queue.empty()) {
-        const uint p = c_queue.take();
-        const uint n = end - p;
-        c_lexicon.lookup(text + p, n, c_morphs, c_arena_b);
-        if (c_guesser.japanese()) c_guesser.lookup_katakana_words(text + p, n, c_morphs, c_arena_b);
-        c_guesser.lookup_ascii_words(text + p, n, c_morphs, c_arena_b);
-        if (c_morphs.size() == k) c_guesser.guess_word(text + p, n, c_morphs, c_arena_b);
-        for (size_t i = k; i < c_morphs.size(); ++i) {
-            const morph* m = c_morphs[i];
-            // A morpheme of no bytes, or reaching past the piece, would make
-            // the walk revisit a position or leave the lattice.
-            if (m->length <= 0 || static_cast<uint>(m->length) > n) continue;
-            c_queue.add(p + static_cast<uint>(m->length));
-            if (all_paths)
-                add(p, static_cast<uint>(i), m);
-            else
-                c_hmm.add(p, static_cast<int>(i), m);
-        }
-        k = c_morphs.size();
-    }
+    lay_morphemes(c_lexicon, c_guesser, text, start, end, c_morphs, c_arena_b, c_queue,
+                  [&](uint p, uint i, const morph* m) {
+                      if (all_paths)
+                          add(p, i, m);
+                      else
+                          c_hmm.add(p, static_cast<int>(i), m);
+                  });
 }
 
 void cha_morph_tokenizer::add(uint position, uint morph_index, const morph* m) {

@@ -110,6 +110,48 @@ private:
     bool c_japanese;
 };
 
+// Lays the morphemes of text[start, end) position by position, smallest
+// first from start: the lexicon's, katakana (for Japanese) and ASCII words,
+// and a guess where none of them has one; add(position, morph index, morph)
+// hands each on. A morpheme of no bytes or reaching past end is not laid
+// down (it would make the walk revisit a position or leave the piece).
+template <class Add>
+void lay_morphemes(cha_lexicon& lexicon, const cha_guesser& guesser, const uchar* text, uint start, uint end,
+                   morph_list& morphs, suballocator& arena, end_index_queue& queue, Add add) {
+    queue.clear();
+    queue.add(start);
+    size_t k = morphs.size();
+    while (!queue.empty()) {
+        const uint p = queue.take();
+        const uint n = end - p;
+        lexicon.lookup(text + p, n, morphs, arena);
+        if (guesser.japanese()) guesser.lookup_katakana_words(text + p, n, morphs, arena);
+        guesser.lookup_ascii_words(text + p, n, morphs, arena);
+        if (morphs.size() == k) guesser.guess_word(text + p, n, morphs, arena);
+        for (size_t i = k; i < morphs.size(); ++i) {
+            const morph* m = morphs[i];
+            if (m->length <= 0 || static_cast<uint>(m->length) > n) continue;
+            queue.add(p + static_cast<uint>(m->length));
+            add(p, static_cast<uint>(i), m);
+        }
+        k = morphs.size();
+    }
+}
+
+// Cuts text[start, end) into pieces of at most `longest` bytes at character
+// boundaries; piece(from, to) for each in order.
+template <class Piece>
+void cut_pieces(const uchar* text, uint start, uint end, uint longest, Piece piece) {
+    uint p = start;
+    while (end - p > longest) {
+        uint q = p + longest;
+        for (uint back = 0; back < 3 && q > p + 1 && (text[q] & 0xC0) == 0x80; ++back) --q;
+        piece(p, q);
+        p = q;
+    }
+    piece(p, end);
+}
+
 class cha_morph_tokenizer {
 public:
     // Pieces longer than this many bytes are cut at character boundaries:

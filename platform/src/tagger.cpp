@@ -1,6 +1,8 @@
 // Part-of-speech tagging of the general path, and its factory.
 #include "tagger.h"
 
+#include "cha-tagger.h"
+
 #include <algorithm>
 #include <new>
 #include <string>
@@ -289,10 +291,7 @@ tagging_interface* make_part_of_speech_tagging(const resource_configuration_inte
     if (analysis.first_language_setting() == analysis.end_language_setting())
         throw assertion_failure("Document analysis must contain at least one language setting");
     const char* language = first_language(analysis);
-    if (takes_cjk_path(language)) {
-        std::string description = std::string("The CJK tagger (cha_tagger) for \"") + language + "\" is not built yet";
-        throw resource_unspecified(description.c_str(), "cha_tagger");
-    }
+    if (takes_cjk_path(language)) return new cha_tagger(config, analysis, normalization, encoding);
     if (char_ptr_utils::char_ptr_equal(language, "korean")) disambiguate = false;
     return new part_of_speech_tagging_implementation(config, analysis, normalization, encoding, disambiguate,
                                                      record_found);

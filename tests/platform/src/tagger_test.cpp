@@ -322,15 +322,15 @@ TEST_F(TaggerTest, FactoryRefusesAnAnalysisWithoutLanguagesAndTheCjkTagger) {
     for (const char* language : {"japanese", "simplified-chinese", "traditional-chinese"}) {
         hand_analysis cjk(platform);
         cjk.add_setting(language, nullptr);
+        // The CJK tagger, whose tables this directory lacks.
         try {
             tag(cjk, true, false);
             ADD_FAILURE() << language;
-        } catch (const resource_unspecified& f) {
-            EXPECT_STREQ(f.identification(), "cha_tagger");
-            EXPECT_NE(std::string(f.what()).find(language), std::string::npos);
+        } catch (const failure& f) {
+            EXPECT_NE(std::string(f.what()).find(language), std::string::npos) << f.what();
         }
     }
-    EXPECT_EQ(files.opened(), 0);
+    EXPECT_EQ(platform.pool_size_fsm_lexicon(), 0u);
 }
 
 struct tag_text_case {
