@@ -52,6 +52,7 @@ struct _LocaleDriverState {
   uint8_t outOfMemory;            // the token array could not grow
   _PelTokenizeOut* tokenOut;      // output record, null until first tokenize
   int32_t tokenCapacity;          // capacity of tokenOut->tokens in records
+  int32_t tokenStorage;           // records allocated (tokenCapacity or more)
   _LocaleDiagStruct* diag;        // diagnostics record
   infheap* heap;                  // private heap holding this state
   int32_t position;               // running token position in the buffer

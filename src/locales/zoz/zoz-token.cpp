@@ -360,11 +360,15 @@ void MayExpandTokenArray(_LocaleDriverState* state, int& count) {
   DiagScope scope(state->diag, "ExpandTokenArray",
                   reinterpret_cast<const uchar*>(""), state->langName);
   ZOZ_LOG("Need to expand tokenArray from %d to %d.\n", count, capacity);
+  // Storage kept from an earlier buffer is asked for as it is (the block
+  // stays where it is, its pages mapped); only more than that grows it.
+  int storage = capacity > state->tokenStorage ? capacity : state->tokenStorage;
   void* grown = kos_realloc(state->tokenOut->tokens,
-                            static_cast<size_t>(capacity) * sizeof(ZozToken));
+                            static_cast<size_t>(storage) * sizeof(ZozToken));
   if (grown) {
     state->tokenOut->tokens = static_cast<ZozToken*>(grown);
     state->tokenCapacity = capacity;
+    state->tokenStorage = storage;
   } else {
     state->outOfMemory = 1;
     ReportToEngine(PEL_LEVEL_ERROR,

@@ -27,7 +27,10 @@ enum {
   TOKEN_ARRAY_INITIAL = 4096,
   TOKEN_ARRAY_STEP = 2048,
   TOKEN_ARRAY_SPARE = 22,
-  TOKEN_TEXT_MAX = 250
+  TOKEN_TEXT_MAX = 250,
+  // Records whose storage a locale keeps from buffer to buffer although the
+  // array is cut back: growing into it again maps no fresh pages.
+  TOKEN_STORAGE_KEPT = 16384
 };
 
 #define TOK_NOT_INDEXED 8

@@ -80,14 +80,23 @@ short prepare_output(_LocaleDriverState* state) {
     out->tokens = tokens;
     state->tokenOut = out;
     state->tokenCapacity = TOKEN_ARRAY_INITIAL;
+    state->tokenStorage = TOKEN_ARRAY_INITIAL;
   } else if (state->tokenCapacity > TOKEN_ARRAY_INITIAL) {
+    // The array is cut back; the storage of a usual buffer's records stays
+    // (reallocated to its own size, it does not move), so that the next
+    // buffer's growth finds its pages mapped: giving a large block back and
+    // taking it again faults in fresh pages every time.
+    int storage = state->tokenStorage > TOKEN_STORAGE_KEPT
+                      ? static_cast<int>(TOKEN_ARRAY_INITIAL)
+                      : state->tokenStorage;
     void* cut = kos_realloc(state->tokenOut->tokens,
-                            TOKEN_ARRAY_INITIAL * sizeof(ZozToken));
+                            static_cast<size_t>(storage) * sizeof(ZozToken));
     if (!cut) {
       ReportInternalError(state, "UTF8_TokTokenize Reallocate");
       return ZOZ_NO_MEMORY;
     }
     state->tokenOut->tokens = static_cast<ZozToken*>(cut);
+    state->tokenStorage = storage;
     state->tokenCapacity = TOKEN_ARRAY_INITIAL;
   }
   state->tokenOut->count = 0;

@@ -402,6 +402,28 @@ TEST_F(Tokenize, ArrayIsCutBackAfterABigBuffer) {
   EXPECT_EQ(2, count());
 }
 
+TEST_F(Tokenize, CutBackArrayKeepsTheStorageOfUsualBuffers) {
+  Open("en", "");
+  std::string usual, huge;
+  for (int i = 0; i < 1300; ++i) usual += "ab ";  // 5200 records
+  for (int i = 0; i < 5000; ++i) huge += "ab ";   // 20000 records
+  ASSERT_EQ(0, Run(usual));
+  const ZozToken* array = out_->tokens;
+  ASSERT_EQ(0, Run("small"));
+  EXPECT_EQ(TOKEN_ARRAY_INITIAL, state()->tokenCapacity);
+  EXPECT_GE(state()->tokenStorage, 5200);
+  ASSERT_EQ(0, Run(usual));  // grows into the storage it kept
+  EXPECT_EQ(array, out_->tokens);
+  EXPECT_EQ(5200, count());
+  EXPECT_EQ("ab", std::string(reinterpret_cast<const char*>(rec(5199 - 2).text)));
+  // Storage beyond what usual buffers take goes back.
+  ASSERT_EQ(0, Run(huge));
+  EXPECT_EQ(20000, count());
+  ASSERT_EQ(0, Run("small"));
+  EXPECT_EQ(TOKEN_ARRAY_INITIAL, state()->tokenCapacity);
+  EXPECT_EQ(TOKEN_ARRAY_INITIAL, state()->tokenStorage);
+}
+
 TEST_F(Tokenize, RecordsNeverOverflowTheCountField) {
   Open("en", "");
   std::string text;
