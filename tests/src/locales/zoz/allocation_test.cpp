@@ -126,11 +126,16 @@ TEST_F(OutOfMemory, EveryMinus22OfTokenizingIsReported) {
 }
 
 // The analysis path builds segments, tokenizations and groupings: any of
-// their allocations may fail, and the buffer then answers -22 with no
-// record, or falls back to the character tokenizer, never half a result.
+// their allocations may fail, also part way through the buffer's walk, and
+// the buffer then answers -22 with no record, or falls back to the
+// character tokenizer, never half a result.
 TEST_F(OutOfMemory, AnalysisPathAnswersMinus22OrFallsBack) {
   AnalysisLocale data;
-  const std::string text = "The big dog saw a cat. It sat on the mat.";
+  // A segment per paragraph: failures come in the second one too.
+  data.PutData("std.plaintext-config",
+               "<maximum-segment-size><item key=\"100000\"/></maximum-segment-size>\n"
+               "<paragraphs-in-segment><item key=\"1\"/></paragraphs-in-segment>\n");
+  const std::string text = "The big dog saw a cat.\n\nIt sat on the mat.";
   for (long n = 0;; ++n) {
     PelLocale loc(data.dir(), "en", "");
     void* ctx = nullptr;
@@ -149,8 +154,15 @@ TEST_F(OutOfMemory, AnalysisPathAnswersMinus22OrFallsBack) {
     if (status == ZOZ_NO_MEMORY) {
       EXPECT_EQ(0, out ? out->count : 0) << "allocation " << n;
     } else {
+      // A failure the kit gets over, or one after which the character
+      // tokenizer goes on: each word once, in order, all bytes covered.
       ASSERT_NE(nullptr, out);
-      EXPECT_GT(out->count, 0) << "allocation " << n;
+      EXPECT_EQ(text.size(), out->bytes) << "allocation " << n;
+      std::string words;
+      for (int i = 0; i < out->count; ++i)
+        if (out->tokens[i].kind == 303)
+          words += std::string(reinterpret_cast<const char*>(out->tokens[i].text)) + " ";
+      EXPECT_EQ("The big dog saw a cat It sat on the mat ", words) << "allocation " << n;
     }
     if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
     UTF8_LocaleDestroy(loc.get(), ctx);

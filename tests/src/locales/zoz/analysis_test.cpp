@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis_locale.h"
+#include "fsm_writer.h"
 #include "pel_locale.h"
 #include "zoz-state.h"
 #include "zoz_module.h"
@@ -309,6 +310,40 @@ TEST_F(AnalysisPath, SegmentsOfOneBufferGiveTheRecordsOfTheWhole) {
   std::vector<Rec> parts;
   ASSERT_EQ(0, Run(state, text, parts));
   EXPECT_EQ(Brief(whole), Brief(parts));
+}
+
+// The kit failing part way through a buffer: the records of the part it
+// analysed are kept and the character tokenizer takes the rest. Here the
+// grouper's brackets for the second paragraph's sentence do not pair.
+TEST_F(AnalysisPath, AKitFailurePartWayKeepsWhatWasAnalysed) {
+  AnalysisLocale broken;
+  broken.PutData("std.plaintext-config",
+                 "<maximum-segment-size><item key=\"100000\"/></maximum-segment-size>\n"
+                 "<paragraphs-in-segment><item key=\"1\"/></paragraphs-in-segment>\n");
+  std::istringstream grammar(
+      "%kind transducer\n"
+      "<Dt><Adj><Nn><Vb><Dt><Nn><Punct-Sent>\t<(NP><Dt><Adj><Nn><)NP><Vb><Dt><Nn><Punct-Sent>\n"
+      "<Pron><Vb><Nn><Punct-Sent>\t<Pron><Vb><Nn><)NP><Punct-Sent>\n");
+  broken.PutData("english-std.grouper", ostrale_fsm::compile_fsm_source(grammar));
+  auto loc = std::make_unique<PelLocale>(broken.dir(), "en", "-log");
+  void* state = nullptr;
+  ASSERT_EQ(0, Module().localeInit(loc->get(), &state));
+  open_.emplace_back(std::move(loc), state);
+  const std::string text = "The big dog saw a cat.\n\nIt saw dogs.";
+  std::vector<Rec> recs;
+  uint32_t covered = 0;
+  ASSERT_EQ(0, Run(state, text, recs, 0, &covered));
+  EXPECT_EQ(text.size(), covered);
+  std::vector<std::string> words;
+  int phrases = 0;
+  for (const Rec& r : recs) {
+    if (r.kind == 303) words.push_back(r.text);
+    phrases += r.kind == 343;
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"The", "big", "dog", "saw", "a", "cat", "It", "saw",
+                                             "dogs"}));
+  EXPECT_EQ(2, phrases) << "the first paragraph's phrase, opened and closed";
+  EXPECT_NE(std::string::npos, LogOf(state).find("ostrale tokenization failed: no corresponding group"));
 }
 
 // Missing or broken data of the analysis path: the locale opens, buffers
