@@ -69,6 +69,7 @@ public:
           instr(block.instr_class()),
           nid(index.nid_class()),
           tablelabel(index.tablelabel_class()),
+          sizes(index.fsm_byte_sizes()),
           input(input),
           output(output),
           output_size(output_size),
@@ -97,6 +98,7 @@ public:
     const uchar t1, t2, ta, tl, width;
     const bool long_form;
     const uchar walk_flags, threshold, instr, nid, tablelabel;
+    const uchar* const sizes;  // the index's table of byte kinds
     const uchar* input;
     uchar* output;
     const uint output_size;
@@ -131,9 +133,13 @@ public:
     }
 
     uchar at(uint p) const {
-        if (p >= fsm_length) ix.corrupt("A walk of the finite-state machine ran past the end of the FSM block");
+        if (p >= fsm_length) past_end();
         return fsm[p];
     }
+    [[noreturn]] void past_end() const {
+        ix.corrupt("A walk of the finite-state machine ran past the end of the FSM block");
+    }
+    [[noreturn]] void no_kind() const { ix.corrupt("The FSM block holds a byte of no kind"); }
 
     bool is_label(uchar b) const { return b != 0 && b >= tl; }
     // The label byte at p, which must be a node.
@@ -147,27 +153,29 @@ public:
     bool final(uint p) const { return (label(p) & 1) != 0; }
 
     uint reference_size(uchar b) const {
-        if (b == 0 || (b >= t1 && b < t2)) return 1;
-        if (b >= t2 && b < ta) return 2;
-        if (b >= ta && b < tl) return width;
-        ix.corrupt("The FSM block holds a byte of no kind");
+        uchar size = sizes[b];
+        if (size == fsmindex::fsm_byte_label || size == fsmindex::fsm_byte_invalid) no_kind();
+        return size;
     }
 
-    uint address(uint p) const {
+    __attribute__((always_inline)) uint address(uint p) const {
         uchar b = at(p);
         if (b >= t1 && b < t2) return ix.pointer_table_entry(1, b - t1);
         if (b >= t2 && b < ta) return ix.pointer_table_entry(2, (uint(b - t2) << 8) + at(p + 1));
         if (b >= ta && b < tl) {
-            if (long_form)
-                return (uint(b - ta) << 24) + (uint(at(p + 1)) << 16) + (uint(at(p + 2)) << 8) + at(p + 3);
-            return (uint(b - ta) << 16) + (uint(at(p + 1)) << 8) + at(p + 2);
+            // One check for the whole address: its bytes lie inside the block.
+            uint n = long_form ? 4 : 3;
+            if (fsm_length - p < n) past_end();
+            const uchar* a = fsm + p;
+            uint v = (uint(b - ta) << 16) + (uint(a[1]) << 8) + a[2];
+            return long_form ? (v << 8) + a[3] : v;
         }
-        ix.corrupt("The FSM block holds a byte of no kind");
+        no_kind();
     }
 
     // The node a byte stands for: itself, the target of a reference, or
     // fsm_no_node for an empty child list.
-    uint resolve(uint p) const {
+    __attribute__((always_inline)) uint resolve(uint p) const {
         uchar b = at(p);
         if (b == 0) return fsm_no_node;
         if (is_label(b)) return p;
@@ -186,14 +194,16 @@ public:
     // The next sibling of the node at p, past the bytes of its subtree.
     uint next_sibling(uint p) {
         uint count = 1, q = p + 1;
-        while (count > 0) {
+        while (true) {
             uchar b = at(q);
-            if (is_label(b)) {
+            uchar size = sizes[b];
+            if (size == fsmindex::fsm_byte_label) {
                 count += (b >> 1) & 1;
                 ++q;
             } else {
-                --count;
-                q += reference_size(b);
+                if (size == fsmindex::fsm_byte_invalid) no_kind();
+                q += size;
+                if (--count == 0) break;
             }
         }
         skipped += q - p;
@@ -259,16 +269,15 @@ public:
         uint table = fsm_no_node;
         for (uint p = n; p != fsm_no_node;) {
             step();
-            uchar cl = cls(p);
+            uchar b = label(p), cl = b & 0xFC;
+            if (cl == c && cl != tablelabel) return p;
             if (cl == tablelabel) {
                 table = p;
-                if (!sibling(p)) return table_lookup(table, c);
-            } else if (cl == c) {
-                return p;
+                if (!(b & 2)) return table_lookup(table, c);
             } else if (table != fsm_no_node && cl > c) {
                 return table_lookup(table, c);
             }
-            p = following(p);
+            p = (b & 2) ? next_sibling(p) : fsm_no_node;
         }
         return table != fsm_no_node ? table_lookup(table, c) : fsm_no_node;
     }

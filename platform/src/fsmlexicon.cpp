@@ -14,7 +14,9 @@ fsm_lexicon::fsm_lexicon(memory_allocator_interface& allocator, const fsmindex& 
       s_output(nullptr),
       s_output_size(output_size ? output_size : 1),
       s_stack(nullptr),
-      s_stack_length(stack_length ? stack_length : 1) {
+      s_stack_length(stack_length ? stack_length : 1),
+      s_block_code(nonexistent_start_state),
+      s_block(nullptr) {
     try {
         s_input = take(s_input_size);
         s_output = take(s_output_size);
@@ -87,7 +89,11 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
         }
     }
     if (length == 0) return where;
-    const index_start_state_block& block = s_index->start_state(start);
+    if (start != s_block_code || !s_block) {
+        s_block = &s_index->start_state(start);
+        s_block_code = start;
+    }
+    const index_start_state_block& block = *s_block;
     // A run that overflows is started again from nothing: what it inserted
     // goes, so a word's results do not depend on the buffers' history.
     while (true) {

@@ -63,6 +63,10 @@ private:
     uint s_output_size;
     stack_record* s_stack;
     uint s_stack_length;
+    // The start-state block of the last lookup's start code: the index never
+    // changes, so the block is found once, not for every word.
+    start_state_code s_block_code;
+    const index_start_state_block* s_block;
     group_type_table s_group_types;
     loc_to_type_list_map s_type_lists;
     std::unique_ptr<grouper_workspace> s_grouper_workspace;  // made by the first grouper lookup

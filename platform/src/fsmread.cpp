@@ -206,7 +206,9 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
       s_dict_count(0),
       s_charsets(nullptr),
       s_pointer_table{nullptr, nullptr},
-      s_pointer_count{0, 0} {
+      s_pointer_count{0, 0},
+      s_address_width(3),
+      s_byte_sizes{} {
     std::memset(s_header, 0, sizeof s_header);
     try {
         read_index(stream);
@@ -387,14 +389,6 @@ void fsmindex::swap_table_block() {
     }
 }
 
-uint fsmindex::pointer_table_entry(int table, uint i) const {
-    int t = table == 1 ? 0 : 1;
-    if (i >= s_pointer_count[t]) corrupt("A reference names a pointer-table entry the index does not have");
-    if (address_width() == 4) return load32(s_pointer_table[t] + 4 * i);
-    const uchar* p = s_pointer_table[t] + 3 * i;
-    return (uint(p[0]) << 16) | (uint(p[1]) << 8) | p[2];
-}
-
 // --- strings and mode blocks ------------------------------------------------------------
 
 const uchar* fsmindex::stringid_to_pointer(uint string_id) const {
@@ -507,6 +501,21 @@ void fsmindex::check_coding_tables() {
     uint locations[2] = {header_u16(fsm_header::pointer_table_1), header_u16(fsm_header::pointer_table_2)};
     for (int t = 0; t < 2; ++t)
         if (s_pointer_count[t]) s_pointer_table[t] = loc_to_pointer(locations[t], address_width() * s_pointer_count[t]);
+    s_address_width = address_width();
+    const uint t1 = header_byte(fsm_header::table_one_base), t2 = header_byte(fsm_header::table_two_base),
+               ta = header_byte(fsm_header::address_base), tl = label_base();
+    for (uint b = 0; b < 256; ++b) {
+        uchar size = fsm_byte_invalid;
+        if (b != 0 && b >= tl)
+            size = fsm_byte_label;
+        else if (b == 0 || (b >= t1 && b < t2))
+            size = 1;
+        else if (b >= t2 && b < ta)
+            size = 2;
+        else if (b >= ta && b < tl)
+            size = static_cast<uchar>(s_address_width);
+        s_byte_sizes[b] = size;
+    }
 }
 
 uint fsmindex::dict_entry_count() const { return s_dict_count; }
@@ -568,9 +577,11 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
     uint p = 0;
     bool in_tags = false;
     const character* w = word.characters();
-    uint charset_count = header_byte(fsm_header::charset_count);
-    uint base = long_form() ? s_header[fsm_header::location_base_long] : s_header[fsm_header::location_base_short];
-    for (uint i = 0; i < word.length(); ++i) {
+    const uint charset_count = header_byte(fsm_header::charset_count);
+    const uint base =
+        long_form() ? s_header[fsm_header::location_base_long] : s_header[fsm_header::location_base_short];
+    const uint length = word.length();
+    for (uint i = 0; i < length; ++i) {
         uint c = w[i].code(), code;
         if (c != s_tag_open.code()) {
             if (in_tags) {
@@ -598,7 +609,11 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
             code = e.code;
             i = close;
         }
-        write_symbol(output, p, size, code);
+        // Most symbols are a class byte alone.
+        if ((code & 0x3FF) == 0 && p + 3 < size)
+            output[p++] = class_of(code);
+        else
+            write_symbol(output, p, size, code);
     }
     uchar tail[4];
     uint n = 0;
@@ -672,16 +687,19 @@ text fsmindex::codes_to_string(const uchar* codes, suballocator& arena) const {
     extensible_array<character> out(arena, 16);
     bool in_tag = false;
     const uchar fill = filler();
+    const bool first = class_first();
+    const uchar tl = label_base();
+    const uint row = header_byte(fsm_header::dictionary_count);
     uint i = 0;
     uchar x;
-    if (class_first()) {
+    if (first) {
         x = codes[i++];
     } else {
         x = 0;
     }
     while (true) {
         uint k = 0;
-        if (class_first()) {
+        if (first) {
             if (x == 0) break;
             while (codes[i] == fill && codes[i] != 0) ++k, ++i;
         } else {
@@ -693,12 +711,14 @@ text fsmindex::codes_to_string(const uchar* codes, suballocator& arena) const {
         if (x == s_tagsep && k == 0) {
             in_tag = !in_tag;
         } else if (!in_tag) {
-            if (x < label_base()) corrupt("A symbol code lies outside the index's character table");
-            out.append(character(dict_entry(((x - label_base()) >> 2) + k * header_byte(fsm_header::dictionary_count))));
+            if (x < tl) corrupt("A symbol code lies outside the index's character table");
+            uint entry = ((x - tl) >> 2) + k * row;
+            if (entry >= s_dict_count) corrupt("A symbol code lies outside the index's character table");
+            out.append(character(load16(s_dict + 2 * entry)));
         } else {
             tagcode_to_string(x, k, out);
         }
-        if (class_first()) x = codes[i++];
+        if (first) x = codes[i++];
     }
     uint n = out.length();
     return text(out.rightsize(), n);

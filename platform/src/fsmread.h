@@ -5,6 +5,8 @@
 #ifndef OSTRALE_FSMREAD_H
 #define OSTRALE_FSMREAD_H
 
+#include <cstring>
+
 #include "ostrale-extend.h"
 #include "ostrale-failure.h"
 #include "ostrale-list.h"
@@ -279,7 +281,22 @@ public:
     const uchar* fsm_block() const { return s_fsm; }
     uint fsm_length() const { return s_fsm_length; }
     // A FSM-block address held in a pointer table (1 or 2).
-    uint pointer_table_entry(int table, uint i) const;
+    uint pointer_table_entry(int table, uint i) const {
+        int t = table == 1 ? 0 : 1;
+        if (i >= s_pointer_count[t]) corrupt("A reference names a pointer-table entry the index does not have");
+        const uchar* p = s_pointer_table[t] + s_address_width * i;
+        if (s_address_width == 4) {  // swapped to host order at loading
+            uint v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        return (uint(p[0]) << 16) | (uint(p[1]) << 8) | p[2];
+    }
+    // What each byte value is in the FSM block, for the walks' skips: a
+    // label (fsm_byte_label), a byte of no kind (fsm_byte_invalid), else the
+    // size of an empty list or a reference.
+    static constexpr uchar fsm_byte_label = 0, fsm_byte_invalid = 0xFF;
+    const uchar* fsm_byte_sizes() const { return s_byte_sizes; }
 
     // A resource_mangled failure naming this index.
     [[noreturn]] void corrupt(const char* what) const;
@@ -326,6 +343,8 @@ private:
     // The two pointer tables and their entry counts, checked likewise.
     const uchar* s_pointer_table[2];
     uint s_pointer_count[2];
+    uint s_address_width;
+    uchar s_byte_sizes[256];
     void check_coding_tables();
 };
 
