@@ -17,6 +17,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+const bool kSanitized = true;
+#else
+const bool kSanitized = false;
+#endif
+#else
+const bool kSanitized = false;
+#endif
+
 // One open locale on the shipped locale directory, tokenizing as the engine
 // does: TokInit, TokTokenize, TokTokenFree.
 class Tokenize : public ::testing::Test {
@@ -413,7 +425,11 @@ TEST_F(Tokenize, CutBackArrayKeepsTheStorageOfUsualBuffers) {
   EXPECT_EQ(TOKEN_ARRAY_INITIAL, state()->tokenCapacity);
   EXPECT_GE(state()->tokenStorage, 5200);
   ASSERT_EQ(0, Run(usual));  // grows into the storage it kept
-  EXPECT_EQ(array, out_->tokens);
+  // The system's allocator leaves a block reallocated to its own size where
+  // it is; the sanitizers' allocators move every block they reallocate.
+  if (!kSanitized) {
+    EXPECT_EQ(array, out_->tokens);
+  }
   EXPECT_EQ(5200, count());
   EXPECT_EQ("ab", std::string(reinterpret_cast<const char*>(rec(5199 - 2).text)));
   // Storage beyond what usual buffers take goes back.
