@@ -1,5 +1,7 @@
 #include "cjk_engine_fixture.h"
 
+#include <functional>
+
 #include "fsm_writer.h"
 
 namespace ostrale_test {
@@ -27,6 +29,7 @@ std::vector<pat_entry> japanese_entries() {
         {"に", "", tag_case_g, 0, 0, 50, entry_case_g},      {"住", "", tag_nn_g, 0, 0, 400, entry_nn_g},
         {"三", "", tag_num_g, 0, 0, 80, entry_num_g},        {"つ", "", tag_case_g, 0, 0, 60, entry_case_g},
         {"行", "", tag_verb_g, 1, 0, 150, entry_verb_basic}, {"。", "", tag_punct_sent, 0, 0, 10, entry_punct_sent},
+        {"みやこ", "都", tag_nn_g, 0, 0, 100, entry_nn_g},
     };
 }
 
@@ -87,34 +90,42 @@ std::string flag(const char* key, bool on) {
 
 }  // namespace
 
+void write_cjk_data(const std::function<void(const std::string&, const std::string&)>& write,
+                    const std::string& language, const std::string& config, const cjk_machines& machines,
+                    const std::vector<pat_entry>* entries, bool segment_whitespace, bool hiragana_on_newline) {
+    const std::string p = language + "-" + config + ".";
+    const bool japanese = language == "japanese";
+    write(p + "grammar", grammar());
+    write(p + "cforms", cforms_file({{"五段", {{"STEMFORM", "く"}, {"未然形", "か"}}}},
+                                    japanese                            ? "EUC-JP"
+                                    : language == "traditional-chinese" ? "Big5"
+                                                                        : "GB2312"));
+    write(p + "matrix", matrix());
+    write(p + "matrix-table", table());
+    const std::vector<pat_entry> words = entries ? *entries : japanese ? japanese_entries() : chinese_entries();
+    pat_files pat = pat_tree_files(words);
+    write(p + "index", pat.key_text);
+    write(p + "pat", pat.tree);
+    write(p + "bunsetu", grouper_machine(machines.bunsetu));
+    write(p + "tagger", grouper_machine(machines.tagger));
+    write(p + "tagged-stemmer", grouper_machine(machines.tagged_stemmer));
+    write(p + "stemmer", grouper_machine(machines.stemmer));
+    // What the document analysis of the tokenization reads (markup
+    // configuration files are read as cp_1252: the full stop is a reference).
+    write(config + ".analysis-markup-config", "");
+    for (const std::string& l : {language, std::string("english")})
+        write(l + "-" + config + ".analysis-language-config",
+              "<sentence-ending-punct><item key=\"&#12290;\"/><item key=\".\"/></sentence-ending-punct>\n");
+    write(config + ".wordseg-config",
+          flag("segment-whitespace", segment_whitespace) + flag("segment-hiragana-on-newline", hiragana_on_newline));
+}
+
 cjk_engine_data::cjk_engine_data(const std::string& language_name, const cjk_machines& machines,
                                  const std::vector<pat_entry>* entries, bool segment_whitespace,
                                  bool hiragana_on_newline)
     : language(language_name), files(dir.path().c_str()), platform(heap, files, ostrale::platform_threading_enabled) {
-    const std::string p = language + "-std.";
-    const bool japanese = language == "japanese";
-    dir.write(p + "grammar", grammar());
-    dir.write(p + "cforms", cforms_file({{"五段", {{"STEMFORM", "く"}, {"未然形", "か"}}}},
-                                        japanese                            ? "EUC-JP"
-                                        : language == "traditional-chinese" ? "Big5"
-                                                                            : "GB2312"));
-    dir.write(p + "matrix", matrix());
-    dir.write(p + "matrix-table", table());
-    const std::vector<pat_entry> words = entries ? *entries : japanese ? japanese_entries() : chinese_entries();
-    pat_files pat = pat_tree_files(words);
-    dir.write(p + "index", pat.key_text);
-    dir.write(p + "pat", pat.tree);
-    dir.write(p + "bunsetu", grouper_machine(machines.bunsetu));
-    dir.write(p + "tagger", grouper_machine(machines.tagger));
-    dir.write(p + "tagged-stemmer", grouper_machine(machines.tagged_stemmer));
-    dir.write(p + "stemmer", grouper_machine(machines.stemmer));
-    // What the document analysis of the tokenization reads.
-    dir.write("std.analysis-markup-config", "");
-    for (const char* l : {language.c_str(), "english"})
-        dir.write(std::string(l) + "-std.analysis-language-config",
-                  "<sentence-ending-punct><item key=\"&#12290;\"/><item key=\".\"/></sentence-ending-punct>\n");
-    dir.write("std.wordseg-config", flag("segment-whitespace", segment_whitespace) +
-                                        flag("segment-hiragana-on-newline", hiragana_on_newline));
+    write_cjk_data([this](const std::string& name, const std::string& contents) { dir.write(name, contents); },
+                   language, "std", machines, entries, segment_whitespace, hiragana_on_newline);
 }
 
 std::u32string from_utf8(const std::string& s) {

@@ -7,6 +7,7 @@
 #ifndef TESTS_SUPPORT_CJK_ENGINE_FIXTURE_H
 #define TESTS_SUPPORT_CJK_ENGINE_FIXTURE_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -75,6 +76,13 @@ typedef std::vector<std::pair<std::string, std::string>> machine_pairs;
 struct cjk_machines {
     machine_pairs bunsetu, tagger, tagged_stemmer, stemmer;
 };
+
+// Writes the data set's files of one language and configuration through
+// write(file name, contents).
+void write_cjk_data(const std::function<void(const std::string&, const std::string&)>& write,
+                    const std::string& language, const std::string& config, const cjk_machines& machines = {},
+                    const std::vector<pat_entry>* entries = nullptr, bool segment_whitespace = false,
+                    bool hiragana_on_newline = false);
 
 class cjk_engine_data {
 public:
