@@ -430,11 +430,14 @@ void CreateATokenAsWord(_LocaleDriverState* state, const uchar* text, int n,
     noIndex = true;
   // The stopword test changes the mark only for a word still indexed; with
   // a log file it runs for every word, since a stopword is logged.
-  if ((!noIndex || state->logFile) && UTF8_IsStopWord(state->langIndex, a)) {
-    if (state->logFile)
+  // The answer is about as often yes as no in running text: it goes into
+  // the mark by arithmetic, not by a branch that would be mispredicted.
+  if (!noIndex || state->logFile) {
+    int stop = UTF8_IsStopWord(state->langIndex, a);
+    if (state->logFile && stop)
       LogMsgf(state->logFile, "stopword: %s (%s)\n",
               reinterpret_cast<const char*>(a), state->langName);
-    noIndex = true;
+    noIndex |= stop != 0;
   }
 
   uint32_t position = static_cast<uint32_t>(state->position++);
