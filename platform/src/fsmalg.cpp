@@ -31,11 +31,11 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
         [&](walker::walk_step& k, uint& n) {
             switch (k) {
             case walker::arcs: {
-                uchar cl = w.cls(n);
+                uchar b = w.known(n), cl = b & 0xFC;
                 if (cl < w.threshold) {
-                    if (w.sibling(n)) w.push(input_epsilon_pc, n);
+                    if (b & 2) w.push(input_epsilon_pc, n);
                     if (cl == w.instr) {
-                        n = w.child(n);
+                        n = w.resolve(n + 1);
                         k = n == none ? walker::back : walker::operand;
                     } else {
                         k = walker::lower;
@@ -50,15 +50,15 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
                 }
                 w.write(c);
                 ++w.in;
-                if (w.final(m) && w.input_consumed()) {
+                if ((w.known(m) & 1) && w.input_consumed()) {
                     w.emit();
                     if (w.done) break;
                 }
-                uint q = w.child(m);
+                uint q = w.resolve(m + 1);
                 if (q == none) {
                     k = walker::back;
-                } else if (w.cls(q) == w.nid) {
-                    if (w.sibling(q)) {
+                } else if ((w.known(q) & 0xFC) == w.nid) {
+                    if (w.known(q) & 2) {
                         // The identity reading goes on first; the pairs wait.
                         w.push(output_pc, q, w.out - 1);
                         n = w.next_sibling(q);

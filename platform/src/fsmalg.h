@@ -149,6 +149,9 @@ public:
         return b;
     }
     uchar cls(uint p) const { return label(p) & 0xFC; }
+    // The label of a node that resolve, scan or a table entry has already
+    // found to be one: read without checking again.
+    uchar known(uint n) const { return fsm[n]; }
     bool sibling(uint p) const { return (label(p) & 2) != 0; }
     bool final(uint p) const { return (label(p) & 1) != 0; }
 
@@ -186,7 +189,7 @@ public:
         return target;
     }
 
-    uint child(uint p) const {
+    __attribute__((always_inline)) uint child(uint p) const {
         label(p);
         return resolve(p + 1);
     }
@@ -236,9 +239,9 @@ public:
     }
 
     uint table_lookup(uint table, uchar c) {
-        uint entry = child(table);
+        uint entry = resolve(table + 1);  // table is a node scan has read
         if (entry == fsm_no_node) return fsm_no_node;
-        uchar f = cls(entry);
+        uchar f = known(entry) & 0xFC;
         if (c < f) return fsm_no_node;
         if (c == f) return table_entry(entry);
         uint d = uint(c - f), k = d >> 2;
@@ -423,14 +426,14 @@ public:
     enum walk_step { enter, arcs, lower, lower_case, pair, gentable, nonid_epsilon, lower_match, operand, back };
 
     // Takes the steps both transducer walks take alike; false for the others.
-    bool common_step(walk_step& k, uint& n) {
+    __attribute__((always_inline)) bool common_step(walk_step& k, uint& n) {
         switch (k) {
         case enter:
-            if (final(n) && input_consumed()) {
+            if ((known(n) & 1) && input_consumed()) {
                 emit();
                 if (done) return true;
             }
-            n = child(n);
+            n = resolve(n + 1);
             k = n == fsm_no_node ? back : arcs;
             return true;
         case operand:

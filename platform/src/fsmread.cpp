@@ -663,6 +663,25 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
     return p;
 }
 
+text fsmindex::characters_to_string(const uchar* codes, uint n, suballocator& arena) const {
+    character* out = static_cast<character*>(arena.allocate(n * static_cast<uint>(sizeof(character))));
+    const uchar fill = filler(), tl = label_base();
+    const uint row = header_byte(fsm_header::dictionary_count);
+    uint length = 0;
+    for (uint i = 0; i < n;) {
+        uchar x = codes[i++];
+        uint k = 0;
+        while (i < n && codes[i] == fill) ++k, ++i;
+        if (x == s_eos && k == 0) break;
+        if (x < tl) corrupt("A symbol code lies outside the index's character table");
+        uint entry = ((x - tl) >> 2) + k * row;
+        if (entry >= s_dict_count) corrupt("A symbol code lies outside the index's character table");
+        out[length++] = character(load16(s_dict + 2 * entry));
+    }
+    arena.resize(out, n * static_cast<uint>(sizeof(character)), length * static_cast<uint>(sizeof(character)));
+    return text(out, length);
+}
+
 void fsmindex::tagcode_to_string(uchar class_byte, uint index, extensible_array<character>& out) const {
     uint code = (uint(class_byte & 0xFC) << 8) | (index & 0x3FF);
     const bidirectional_hashtable::entry& e = s_tags.find_code(code);
@@ -684,6 +703,13 @@ text fsmindex::convert_tagcode(uchar class_byte, uint index, suballocator& arena
 }
 
 text fsmindex::codes_to_string(const uchar* codes, suballocator& arena) const {
+    if (class_first()) {
+        // Characters without tags, each a class byte and its fillers: decoded
+        // straight into the arena, at most one character per byte.
+        size_t n = std::strlen(reinterpret_cast<const char*>(codes));
+        if (n > 0 && n < 0x10000 && !std::memchr(codes, s_tagsep, n))
+            return characters_to_string(codes, static_cast<uint>(n), arena);
+    }
     extensible_array<character> out(arena, 16);
     bool in_tag = false;
     const uchar fill = filler();

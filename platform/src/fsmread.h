@@ -320,6 +320,7 @@ private:
     bool string_equals(uint string_id, const char* name) const;
     bool codes_immune(uint mode_location, uchar class_byte) const;
     void write_symbol(uchar* output, uint& p, uint size, uint code) const;
+    text characters_to_string(const uchar* codes, uint n, suballocator& arena) const;
     uint find_tag_close(const text& word, uint from) const;
     [[noreturn]] void tag_syntax(const text& word) const;
 
