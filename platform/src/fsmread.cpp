@@ -13,6 +13,23 @@ namespace ostrale {
 
 namespace {
 
+// A tag name of one to eight characters from 1 to 255 as one word, first
+// character highest; 0 for any other name. No two names share a key.
+uint64_t short_tag_key(const character* name, uint length) {
+    if (length - 1u >= 8u) return 0;
+    uint64_t key = 0;
+    for (uint i = 0; i < length; ++i) {
+        const uint c = name[i].code();
+        if (c - 1u >= 255u) return 0;
+        key = key << 8 | c;
+    }
+    return key;
+}
+
+uint short_tag_slot(uint64_t key, uint shift) {
+    return static_cast<uint>((key * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
 ushort load16(const uchar* p) {
     ushort v;
     std::memcpy(&v, p, 2);
@@ -199,6 +216,7 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
       s_left_not(absent), s_right_not(absent), s_end(absent),
       s_othersymbol_class(absent),
       s_othersymbol_index(0),
+      s_short_tag_shift(64),
       s_tag_open(tag_open),
       s_tag_close(tag_close),
       s_name(name),
@@ -456,13 +474,39 @@ void fsmindex::build_tag_map() {
     }
     s_tags.initialize(10 * distinct);
     if (n == 0) return;
+    // Short names go to the packed table too, each with the code the map
+    // holds for it (that of its first entry).
+    uint bits = 4;
+    while ((1u << bits) < 2 * distinct) ++bits;
+    s_short_tags.assign(size_t(1) << bits, short_tag{0, 0});
+    s_short_tag_shift = 64 - bits;
+    const uint mask = (1u << bits) - 1;
     std::vector<character> name;
     for (uint i = 0; i < n; ++i) {
         const uchar* p = stringid_to_pointer(word_at(names + 2 * i));
         uint length = load16(p);
         name.assign(length, character());
         for (uint j = 0; j < length; ++j) name[j] = load16(p + 2 + 2 * j);
-        s_tags.insert(word_at(codes + 2 * i), text(name.data(), length));
+        const text t(name.data(), length);
+        s_tags.insert(word_at(codes + 2 * i), t);
+        const uint64_t key = short_tag_key(name.data(), length);
+        if (key == 0) continue;
+        uint slot = short_tag_slot(key, s_short_tag_shift);
+        while (s_short_tags[slot].key != 0 && s_short_tags[slot].key != key) slot = (slot + 1) & mask;
+        if (s_short_tags[slot].key == 0) s_short_tags[slot] = short_tag{key, s_tags.find_symbol(t).code};
+    }
+}
+
+bool fsmindex::short_tag_code(uint64_t key, uint& code) const {
+    if (s_short_tags.empty()) return false;
+    const uint mask = static_cast<uint>(s_short_tags.size()) - 1;
+    for (uint slot = short_tag_slot(key, s_short_tag_shift);; slot = (slot + 1) & mask) {
+        const short_tag& t = s_short_tags[slot];
+        if (t.key == key) {
+            code = t.code;
+            return true;
+        }
+        if (t.key == 0) return false;
     }
 }
 
@@ -634,22 +678,32 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
     const uint n = tags.length();
     for (uint i = 0; i < n; ++i) {
         if (!(w[i] == s_tag_open)) throw internal_assertion_failure("assertion failed (ch == tag_open) in fsmread");
-        // The name's end and its hash in one pass.
-        uint close = i + 1, h = 0;
+        // The name's end and its packed key in one pass.
+        uint close = i + 1;
+        uint64_t key = 0;
+        bool packs = true;
         const uint end_code = s_tag_close.code();
         for (; close < n; ++close) {
             const uint c = w[close].code();
             if (c == end_code) break;
-            h = (h << 4) + c;
-            const uint g = h & 0xF0000000u;
-            if (g != 0) h = h ^ (g >> 24) ^ g;
+            packs &= c - 1u < 255u;
+            key = key << 8 | c;
         }
         if (close == n) tag_syntax(tags);
-        const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, close - i - 1), h);
-        if (e.used && (e.code & 0x3FF) == 0 && class_first() && p + 3 < size) {
-            output[p++] = class_of(e.code);  // most tags: a class byte alone
-        } else if (e.used) {
-            write_symbol(output, p, size, e.code);
+        const uint length = close - i - 1;
+        uint code = 0;
+        bool known;
+        if (packs && length - 1u < 8u) {
+            known = short_tag_code(key, code);
+        } else {
+            const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, length));
+            known = e.used;
+            code = e.code;
+        }
+        if (known && (code & 0x3FF) == 0 && class_first() && p + 3 < size) {
+            output[p++] = class_of(code);  // most tags: a class byte alone
+        } else if (known) {
+            write_symbol(output, p, size, code);
         } else if (s_othersymbol_class != absent) {
             write_symbol(output, p, size, (uint(s_othersymbol_class) << 8) | (s_othersymbol_index & 0x3FF));
         } else {  // an index without OTHERSYMBOL: a byte no machine matches

@@ -5,7 +5,9 @@
 #ifndef OSTRALE_FSMREAD_H
 #define OSTRALE_FSMREAD_H
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ostrale-extend.h"
 #include "ostrale-failure.h"
@@ -306,6 +308,9 @@ private:
     void swap_table_block();
     void build_tag_map();
     void set_othersymbol();
+    // The code of a tag name packed as short_tag_key packs it, as the tag
+    // map has it; false for a name the map lacks.
+    bool short_tag_code(uint64_t key, uint& code) const;
 
     uchar* read_block(byte_stream_interface& stream, uint length, const char* short_description);
     uchar* table_pointer(uint location, uint extent);
@@ -334,6 +339,16 @@ private:
     uchar s_othersymbol_class;
     uint s_othersymbol_index;
     bidirectional_hashtable s_tags;
+    // The names of up to eight characters from 1 to 255 again, packed into
+    // one word each (key 0 marks a free slot), so that the encoder of tag
+    // strings finds a tag with one multiplication and mostly one probe; a
+    // power of two in size, at most half full.
+    struct short_tag {
+        uint64_t key;
+        uint code;
+    };
+    std::vector<short_tag> s_short_tags;
+    uint s_short_tag_shift;
     character s_tag_open, s_tag_close;
     char_ptr s_name;
     // The code table and the charset blocks, checked to lie in the table

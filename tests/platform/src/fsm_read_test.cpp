@@ -217,6 +217,58 @@ TEST(FsmIndexTest, TagStrings) {
     EXPECT_EQ(out[1], fsmindex::absent);
 }
 
+// Names of every length and alphabet, names that share a prefix or a low
+// byte, a name given twice: each tag finds its own code (the first entry of a
+// name given twice), and a name the map lacks is OTHERSYMBOL.
+TEST(FsmIndexTest, TagStringsFindEveryKindOfName) {
+    fsm_fixture f = acceptor();
+    f.with_type = true;
+    f.extra_tags = {{"NN", 0xC800},       {"NNN", 0xC801},        {"ABCDEFGH", 0xCC00}, {"ABCDEFGHI", 0xCC01},
+                    {"ABCDEFGHIJKL", 0xCC02}, {"\xC4", 0xD000},     {"\xFF\x01", 0xD001}, {"DUP", 0xD400},
+                    {"DUP", 0xD401},      {"", 0xD800}};
+    std::unique_ptr<fsmindex> index = load(f.build());
+    bytes other = {cls::tag2, cls::filler};
+    struct row {
+        std::vector<character> tag;  // the name, without tag_open and tag_close
+        bytes codes;
+    };
+    auto name = [](const std::string& s) {
+        std::vector<character> out;
+        for (char c : s) out.push_back(character(static_cast<uchar>(c)));
+        return out;
+    };
+    const row rows[] = {
+        {name("N"), f.tag("N")},
+        {name("NN"), f.tag("NN")},
+        {name("NNN"), f.tag("NNN")},
+        {name("NNNN"), other},
+        {name("ADJ"), f.tag("ADJ")},
+        {name("ABCDEFGH"), f.tag("ABCDEFGH")},
+        {name("ABCDEFGHI"), f.tag("ABCDEFGHI")},
+        {name("ABCDEFGHIJKL"), f.tag("ABCDEFGHIJKL")},
+        {name("ABCDEFGHIJK"), other},
+        {name("BCDEFGHI"), other},
+        {name("\xC4"), f.tag("\xC4")},
+        {{character(0x1C4)}, other},  // the same low byte
+        {{character(0x10000 + 'N')}, other},
+        {name("\xFF\x01"), f.tag("\xFF\x01")},
+        {{character(0x1FF), character(1)}, other},
+        {{character('N'), character(0)}, other},
+        {{character(0), character('N')}, other},
+        {name("DUP"), {0xD4}},
+        {name(""), f.tag("")},
+    };
+    for (const row& r : rows) {
+        std::vector<character> tags(1, character::tag_open);
+        tags.insert(tags.end(), r.tag.begin(), r.tag.end());
+        tags.push_back(character::tag_close);
+        bytes out(64);
+        uint n = index->tag_string_to_codes(as_text(tags), out.data(), 64, false, false);
+        out.resize(n);
+        EXPECT_EQ(out, cat({{cls::tagsep}, r.codes, {0}})) << show(as_text(tags));
+    }
+}
+
 TEST(FsmIndexTest, DecodingReadsSeparatorsEndsAndFillers) {
     fsm_fixture f = acceptor();
     f.with_eos = true;
