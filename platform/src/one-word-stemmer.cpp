@@ -1,6 +1,7 @@
 #include "one-word-stemmer.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace ostrale {
 
@@ -96,14 +97,24 @@ void stemmer_utils::replace_delim(character* characters, uint length, character 
 namespace {
 
 word_stemmer_resource_implementation& implementation_of(word_stemmer_resource& resource) {
-    word_stemmer_resource_implementation* kit =
-        dynamic_cast<word_stemmer_resource_implementation*>(resource.get());
+    word_stemmer_resource_interface* given = resource.get();
+    // The exact class is the usual case and needs no search of the hierarchy.
+    if (given && typeid(*given) == typeid(word_stemmer_resource_implementation))
+        return *static_cast<word_stemmer_resource_implementation*>(given);
+    word_stemmer_resource_implementation* kit = dynamic_cast<word_stemmer_resource_implementation*>(given);
     if (!kit) throw assertion_failure("A word-stemmer resource made by make_word_stemmer_resource is needed");
     return *kit;
 }
 
-// The texts to look up, in lookup order.
-void add_variants(const text& word, input_case variants, suballocator& arena, sequence<text>& out) {
+// The texts to look up, in lookup order: at most three.
+struct variant_list {
+    text forms[3];
+    uint n = 0;
+    void push_back(const text& t) { forms[n++] = t; }
+    void clear() { n = 0; }
+};
+
+void add_variants(const text& word, input_case variants, suballocator& arena, variant_list& out) {
     out.push_back(word);
     switch (variants) {
         case input_case_mixed:
@@ -146,13 +157,12 @@ void add_variants(const text& word, input_case variants, suballocator& arena, se
 bool get_stems(const text& word, input_case variants, word_stemmer_resource& resource, suballocator& arena,
                sequence<text>& out) {
     word_stemmer_resource_implementation& stemmer = implementation_of(resource);
-    sequence<text> forms(arena);
+    variant_list forms;
     add_variants(word, variants, arena, forms);
 
     spec_lookup& root = *stemmer.get_lexicon().root;
     sequence<text>::iterator where = out.begin();
-    for (sequence<text>::iterator form = forms.begin(); form != forms.end(); ++form)
-        where = root.lookup(where, arena, *form);
+    for (uint i = 0; i < forms.n; ++i) where = root.lookup(where, arena, forms.forms[i]);
 
     if (out.empty()) {
         out.push_back(word);
