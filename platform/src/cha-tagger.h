@@ -79,6 +79,7 @@ public:
         return a && a->number != 0 && a->number <= c_found.size() && c_found[a->number - 1];
     }
     platform_interface& get_platform() const override { return *c_platform; }
+    const char* encoding() const { return c_encoding; }
 
 private:
     const tag_assignment* tag_sentence(const sentence* s);

@@ -1,7 +1,7 @@
 // The CJK engine over any UTF-8 text, with the fixed tiny data set: the
 // first byte picks the language, the modes and whether the text goes
-// through the whole tokenization and the stemmer; zero bytes cut the rest
-// into text units. Every run ends with tokens or a kit failure, never a
+// through the whole tokenization, the stemmer and the tagger; zero bytes
+// cut the rest into text units. Every run ends with tokens or a kit failure, never a
 // crash, an overread or a hang.
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (mode & 16) {
             tokenization whole(d.configuration, *s, nullptr, false, false, false);
             for (const term* t = whole.first_term(); t; t = t->next) (void)t->name();
+        }
+        if (mode & 128) {
+            // The CJK tagger over the engine's terms.
+            cha_wseg_implementation terms(d.configuration, *s, language, nullptr, false, false, (mode & 8) != 0);
+            document_analysis analysis(d.configuration, *s, terms, nullptr);
+            case_normalization normalization(d.configuration, analysis, nullptr);
+            part_of_speech_tagging tagging(d.configuration, analysis, normalization, nullptr, true, true);
+            (void)tagging.tag_assignment_number_limit();
         }
         if (mode & 32) {
             lexicon& stemmer = d.platform.get_one_word_stemmer_lexicon(d.configuration, d.configuration.stemmer(),
