@@ -62,8 +62,7 @@ struct counts {
 // punctuation only.
 void Front(const segment_interface& s, counts& c) {
     ostrale_test::analysis_data& d = Data();
-    std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> w(
-        make_word_segmentation(d.configuration, s, nullptr, false, false), &delete_word_segmentation);
+    ostrale_test::segmentation_pointer w = d.segment_words(s);
     std::unique_ptr<document_analysis_interface, void (*)(document_analysis_interface*)> a(
         make_document_analysis(d.configuration, s, *w, nullptr), &delete_document_analysis);
     for (const term* t = w->first_term(); t; t = t->next) c.words += t->attribute != term::punctuation_attribute;

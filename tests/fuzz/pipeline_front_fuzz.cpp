@@ -115,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         generator->generate_segment(*s);
         if (s->first_language_setting() == s->end_language_setting()) continue;
         try {
-            std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> w(
-                make_word_segmentation(d.configuration, *s, nullptr, phrases, veld), &delete_word_segmentation);
+            ostrale_test::segmentation_pointer w = d.segment_words(*s, phrases, veld);
             std::unique_ptr<document_analysis_interface, void (*)(document_analysis_interface*)> a(
                 make_document_analysis(d.configuration, *s, *w, nullptr), &delete_document_analysis);
             std::unique_ptr<normalization_interface, void (*)(normalization_interface*)> n(

@@ -93,6 +93,11 @@ segment_pointer analysis_data::units(const std::vector<std::pair<std::string, ui
     return s;
 }
 
+segmentation_pointer analysis_data::segment_words(const segment_interface& s, bool phrases, bool veld) {
+    return segmentation_pointer(make_word_segmentation(configuration, s, nullptr, phrases, veld),
+                                &delete_word_segmentation);
+}
+
 void analysis_data::prime() { nothing_lent(); }
 
 bool analysis_data::nothing_lent() {

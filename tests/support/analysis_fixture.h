@@ -37,6 +37,8 @@ std::string config_file(const std::vector<std::pair<std::string, std::vector<std
 typedef std::unique_ptr<ostrale::fillable_segment_with_offset_interface,
                         void (*)(ostrale::fillable_segment_with_offset_interface*)>
     segment_pointer;
+typedef std::unique_ptr<ostrale::term_segmentation_interface, void (*)(ostrale::term_segmentation_interface*)>
+    segmentation_pointer;
 
 class analysis_data {
 public:
@@ -58,6 +60,9 @@ public:
     // over [0, end) unless language is null.
     segment_pointer units(const std::vector<std::pair<std::string, ostrale::uint>>& texts, const char* language,
                           ostrale::uint end = 1000);
+    // The word segmentation of a segment over this configuration, joining
+    // phrases or cutting the text without a segmenter machine when asked.
+    segmentation_pointer segment_words(const ostrale::segment_interface& s, bool phrases = false, bool veld = false);
 
     // Lends and gives back each lexicon and machine of the pipeline once,
     // so that each has a free instance in its pool.

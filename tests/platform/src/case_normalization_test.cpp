@@ -192,8 +192,7 @@ TEST(CaseNormalization, EmptySentenceFails) {
 TEST(CaseNormalization, MadeThroughItsFactoryOverADocumentAnalysis) {
     ostrale_test::analysis_data data;
     ostrale_test::segment_pointer s = data.segment("The dog barked. It RAN away.\n");
-    std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> w(
-        make_word_segmentation(data.configuration, *s, nullptr, false, false), &delete_word_segmentation);
+    ostrale_test::segmentation_pointer w = data.segment_words(*s);
     std::unique_ptr<document_analysis_interface, void (*)(document_analysis_interface*)> a(
         make_document_analysis(data.configuration, *s, *w, nullptr), &delete_document_analysis);
     std::unique_ptr<normalization_interface, void (*)(normalization_interface*)> n(

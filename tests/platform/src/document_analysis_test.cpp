@@ -400,8 +400,7 @@ TEST(DocumentAnalysisPipeline, GeneratedParagraphsAndSentences) {
     data.put("mem/std.analysis-markup-config", config_file({{"paragraph-breaking-markup", {"p", "h1", "li"}}}));
     data.abbreviations({"St."});
     ostrale_test::segment_pointer s = data.segment("A Title\n\nSt. Paul went. He ran!\n\nNext part here.\n");
-    std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> w(
-        make_word_segmentation(data.configuration, *s, nullptr, false, false), &delete_word_segmentation);
+    ostrale_test::segmentation_pointer w = data.segment_words(*s);
     analysis_pointer a(make_document_analysis(data.configuration, *s, *w, nullptr), &delete_document_analysis);
     strings paragraphs;
     for (auto p = a->first_paragraph(); p != a->end_paragraph(); ++p) {
@@ -440,8 +439,7 @@ TEST(DocumentAnalysisPipeline, MarkupDocumentTitlesQueriesAndOffsets) {
         ostrale_test::segment_pointer s(make_segment(data.platform), &delete_segment);
         generator->generate_segment(*s);
         if (s->first_language_setting() == s->end_language_setting()) continue;
-        std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> w(
-            make_word_segmentation(data.configuration, *s, nullptr, false, false), &delete_word_segmentation);
+        ostrale_test::segmentation_pointer w = data.segment_words(*s);
         analysis_pointer a(make_document_analysis(data.configuration, *s, *w, nullptr), &delete_document_analysis);
         strings c = chain(*a);
         sentences.insert(sentences.end(), c.begin(), c.end());

@@ -19,12 +19,7 @@ using ostrale_test::analysis_data;
 using ostrale_test::show_chain;
 using ostrale_test::string_pairs;
 typedef std::vector<std::string> strings;
-typedef std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> segmentation_pointer;
-
-segmentation_pointer make(analysis_data& data, const segment_interface& s, bool phrases, bool veld) {
-    return segmentation_pointer(make_word_segmentation(data.configuration, s, nullptr, phrases, veld),
-                                &delete_word_segmentation);
-}
+using ostrale_test::segmentation_pointer;
 
 // The multiword lexicon's analyses: the second character says P (a phrase
 // goes on), C (a phrase ends here) or A.
@@ -64,7 +59,7 @@ TEST(PhraseJoining, KnownRunsBecomeOneTerm) {
         analysis_data data;
         data.multiwords(multiwords(r.kinds));
         ostrale_test::segment_pointer s = data.units({{r.text, 0}}, "english");
-        segmentation_pointer w = make(data, *s, true, false);
+        segmentation_pointer w = data.segment_words(*s, true, false);
         // Phrase terms take the numbers after the tokens: list by number.
         std::vector<const term*> by_number(w->term_number_limit(), nullptr);
         for (const term* t = w->first_term(); t; t = t->next) by_number.at(t->number()) = t;
@@ -83,8 +78,8 @@ TEST(PhraseJoining, NothingIsJoinedUnlessAsked) {
     analysis_data data;
     data.multiwords(multiwords({{"new", "P"}, {"new york", "C"}}));
     ostrale_test::segment_pointer s = data.units({{"new york", 0}}, "english");
-    EXPECT_EQ(show_chain(make(data, *s, false, false)->first_term()), (strings{"new@0-3/2", "york@4-8/2"}));
-    EXPECT_EQ(show_chain(make(data, *s, true, false)->first_term()), (strings{"new york@0-8/0"}));
+    EXPECT_EQ(show_chain(data.segment_words(*s, false, false)->first_term()), (strings{"new@0-3/2", "york@4-8/2"}));
+    EXPECT_EQ(show_chain(data.segment_words(*s, true, false)->first_term()), (strings{"new york@0-8/0"}));
 }
 
 // --- the text-based segmentation -------------------------------------------------
@@ -141,7 +136,7 @@ TEST(TextBasedSegmentation, PiecesAndNgramsAsConfigured) {
         data.put("mem/std.unsupported-config", r.config);
         data.files.erase("mem/english-std.segmenter");  // no machine is needed
         ostrale_test::segment_pointer s = data.units({{r.text, 0}}, "english");
-        segmentation_pointer w = make(data, *s, false, true);
+        segmentation_pointer w = data.segment_words(*s, false, true);
         EXPECT_EQ(show_chain(w->first_term()), r.expected) << r.name;
         EXPECT_EQ(w->token_number_limit(), r.expected.size()) << r.name;
         EXPECT_EQ(data.platform.pool_size_fsm_lexicon(), 0u) << r.name << ": lends nothing";
@@ -152,11 +147,11 @@ TEST(TextBasedSegmentation, UsedForJapaneseTooAndFailsWithoutItsConfiguration) {
     analysis_data data;
     data.put("mem/std.unsupported-config", unsupported("japanese", "true", nullptr, "1"));
     ostrale_test::segment_pointer s = data.units({{"ab", 0}}, "japanese");
-    EXPECT_EQ(show_chain(make(data, *s, false, true)->first_term()), (strings{"a@0-1/0", "b@1-2/0"}));
+    EXPECT_EQ(show_chain(data.segment_words(*s, false, true)->first_term()), (strings{"a@0-1/0", "b@1-2/0"}));
     data.platform.reset_all_cache();
     data.files.erase("mem/std.unsupported-config");
     try {
-        make(data, *s, false, true);
+        data.segment_words(*s, false, true);
         ADD_FAILURE() << "no failure";
     } catch (const resource_load_failure& f) {
         std::string said = std::string(f.what()) + " " + (f.identification() ? f.identification() : "");

@@ -17,16 +17,12 @@ namespace {
 using ostrale_test::analysis_data;
 using ostrale_test::show_chain;
 using ostrale_test::string_pairs;
+using ostrale_test::segmentation_pointer;
 typedef std::vector<std::string> strings;
-
-typedef std::unique_ptr<term_segmentation_interface, void (*)(term_segmentation_interface*)> segmentation_pointer;
 
 class WordSegmentationTest : public ::testing::Test {
 protected:
-    segmentation_pointer segment_words(const segment_interface& s) {
-        return segmentation_pointer(make_word_segmentation(data.configuration, s, nullptr, false, false),
-                                    &delete_word_segmentation);
-    }
+    segmentation_pointer segment_words(const segment_interface& s) { return data.segment_words(s); }
     strings tokens(const std::string& utf8) {
         ostrale_test::segment_pointer s = data.segment(utf8);
         segmentation_pointer w = segment_words(*s);
@@ -147,8 +143,7 @@ TEST(WordSegmentationSegments, OneSegmentOrSeveralGiveTheSameTokens) {
         std::vector<ostrale_test::segment_pointer> segments = data.segments(document);
         strings out;
         for (const auto& s : segments) {
-            segmentation_pointer w(make_word_segmentation(data.configuration, *s, nullptr, false, false),
-                                   &delete_word_segmentation);
+            segmentation_pointer w = data.segment_words(*s);
             for (const term* t = w->first_term(); t; t = t->next) out.push_back(ostrale_test::show(*t));
         }
         return std::make_pair(segments.size(), out);
