@@ -498,4 +498,14 @@ std::string fsm_show(const ostrale::text& t) {
     return out;
 }
 
+std::string show_groups(const ostrale::sequence<ostrale::group_struct>& groups) {
+    std::string out;
+    for (ostrale::sequence<ostrale::group_struct>::const_iterator i = groups.begin(); i != groups.end(); ++i) {
+        std::string name = fsm_show(i->name);
+        if (name.size() >= 2 && name.front() == '<' && name.back() == '>') name = name.substr(1, name.size() - 2);
+        out += (out.empty() ? "" : " ") + name + "(" + std::to_string(i->start) + "," + std::to_string(i->end) + ")";
+    }
+    return out;
+}
+
 }  // namespace ostrale_test

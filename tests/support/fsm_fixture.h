@@ -91,6 +91,10 @@ std::unique_ptr<ostrale::fsmindex> load_fsm(const std::string& file, const char*
 // Characters of a text written with letters and tags as <NAME>, and back.
 std::vector<ostrale::character> fsm_chars(const std::string& s);
 std::string fsm_show(const ostrale::text& t);
+// Groups a grouper lookup found, as "NP(0,3) AP(1,3)": each name without
+// its tag marks (kept when it lacks them, so that such a name shows), its
+// first term and the term after its last.
+std::string show_groups(const ostrale::sequence<ostrale::group_struct>& groups);
 
 }  // namespace ostrale_test
 

@@ -35,15 +35,7 @@ struct grouper_machine {
         sequence<group_struct>::iterator first = lexicon->grouper_lookup(
             text(tags.data(), static_cast<uint>(tags.size())), 12, false, results.end(), arena);
         EXPECT_TRUE(first == results.begin());
-        std::string out;
-        for (sequence<group_struct>::iterator i = results.begin(); i != results.end(); ++i) {
-            std::string name = ostrale_test::fsm_show(i->name);
-            EXPECT_EQ(name.front(), '<');
-            EXPECT_EQ(name.back(), '>');
-            out += (out.empty() ? "" : " ") + name.substr(1, name.size() - 2) + "(" + std::to_string(i->start) + "," +
-                   std::to_string(i->end) + ")";
-        }
-        return out;
+        return ostrale_test::show_groups(results);
     }
 
     new_delete_memory_allocator heap;

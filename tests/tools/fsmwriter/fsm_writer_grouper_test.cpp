@@ -30,13 +30,7 @@ struct written_grouper {
         std::vector<character> c = ostrale_test::fsm_chars(spelled);
         sequence<group_struct> results(arena);
         lexicon->grouper_lookup(text(c.data(), static_cast<uint>(c.size())), 12, false, results.end(), arena);
-        std::string out;
-        for (sequence<group_struct>::iterator i = results.begin(); i != results.end(); ++i) {
-            std::string name = ostrale_test::fsm_show(i->name);
-            out += (out.empty() ? "" : " ") + name.substr(1, name.size() - 2) + "(" + std::to_string(i->start) + "," +
-                   std::to_string(i->end) + ")";
-        }
-        return out;
+        return ostrale_test::show_groups(results);
     }
 
     new_delete_memory_allocator heap;
