@@ -39,20 +39,7 @@ const std::string& Text() {
 }
 
 const std::string& JapaneseText() {
-  static const std::string text = [] {
-    std::string t = bench_texts::ReadCommand(
-        "find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null");
-    std::string out;
-    std::istringstream lines(t);
-    for (std::string line; std::getline(lines, line) && out.size() < kTextBytes;) {
-      if (line.empty() || line[0] == '.' || line[0] == '\'') continue;
-      bool japanese = false;
-      for (unsigned char c : line) japanese |= c >= 0xE3 && c <= 0xE9;
-      if (japanese) out += line + "\n";
-    }
-    if (out.size() > kTextBytes) out.resize(kTextBytes);
-    return out;
-  }();
+  static const std::string text = bench_texts::JapaneseManualPages(kTextBytes);
   return text;
 }
 

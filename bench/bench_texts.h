@@ -10,6 +10,8 @@
 //   Tang and Song poems of fortunes-zh (terminal colour codes removed); about
 //   4 MB of German, Spanish, Italian, Polish, Russian and Chinese prose and
 //   verse.
+// - Japanese: the lines of Debian's manpages-ja that hold Japanese, roff
+//   requests left out, up to a given size.
 //
 // .ci/install installs the packages; a text that is missing is empty, and the
 // benchmarks then say so instead of measuring.
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench_texts {
@@ -126,6 +129,36 @@ inline const std::string& Multilingual() {
         for (const Part& p : MultilingualParts()) t += p.text;
         return t;
     }();
+    return text;
+}
+
+// Read as a stream: the manual pages are far larger than the text wanted.
+inline std::string JapaneseManualPages(size_t limit) {
+    std::string text;
+    FILE* pipe = popen("find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null",
+                       "r");
+    if (pipe == nullptr) return text;
+    char buffer[1 << 16];
+    std::string pending;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0 && text.size() < limit) {
+        pending.append(buffer, n);
+        size_t start = 0, end;
+        while ((end = pending.find('\n', start)) != std::string::npos) {
+            std::string_view line(pending.data() + start, end - start);
+            start = end + 1;
+            if (line.empty() || line[0] == '.' || line[0] == '\'') continue;
+            bool japanese = false;
+            for (unsigned char c : line) japanese |= c >= 0xE3 && c <= 0xE9;
+            if (japanese) {
+                text.append(line);
+                text += '\n';
+            }
+        }
+        pending.erase(0, start);
+    }
+    pclose(pipe);
+    if (text.size() > limit) text.resize(limit);
     return text;
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_texts.h"
 #include "cjk_fixture.h"
 #include "pat-tree.h"
 #include "platform_data_dir.h"
@@ -66,36 +67,6 @@ std::vector<ostrale_test::pat_entry> read_surfaces() {
   return entries;
 }
 
-// Lines of the Japanese manual pages that hold Japanese, roff requests left out.
-std::string read_text() {
-  std::string text;
-  FILE* pipe = popen("find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null",
-                     "r");
-  if (!pipe) return text;
-  char buffer[1 << 16];
-  std::string pending;
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0 && text.size() < kTextBytes) {
-    pending.append(buffer, n);
-    size_t start = 0, end;
-    while ((end = pending.find('\n', start)) != std::string::npos) {
-      std::string_view line(pending.data() + start, end - start);
-      start = end + 1;
-      if (line.empty() || line[0] == '.' || line[0] == '\'') continue;
-      bool japanese = false;
-      for (unsigned char c : line) japanese |= (c == 0xE3 || (c >= 0xE4 && c <= 0xE9));
-      if (japanese) {
-        text.append(line);
-        text += '\n';
-      }
-    }
-    pending.erase(0, start);
-  }
-  pclose(pipe);
-  if (text.size() > kTextBytes) text.resize(kTextBytes);
-  return text;
-}
-
 struct Setup {
   bool ready = false;
   std::string why;
@@ -115,7 +86,7 @@ struct Setup {
       why = "mecab-ipadic-utf8 is not installed";
       return;
     }
-    text = read_text();
+    text = bench_texts::JapaneseManualPages(kTextBytes);
     if (text.size() < (1u << 20)) {
       why = "manpages-ja is not installed";
       return;
