@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "analysis_fixture.h"
+#include "bench_texts.h"
 #include "fsm_writer.h"
 #include "hmm.h"
 #include "hmm_fixture.h"
@@ -248,28 +249,10 @@ void BM_ReferenceAgreement(benchmark::State& state) {
 
 // --- the general path --------------------------------------------------------------------
 
-std::string read_command(const char* command) {
-    std::string out;
-    if (FILE* p = popen(command, "r")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The book's text without its verse references.
 std::string book_text() {
-    if (const char* book = getenv("ZOZ_BENCH_BOOK")) return read_file(book);
-    std::istringstream verses(read_command("bible -f gen1:1-rev22:21 2>/dev/null"));
+    if (getenv("ZOZ_BENCH_BOOK")) return bench_texts::Bible();
+    std::istringstream verses(bench_texts::Bible());
     std::string out, line;
     while (std::getline(verses, line)) {
         size_t space = line.find(' ');
@@ -306,7 +289,7 @@ void write_tagger_files(ostrale_test::analysis_data& data) {
     const std::pair<const char*, const char*> indexes[] = {
         {"index.noun", "Nn"}, {"index.verb", "Vb"}, {"index.adj", "Adj"}, {"index.adv", "Adv"}};
     for (const auto& index : indexes) {
-        std::istringstream in(read_file(std::string("/usr/share/wordnet/") + index.first));
+        std::istringstream in(bench_texts::ReadFile(std::string("/usr/share/wordnet/") + index.first));
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == ' ') continue;
