@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_texts.h"
 #include "fsm_writer.h"
 #include "fsmlexicon.h"
 #include "ostrale-platform-implementation.h"
@@ -137,10 +138,8 @@ compiled& index() {
 // The words of the Bible in text order.
 struct running_text {
     running_text() {
-        FILE* pipe = popen("bible -f gen1:1-rev22:21 2>/dev/null", "r");
-        if (!pipe) return;
         std::string word;
-        for (int ch; (ch = std::fgetc(pipe)) != EOF;) {
+        for (unsigned char ch : bench_texts::Bible()) {
             if (ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
             if (ch >= 'a' && ch <= 'z') {
                 word += char(ch);
@@ -149,7 +148,6 @@ struct running_text {
                 word.clear();
             }
         }
-        pclose(pipe);
         for (const std::string& w : words) {
             std::vector<ostrale::character> c;
             for (char ch : w) c.push_back(static_cast<unsigned char>(ch));
