@@ -55,6 +55,15 @@ Result run(const std::string& args, const std::string& input = "") {
   return r;
 }
 
+// The output equals the golden file's; with ZOZTOK_UPDATE_GOLDEN set, the
+// file is rewritten first.
+void expect_golden(const std::string& golden, const Result& r) {
+  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
+    std::ofstream(golden, std::ios::binary) << r.out;
+  }
+  EXPECT_EQ(read_file(golden), r.out) << golden;
+}
+
 std::vector<std::string> lines(const std::string& text, const char* prefix = "") {
   std::vector<std::string> v;
   std::istringstream in(text);
@@ -131,10 +140,7 @@ TEST(Zoztok, LargeInputStreamsInBoundedMemory) {
 TEST(Zoztok, SampleMatchesTheGoldenOutput) {
   Result r = run("'" + kSample + "'");
   ASSERT_EQ(0, r.status) << r.err;
-  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
-    std::ofstream(kGolden, std::ios::binary) << r.out;
-  }
-  EXPECT_EQ(read_file(kGolden), r.out);
+  expect_golden(kGolden, r);
   EXPECT_EQ("", r.err);
 }
 
@@ -175,10 +181,7 @@ TEST(Zoztok, AnalysedSampleMatchesTheGoldenOutput) {
   AnalysisLocale data;
   Result r = run("--locale '" + data.dir() + "' '" + kAnalysisSample + "'");
   ASSERT_EQ(0, r.status) << r.err;
-  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
-    std::ofstream(kAnalysisGolden, std::ios::binary) << r.out;
-  }
-  EXPECT_EQ(read_file(kAnalysisGolden), r.out);
+  expect_golden(kAnalysisGolden, r);
   EXPECT_EQ("", r.err);
   struct Line {
     const char* text;
@@ -203,10 +206,7 @@ TEST(Zoztok, AnalysedJapaneseSampleMatchesTheGoldenOutput) {
   AnalysisLocale data;
   Result r = run("--lang ja --locale '" + data.dir() + "' '" + kJapaneseSample + "'");
   ASSERT_EQ(0, r.status) << r.err;
-  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
-    std::ofstream(kJapaneseGolden, std::ios::binary) << r.out;
-  }
-  EXPECT_EQ(read_file(kJapaneseGolden), r.out);
+  expect_golden(kJapaneseGolden, r);
   EXPECT_EQ("", r.err);
   EXPECT_NE(std::string::npos, r.out.find("phrase\t0\t0\t東京都に住\n"));
 }
