@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fsm_fixture.h"
+#include "fsm_written.h"
 #include "grouper_fixture.h"
 #include "fsmlexicon.h"
 
@@ -22,10 +23,8 @@ typedef ostrale_test::grouper_grammar grammar;
 const uchar type_marker = ostrale_test::grouper_class::type, left = ostrale_test::grouper_class::left,
             right = ostrale_test::grouper_class::right, right_not = ostrale_test::grouper_class::right_not;
 
-struct grouper_machine {
-    explicit grouper_machine(const fsm_fixture& f)
-        : index(ostrale_test::load_fsm(f.build(), "mem/english-std.grouper")),
-          lexicon(new fsm_lexicon(heap, *index, 1024, 1024, 100)) {}
+struct grouper_machine : ostrale_test::written_fsm {
+    explicit grouper_machine(const fsm_fixture& f) : written_fsm(f.build(), "mem/english-std.grouper") {}
 
     // The groups as "NP(0,3) AP(1,3)".
     std::string groups(const std::string& tags) { return groups_of(tag_chars(tags)); }
@@ -37,11 +36,6 @@ struct grouper_machine {
         EXPECT_TRUE(first == results.begin());
         return ostrale_test::show_groups(results);
     }
-
-    new_delete_memory_allocator heap;
-    std::unique_ptr<fsmindex> index;
-    std::unique_ptr<fsm_lexicon> lexicon;
-    suballocator arena{1024, 2.0f};
 };
 
 struct grouping_case {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fsm_fixture.h"
+#include "fsm_written.h"
 #include "ostrale-file-access.h"
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
@@ -23,9 +24,8 @@ namespace cls = ostrale_test::fsm_class;
 typedef std::vector<std::string> texts;
 
 // An index with a lexicon over it, and the sequence lookups fill.
-struct machine {
-    explicit machine(const fsm_fixture& f)
-        : index(ostrale_test::load_fsm(f.build())), lexicon(new fsm_lexicon(heap, *index, 1024, 1024, 100)) {}
+struct machine : ostrale_test::written_fsm {
+    explicit machine(const fsm_fixture& f) : written_fsm(f.build()) {}
 
     texts lookup(const std::string& word, start_state_code code = 12, bool inverse = false, bool first_only = false) {
         results.clear();
@@ -39,10 +39,6 @@ struct machine {
         return out;
     }
 
-    new_delete_memory_allocator heap;
-    std::unique_ptr<fsmindex> index;
-    std::unique_ptr<fsm_lexicon> lexicon;
-    suballocator arena{1024, 2.0f};
     sequence<text> results{arena};
 };
 

@@ -9,17 +9,20 @@
 
 #include "fsm_fixture.h"
 #include "fsm_writer.h"
+#include "fsm_written.h"
 #include "fsmlexicon.h"
 
 namespace ostrale {
 namespace {
 
-struct written_grouper {
-    explicit written_grouper(const std::string& source) {
-        std::istringstream in("%kind grouper\n" + source);
-        index = ostrale_test::load_fsm(ostrale_fsm::compile_fsm_source(in), "mem/english-std.grouper");
-        lexicon.reset(new fsm_lexicon(heap, *index, 1024, 1024, 100));
-    }
+std::string compiled_grouper(const std::string& source) {
+    std::istringstream in("%kind grouper\n" + source);
+    return ostrale_fsm::compile_fsm_source(in);
+}
+
+struct written_grouper : ostrale_test::written_fsm {
+    explicit written_grouper(const std::string& source)
+        : written_fsm(compiled_grouper(source), "mem/english-std.grouper") {}
 
     // The groups of a sentence's tags (names separated by blanks) as
     // "NP(0,3) AP(1,3)".
@@ -32,11 +35,6 @@ struct written_grouper {
         lexicon->grouper_lookup(text(c.data(), static_cast<uint>(c.size())), 12, false, results.end(), arena);
         return ostrale_test::show_groups(results);
     }
-
-    new_delete_memory_allocator heap;
-    std::unique_ptr<fsmindex> index;
-    std::unique_ptr<fsm_lexicon> lexicon;
-    suballocator arena{1024, 2.0f};
 };
 
 struct grouping {
