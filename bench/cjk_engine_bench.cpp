@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_texts.h"
 #include "cha-wseg.h"
 #include "cjk_engine_fixture.h"
 
@@ -79,31 +80,7 @@ std::vector<ostrale_test::pat_entry> read_dictionary() {
 }
 
 std::string read_text() {
-    std::string text;
-    FILE* pipe =
-        popen("find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null", "r");
-    if (!pipe) return text;
-    char buffer[1 << 16];
-    std::string pending;
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0 && text.size() < kTextBytes) {
-        pending.append(buffer, n);
-        size_t start = 0, end;
-        while ((end = pending.find('\n', start)) != std::string::npos) {
-            std::string_view line(pending.data() + start, end - start);
-            start = end + 1;
-            if (line.empty() || line[0] == '.' || line[0] == '\'') continue;
-            bool japanese = false;
-            for (unsigned char c : line) japanese |= (c == 0xE3 || (c >= 0xE4 && c <= 0xE9));
-            if (japanese) {
-                text.append(line);
-                text += '\n';
-            }
-        }
-        pending.erase(0, start);
-    }
-    pclose(pipe);
-    if (text.size() > kTextBytes) text.resize(kTextBytes);
+    std::string text = bench_texts::JapaneseManualPages(kTextBytes);
     // End on a whole character.
     while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
     if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
