@@ -57,11 +57,11 @@ Result run(const std::string& args, const std::string& input = "") {
 
 // The output equals the golden file's; with ZOZTOK_UPDATE_GOLDEN set, the
 // file is rewritten first.
-void expect_golden(const std::string& golden, const Result& r) {
+void expect_golden(const std::string& golden, const std::string& output) {
   if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
-    std::ofstream(golden, std::ios::binary) << r.out;
+    std::ofstream(golden, std::ios::binary) << output;
   }
-  EXPECT_EQ(read_file(golden), r.out) << golden;
+  EXPECT_EQ(read_file(golden), output) << golden;
 }
 
 std::vector<std::string> lines(const std::string& text, const char* prefix = "") {
@@ -140,7 +140,7 @@ TEST(Zoztok, LargeInputStreamsInBoundedMemory) {
 TEST(Zoztok, SampleMatchesTheGoldenOutput) {
   Result r = run("'" + kSample + "'");
   ASSERT_EQ(0, r.status) << r.err;
-  expect_golden(kGolden, r);
+  expect_golden(kGolden, r.out);
   EXPECT_EQ("", r.err);
 }
 
@@ -169,10 +169,7 @@ TEST(Zoztok, KingJamesVersionMatchesItsGoldenDigests) {
     ASSERT_EQ(33u, digest.size()) << digest;
     digests += digest.substr(0, 32) + "  --options '" + options + "'\n";
   }
-  if (getenv("ZOZTOK_UPDATE_GOLDEN")) {
-    std::ofstream(golden, std::ios::binary) << digests;
-  }
-  EXPECT_EQ(read_file(golden), digests);
+  expect_golden(golden, digests);
 }
 
 // The analysis path over the test locale directory: attributes of the
@@ -181,7 +178,7 @@ TEST(Zoztok, AnalysedSampleMatchesTheGoldenOutput) {
   AnalysisLocale data;
   Result r = run("--locale '" + data.dir() + "' '" + kAnalysisSample + "'");
   ASSERT_EQ(0, r.status) << r.err;
-  expect_golden(kAnalysisGolden, r);
+  expect_golden(kAnalysisGolden, r.out);
   EXPECT_EQ("", r.err);
   struct Line {
     const char* text;
@@ -206,7 +203,7 @@ TEST(Zoztok, AnalysedJapaneseSampleMatchesTheGoldenOutput) {
   AnalysisLocale data;
   Result r = run("--lang ja --locale '" + data.dir() + "' '" + kJapaneseSample + "'");
   ASSERT_EQ(0, r.status) << r.err;
-  expect_golden(kJapaneseGolden, r);
+  expect_golden(kJapaneseGolden, r.out);
   EXPECT_EQ("", r.err);
   EXPECT_NE(std::string::npos, r.out.find("phrase\t0\t0\t東京都に住\n"));
 }
