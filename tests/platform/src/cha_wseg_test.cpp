@@ -252,3 +252,32 @@ TEST(ChaWsegBadInputTest, LongRepeatedUnknownAndMalformedTextIsSegmentedWhole) {
 
 }  // namespace
 }  // namespace ostrale
+
+namespace ostrale {
+namespace {
+
+// The word segmentation configuration's two flags reach the text map: a
+// blank between katakana is dropped unless white space segments, a line
+// break after hiragana unless both white space and such breaks segment.
+TEST(ChaWsegConfigTest, WhitespaceAndHiraganaLineBreakSettings) {
+    struct row {
+        bool segment_whitespace, hiragana_on_newline;
+        std::string text;
+        std::vector<std::string> tokens;
+    } rows[] = {
+        {false, false, "アイ ウ", {"アイウ@0-4#1"}},
+        {true, false, "アイ ウ", {"アイ@0-2#1", "ウ@3-4#3"}},
+        {false, true, "にに\nに", {"に@0-1#1", "に@1-2#2", "に@3-4#3"}},  // a joined blank anyway
+        {true, false, "にに\nに", {"に@0-1#1", "に@1-2#2", "に@3-4#3"}},
+        {true, true, "にに\nに", {"に@0-1#1", "に@1-2#2", "に@3-4#4"}},
+    };
+    for (const row& r : rows) {
+        cjk_engine_data data("japanese", {}, nullptr, r.segment_whitespace, r.hiragana_on_newline);
+        auto s = data.segment({{r.text, 0}});
+        cha_wseg_implementation engine(data.configuration, *s, "japanese", nullptr, false, false, true);
+        EXPECT_EQ(show(engine), r.tokens) << r.text << " " << r.segment_whitespace << r.hiragana_on_newline;
+    }
+}
+
+}  // namespace
+}  // namespace ostrale
