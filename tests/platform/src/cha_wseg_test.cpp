@@ -239,15 +239,16 @@ TEST(ChaWsegBadInputTest, LongRepeatedUnknownAndMalformedTextIsSegmentedWhole) {
     for (int i = 0; i < 100000; ++i) repeated += "東";
     for (int i = 0; i < 30000; ++i) unknown += "漢字x ";
     for (int i = 0; i < 20000; ++i) malformed += "\xEF\xBF\xBD\xED\xA0\x80";
-    for (const std::string* t : {&repeated, &unknown, &malformed}) {
-        auto s = data.segment({{*t, 0}});
-        cha_wseg_implementation engine(data.configuration, *s, "japanese", nullptr, true, false, true);
-        uint covered = 0;
-        for (const term* x = engine.first_term(); x; x = x->next) covered += x->end - x->start;
-        const uint characters = s->first_text_unit()->get_text().length();
-        EXPECT_LE(covered, characters);
-        EXPECT_GE(covered, characters / 2);
-    }
+    for (const std::string* t : {&repeated, &unknown, &malformed})
+        for (bool basic : {true, false}) {
+            auto s = data.segment({{*t, 0}});
+            cha_wseg_implementation engine(data.configuration, *s, "japanese", nullptr, true, true, basic);
+            uint covered = 0;
+            for (const term* x = engine.first_term(); x; x = x->next) covered += x->end - x->start;
+            const uint characters = s->first_text_unit()->get_text().length();
+            EXPECT_LE(covered, characters);
+            EXPECT_GE(covered, characters / 2);
+        }
 }
 
 }  // namespace
