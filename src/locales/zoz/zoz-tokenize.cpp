@@ -412,7 +412,7 @@ namespace {
 // left to the scanner.
 inline bool single_blank(uchar next) {
   const uint8_t* classes = glb_CharClasses.load(std::memory_order_acquire);
-  if (classes[' '] != UNITAB_SPACE || next >= 0x80) return false;
+  if (classes[0x20] != UNITAB_SPACE || next >= 0x80) return false;  // the blank
   return next == 0 || next == '\n' || next == '\r' ||
          classes[next] != UNITAB_SPACE;
 }
