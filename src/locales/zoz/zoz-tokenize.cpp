@@ -425,6 +425,7 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
   // while the scan lasts.
   DiagScope scope(state->diag, "CharBasedTokenize", buffer, state->langName);
   if (pos < 0 || pos >= length || buffer[pos] == 0) return ZOZ_OK;
+  const bool asciiForeign = UTF8_IsForeignChar(state->langCode, 'a') != 0;
   // Texts of sentence ends and of some punctuation: empty, so their records
   // get zeros.
   static const uchar kNoText[256] = {0};
@@ -469,8 +470,12 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
       }
       // The first character is whole within the token, so it decodes as it
       // would from a copy.
-      bool plain = state->pelFeatures && kind == TOK_WORD &&
-                   !UTF8_IsForeignWord(state->langCode, text) && len >= 2 &&
+      // An ASCII first character is foreign to a language or not as every
+      // other ASCII character is: that answer is taken once per buffer.
+      bool plain = state->pelFeatures && kind == TOK_WORD && len >= 2 &&
+                   !(text[0] - 1u < 0x7Fu
+                         ? asciiForeign
+                         : UTF8_IsForeignWord(state->langCode, text)) &&
                    !IsAsciiNumberText(text, len);
       CreateATokenAsWord(state, text, len, plain ? 1 : 16,
                          static_cast<int16_t>(kind), count);
