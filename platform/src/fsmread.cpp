@@ -226,7 +226,8 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
       s_pointer_table{nullptr, nullptr},
       s_pointer_count{0, 0},
       s_address_width(3),
-      s_byte_sizes{} {
+      s_byte_sizes{},
+      s_latin_codes{} {
     std::memset(s_header, 0, sizeof s_header);
     try {
         read_index(stream);
@@ -546,6 +547,13 @@ void fsmindex::check_coding_tables() {
     for (int t = 0; t < 2; ++t)
         if (s_pointer_count[t]) s_pointer_table[t] = loc_to_pointer(locations[t], address_width() * s_pointer_count[t]);
     s_address_width = address_width();
+    if (blocks > 0) {
+        uint base = long_form() ? s_header[fsm_header::location_base_long] : s_header[fsm_header::location_base_short];
+        const uchar* b = s_charsets;
+        uint first = b[fsm_charset_block::first], last = b[fsm_charset_block::last];
+        for (uint low = first; low <= last && low < 256; ++low)
+            s_latin_codes[low] = load16(s_table + (load16(b + fsm_charset_block::codes) - base) + 2 * (low - first));
+    }
     const uint t1 = header_byte(fsm_header::table_one_base), t2 = header_byte(fsm_header::table_two_base),
                ta = header_byte(fsm_header::address_base), tl = label_base();
     for (uint b = 0; b < 256; ++b) {
@@ -634,12 +642,16 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
                 in_tags = false;
             }
             uint block = c >> 8;
-            if (block >= charset_count) return 0;
-            // Blocks and code arrays were checked at loading.
-            const uchar* b = s_charsets + fsm_charset_block::size * block;
-            uint low = c & 0xFF, first = b[fsm_charset_block::first], last = b[fsm_charset_block::last];
-            if (low < first || low > last) return 0;
-            code = load16(s_table + (load16(b + fsm_charset_block::codes) - base) + 2 * (low - first));
+            if (block == 0 && charset_count > 0) {
+                code = s_latin_codes[c];
+            } else {
+                if (block >= charset_count) return 0;
+                // Blocks and code arrays were checked at loading.
+                const uchar* b = s_charsets + fsm_charset_block::size * block;
+                uint low = c & 0xFF, first = b[fsm_charset_block::first], last = b[fsm_charset_block::last];
+                if (low < first || low > last) return 0;
+                code = load16(s_table + (load16(b + fsm_charset_block::codes) - base) + 2 * (low - first));
+            }
             if (code == 0) return 0;
         } else {
             if (!in_tags) {

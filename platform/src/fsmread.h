@@ -361,6 +361,9 @@ private:
     uint s_pointer_count[2];
     uint s_address_width;
     uchar s_byte_sizes[256];
+    // The symbol codes of the characters 0 to 255 (0: not in the alphabet),
+    // taken from the first charset block once, for the coding of every word.
+    ushort s_latin_codes[256];
     void check_coding_tables();
 };
 
