@@ -8,8 +8,6 @@
 // Japanese lines of Debian's manpages-ja (distinct slices, never a sample
 // repeated). Without either package the benchmarks are skipped.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,63 +17,39 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_ipadic.h"
 #include "bench_texts.h"
 #include "cha-wseg.h"
 #include "cjk_engine_fixture.h"
 
 namespace {
 
-const char* const kDictionaryDir = "/usr/share/mecab/dic/ipadic";
 const size_t kBaseBytes = 192u << 10;
 const size_t kTextBytes = 16 * kBaseBytes;
 
-std::string euc_jp_to_utf8(const std::string& bytes) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::string out(bytes.size() * 2 + 16, '\0');
-    int32_t n = ucnv_convert("UTF-8", "EUC-JP", &out[0], static_cast<int32_t>(out.size()), bytes.data(),
-                             static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status)) return std::string();
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
 std::vector<ostrale_test::pat_entry> read_dictionary() {
     std::vector<ostrale_test::pat_entry> entries;
-    DIR* dir = opendir(kDictionaryDir);
-    if (!dir) return entries;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    bench_ipadic::ForEachLine([&entries](const std::string& name, const std::string& utf8) {
         const bool noun = name.compare(0, 4, "Noun") == 0;
         const bool particle = name == "Postp.csv" || name == "Postp-col.csv";
-        std::ifstream in(std::string(kDictionaryDir) + "/" + name, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::string utf8 = euc_jp_to_utf8(line);
-            std::vector<std::string> f;
-            size_t from = 0, comma;
-            while (f.size() < 4 && (comma = utf8.find(',', from)) != std::string::npos) {
-                f.push_back(utf8.substr(from, comma - from));
-                from = comma + 1;
-            }
-            if (f.size() < 4 || f[0].empty() || f[0].size() > 200) continue;
-            long cost = std::strtol(f[3].c_str(), nullptr, 10);
-            cost = std::max(0L, std::min(60000L, cost));
-            entries.push_back({f[0], "",
-                               noun       ? ostrale_test::tag_nn_g
-                               : particle ? ostrale_test::tag_case_g
-                                          : ostrale_test::tag_nn_u,
-                               0, 0, static_cast<unsigned>(cost),
-                               noun       ? ostrale_test::entry_nn_g
-                               : particle ? ostrale_test::entry_case_g
-                                          : ostrale_test::entry_nn_u});
+        std::vector<std::string> f;
+        size_t from = 0, comma;
+        while (f.size() < 4 && (comma = utf8.find(',', from)) != std::string::npos) {
+            f.push_back(utf8.substr(from, comma - from));
+            from = comma + 1;
         }
-    }
+        if (f.size() < 4 || f[0].empty() || f[0].size() > 200) return;
+        long cost = std::strtol(f[3].c_str(), nullptr, 10);
+        cost = std::max(0L, std::min(60000L, cost));
+        entries.push_back({f[0], "",
+                           noun       ? ostrale_test::tag_nn_g
+                           : particle ? ostrale_test::tag_case_g
+                                      : ostrale_test::tag_nn_u,
+                           0, 0, static_cast<unsigned>(cost),
+                           noun       ? ostrale_test::entry_nn_g
+                           : particle ? ostrale_test::entry_case_g
+                                      : ostrale_test::entry_nn_u});
+    });
     return entries;
 }
 

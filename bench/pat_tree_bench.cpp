@@ -7,8 +7,6 @@
 // tests' writer. Text: the Japanese lines of Debian's manpages-ja, about
 // 3 MB. Without either package the benchmarks are skipped.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_ipadic.h"
 #include "bench_texts.h"
 #include "cjk_fixture.h"
 #include "pat-tree.h"
@@ -28,42 +27,17 @@
 
 namespace {
 
-const char* const kDictionaryDir = "/usr/share/mecab/dic/ipadic";
 const char* const kManDir = "/usr/share/man/ja";
 const size_t kTextBytes = 3u << 20;
 
-std::string euc_jp_to_utf8(const std::string& bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::string out(bytes.size() * 2 + 16, '\0');
-  int32_t n = ucnv_convert("UTF-8", "EUC-JP", &out[0], static_cast<int32_t>(out.size()), bytes.data(),
-                           static_cast<int32_t>(bytes.size()), &status);
-  if (U_FAILURE(status)) return std::string();
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::vector<ostrale_test::pat_entry> read_surfaces() {
   std::vector<ostrale_test::pat_entry> entries;
-  DIR* dir = opendir(kDictionaryDir);
-  if (!dir) return entries;
-  std::vector<std::string> names;
-  while (dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0) names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    std::ifstream in(std::string(kDictionaryDir) + "/" + name, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      std::string utf8 = euc_jp_to_utf8(line);
-      size_t comma = utf8.find(',');
-      if (comma == 0 || comma == std::string::npos || comma > 4000) continue;
-      entries.push_back({utf8.substr(0, comma), utf8.substr(0, comma), 1, 0, 0, 100,
-                         static_cast<unsigned>(entries.size() % 60000)});
-    }
-  }
+  bench_ipadic::ForEachLine([&entries](const std::string&, const std::string& utf8) {
+    size_t comma = utf8.find(',');
+    if (comma == 0 || comma == std::string::npos || comma > 4000) return;
+    entries.push_back({utf8.substr(0, comma), utf8.substr(0, comma), 1, 0, 0, 100,
+                       static_cast<unsigned>(entries.size() % 60000)});
+  });
   return entries;
 }
 
