@@ -69,11 +69,6 @@ void fill_marker(extensible_array<character>& marker, character open, const char
 
 }  // namespace
 
-dictionary_item_failure::dictionary_item_failure(const char* check, const char* identification)
-    : internal_assertion_failure(check) {
-    s_text = std::string(check) + ", file \"" + identification + "\"";
-}
-
 // --- dictionary_loader ----------------------------------------------------------------
 
 dictionary_loader::dictionary_loader(platform_interface& platform, character open_tag, character close_tag)

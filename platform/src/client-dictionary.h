@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "file-failure.h"
 #include "ostrale-assertion.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-converter.h"
@@ -29,13 +30,10 @@ namespace ostrale {
 
 // An item that breaks the file's form, when the file is known: the same
 // check text as the unnamed form, followed by the file.
-class dictionary_item_failure : public internal_assertion_failure {
+class dictionary_item_failure : public file_check_failure {
 public:
-    dictionary_item_failure(const char* check, const char* identification);
-    const char* what() const noexcept override { return s_text.c_str(); }
-
-private:
-    std::string s_text;
+    dictionary_item_failure(const char* check, const char* identification)
+        : file_check_failure(check, identification) {}
 };
 
 class dictionary_loader {

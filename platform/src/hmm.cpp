@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "file-failure.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-extend.h"
 
@@ -192,7 +193,15 @@ hmm_network::hmm_network(memory_allocator_interface&, byte_stream_interface& str
       s_row_lengths(arena_allocator<ushort>(s_arena)),
       s_name(name) {
     byte_stream_buffer in(s_arena, stream, read_buffer_size);
-    read(in);
+    // The stream's end and the class-string checks know nothing of the
+    // file; the log must say which model is broken.
+    try {
+        read(in);
+    } catch (const end_of_file& f) {
+        throw end_of_file(naming_file(f.what(), s_name).c_str());
+    } catch (const internal_assertion_failure& a) {
+        throw file_check_failure(a.what(), s_name);
+    }
 }
 
 hmm_network::~hmm_network() {}

@@ -49,7 +49,7 @@ int pat_memcmp(const uchar* a, const uchar* b, int n) {
 
 pat_index::pat_index(const char* key_text_path, const char* tree_path)
     : c_arena(8192, 2.0f), c_file(-1), c_position(block_size - 1), c_filled(0), c_handle(nullptr),
-      c_buffer(new uchar[block_size]), c_tree_path(tree_path), c_mapping(nullptr), c_mapping_length(0),
+      c_buffer(new uchar[block_size]), c_tree_path(tree_path), c_key_text_path(key_text_path), c_mapping(nullptr), c_mapping_length(0),
       c_record_count(0), c_node_count(0) {
     try {
         c_handle = pat_open(key_text_path, tree_path);
@@ -70,6 +70,10 @@ size_t pat_index::bytes_allocated() const {
 void pat_index::mangled(const char* what) const {
     std::string message = std::string("PAT tree file ") + c_tree_path.ptr() + ": " + what;
     throw resource_mangled(message.c_str(), c_tree_path);
+}
+
+void pat_index::record_mangled(const std::string& what) const {
+    mangled((what + " (key text file " + c_key_text_path.ptr() + ")").c_str());
 }
 
 __pat_h* pat_index::pat_open(const char* key_text_path, const char* tree_path) {
@@ -141,20 +145,20 @@ void pat_index::check_record(int offset, long key_text_length) {
     const uchar* text = c_handle->key_text;
     const size_t length = static_cast<size_t>(key_text_length);
     size_t at = static_cast<size_t>(offset);
-    if (at >= length) mangled(("a leaf names offset " + std::to_string(offset) + " past the key text").c_str());
+    if (at >= length) record_mangled("a leaf names offset " + std::to_string(offset) + " past the key text");
     size_t key_end = 0;
     for (int field = 0; field < record_strings; ++field) {
         const void* nul = std::memchr(text + at, 0, length - at);
-        if (!nul) mangled(("the key record at " + std::to_string(offset) + " runs past the key text").c_str());
+        if (!nul) record_mangled("the key record at " + std::to_string(offset) + " runs past the key text");
         const size_t end = static_cast<size_t>(static_cast<const uchar*>(nul) - text);
         if (field == 0) key_end = end;
         at = end + 1;
-        if (at > length) mangled(("the key record at " + std::to_string(offset) + " runs past the key text").c_str());
+        if (at > length) record_mangled("the key record at " + std::to_string(offset) + " runs past the key text");
     }
     if (length - at < number_bytes)
-        mangled(("the key record at " + std::to_string(offset) + " lacks its eight number bytes").c_str());
+        record_mangled("the key record at " + std::to_string(offset) + " lacks its eight number bytes");
     const size_t key_length = key_end - static_cast<size_t>(offset);
-    if (key_length > 32767) mangled(("the key at " + std::to_string(offset) + " is longer than 32767 bytes").c_str());
+    if (key_length > 32767) record_mangled("the key at " + std::to_string(offset) + " is longer than 32767 bytes");
     c_key_lengths[offset] = static_cast<short>(key_length);
 }
 

@@ -8,6 +8,7 @@
 #define OSTRALE_PAT_TREE_H
 
 #include <memory>
+#include <string>
 
 #include "cha-itool.h"
 #include "ostrale-resource-spec.h"
@@ -75,6 +76,9 @@ private:
     int take_byte(int file);
     void check_record(int offset, long key_text_length);
     [[noreturn]] void mangled(const char* what) const;
+    // A record the tree names that the key text does not hold whole: the
+    // two files disagree, so both are named.
+    [[noreturn]] void record_mangled(const std::string& what) const;
 
     suballocator c_arena;
     std::unique_ptr<short[]> c_key_lengths;
@@ -84,6 +88,7 @@ private:
     __pat_h* c_handle;
     std::unique_ptr<uchar[]> c_buffer;
     char_ptr c_tree_path;
+    char_ptr c_key_text_path;
     void* c_mapping;
     long c_mapping_length;
     uint c_record_count;

@@ -292,7 +292,7 @@ void make_locale_objects(_LocaleDriverState* state) {
     // driver's own tokenizer; only damaged data ends the opening.
     if (!IsMissingKitData(f)) throw;
     char line[1200];
-    snprintf(line, sizeof line, "Ostrale code %s\n", f.what());
+    snprintf(line, sizeof line, "Ostrale code %s\n", KitFailureText(f).c_str());
     LogMsg(state->logFile, line);
     UTF8_LogLine(__LINE__, line);
   }
@@ -309,7 +309,7 @@ short open_kit(_LocaleDriverState* state, const char* dir) {
     ReportInternalError(state, "Ostrale code: insufficient memory.");
     return ZOZ_NO_MEMORY;
   } catch (const ostrale::failure& f) {
-    LogMsgf(state->logFile, "Ostrale code %s\n", f.what());
+    LogMsgf(state->logFile, "Ostrale code %s\n", KitFailureText(f).c_str());
     return ZOZ_KIT_FAILURE;
   } catch (...) {
     ReportInternalError(state, "Language data init failed. ");

@@ -92,7 +92,7 @@ short engine_stems(_LocaleDriverState* state, _Locale* locale,
   } catch (const std::bad_alloc&) {
     LogMsg(state->logFile, "Ostrale exception in stemming: insufficient memory.\n");
   } catch (const ostrale::failure& f) {
-    LogMsgf(state->logFile, "Stemming capability: %s\n", f.what());
+    LogMsgf(state->logFile, "Stemming capability: %s\n", KitFailureText(f).c_str());
   } catch (...) {
     LogMsg(state->logFile, "Ostrale exception in stemming: unknown cause.\n");
   }
@@ -267,6 +267,16 @@ bool IsMissingKitData(const ostrale::failure& f) {
          f.error_number() == ostrale::file_not_found_error;
 }
 
+std::string KitFailureText(const ostrale::failure& f) {
+  std::string text = f.what();
+  const ostrale::resource_load_failure* load =
+      dynamic_cast<const ostrale::resource_load_failure*>(&f);
+  const char* file = load ? load->identification() : nullptr;
+  if (file && *file && text.find(file) == std::string::npos)
+    text += std::string(", file \"") + file + "\"";
+  return text;
+}
+
 void DropWordStemmer(_LocaleDriverState* state) {
   if (!state || !state->stemmer) return;
   ostrale::delete_word_stemmer_resource(state->stemmer->resource);
@@ -304,7 +314,7 @@ int32_t PrepareWordStemmer(_LocaleDriverState* state, const char* dir) {
            "Ostrale exception in UTF8_TokTokenize: insufficient memory.\n");
   } catch (const ostrale::failure& f) {
     char line[1200];
-    snprintf(line, sizeof line, "Stemming capability: %s\n", f.what());
+    snprintf(line, sizeof line, "Stemming capability: %s\n", KitFailureText(f).c_str());
     LogMsg(state->logFile, line);
     // Data that is not there will not come: the language goes without
     // stems, said once, instead of failing again for every buffer.

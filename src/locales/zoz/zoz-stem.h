@@ -4,6 +4,8 @@
 #ifndef ZOZ_STEM_H
 #define ZOZ_STEM_H
 
+#include <string>
+
 #include "pel-records.h"
 #include "zoz-state.h"
 
@@ -46,5 +48,8 @@ class failure;
 }
 // True for a kit failure that says a data file is not there.
 bool IsMissingKitData(const ostrale::failure& f);
+// A kit failure's text for the logs, naming the data file once: a load
+// failure whose text does not name its file gets it appended.
+std::string KitFailureText(const ostrale::failure& f);
 
 #endif

@@ -157,7 +157,7 @@ void point_generator(_LocaleDriverState* state, const uchar* buffer,
     state->generator->set_language(state->langName);
     state->generator->set_encoding("utf_8");
   } catch (const ostrale::failure& f) {
-    LogMsgf(state->logFile, "ostrale tokenization failed: %s\n.", f.what());
+    LogMsgf(state->logFile, "ostrale tokenization failed: %s\n.", KitFailureText(f).c_str());
   }
 }
 
@@ -181,7 +181,7 @@ short tokenize_buffer(_LocaleDriverState* state, uchar* buffer, int length,
     return ZOZ_NO_MEMORY;
   } catch (const ostrale::failure& f) {
     char line[1200];
-    snprintf(line, sizeof line, "ostrale tokenization failed: %s\n.", f.what());
+    snprintf(line, sizeof line, "ostrale tokenization failed: %s\n.", KitFailureText(f).c_str());
     LogMsg(state->logFile, line);
     // Missing or broken data fails every buffer of the language alike: the
     // diagnostics log names it once.

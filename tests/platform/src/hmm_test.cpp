@@ -98,10 +98,12 @@ struct broken_file {
 
 TEST(HmmNetworkTest, BrokenFilesFailEachWithItsOwnText) {
     const std::string where = " @ mem/english-std.hmm";
+    // The classes without an identification name the file after their text.
+    const std::string named = ", file \"mem/english-std.hmm\"";
     const std::vector<broken_file> cases = {
-        {"wrong file type", [](hmm_model& m) { m.file_type = 13; }, "eof: HMM resource file type is incorrect"},
+        {"wrong file type", [](hmm_model& m) { m.file_type = 13; }, "eof: HMM resource file type is incorrect" + named},
         {"NUL in the description line", [](hmm_model& m) { m.description = std::string("te\0st", 5); },
-         "eof: HMM resource description line holds a NUL byte before its newline"},
+         "eof: HMM resource description line holds a NUL byte before its newline" + named},
         {"more tags stated than named", [](hmm_model& m) { m.stated_tags = 2; },
          "mangled: HMM resource tag table did not match up with the stated number of tags" + where},
         {"more tags named than stated",
@@ -131,11 +133,11 @@ TEST(HmmNetworkTest, BrokenFilesFailEachWithItsOwnText) {
         {"transition row longer than the tags", [](hmm_model& m) { m.transitions[0].push_back(-1); },
          "mangled: HMM transition matrix, m > tags" + where},
         {"class string without its opening bracket", [](hmm_model& m) { m.classes[0].name = "A]"; },
-         "assertion: assertion failed (class_name[i] == '[') in hmm"},
+         "assertion: assertion failed (class_name[i] == '[') in hmm" + named},
         {"class string without its closing bracket", [](hmm_model& m) { m.classes[0].name = "[A"; },
-         "assertion: assertion failed (class_name[i] == ']') in hmm"},
+         "assertion: assertion failed (class_name[i] == ']') in hmm" + named},
         {"class string with a tail outside brackets", [](hmm_model& m) { m.classes[0].name = "[A]x"; },
-         "assertion: assertion failed (class_name[i] == '[') in hmm"},
+         "assertion: assertion failed (class_name[i] == '[') in hmm" + named},
         {"emission row longer than its class string", [](hmm_model& m) { m.classes[0].members.push_back({0, -2}); },
          "mangled: HMM resource emission row of a class did not match up with its class string" + where},
         {"class above the stated largest class size", [](hmm_model& m) { m.stated_largest = 0; },
@@ -167,7 +169,7 @@ TEST(HmmNetworkTest, BrokenFilesFailEachWithItsOwnText) {
 TEST(HmmNetworkTest, FileEndingAnywhereEarlyIsTheBuffersEndOfFile) {
     const std::string file = det_noun_verb().build();
     for (size_t n = 0; n < file.size(); ++n)
-        ASSERT_EQ(outcome(file.substr(0, n)), "eof: ostrale::byte_stream_buffer: end of file") << n << " bytes";
+        ASSERT_EQ(outcome(file.substr(0, n)), "eof: ostrale::byte_stream_buffer: end of file, file \"mem/english-std.hmm\"") << n << " bytes";
     EXPECT_EQ(outcome(file), "loaded");
 }
 

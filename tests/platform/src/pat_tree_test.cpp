@@ -252,6 +252,8 @@ TEST_F(PatTreeTest, MalformedTreesAreRefusedNamingTheTreeFile) {
     const std::string leaf = record(0xC0000000u | o);
     // The key text cut inside the last record.
     const std::string cut_text = good.key_text.substr(0, good.key_text.size() - 4);
+    // A record the key text does not hold whole: both files are named.
+    const std::string of_key_text = " (key text file " + dir.path() + "/japanese-std.index)";
     struct row {
         std::string key_text, tree, text;
     } rows[] = {
@@ -259,10 +261,12 @@ TEST_F(PatTreeTest, MalformedTreesAreRefusedNamingTheTreeFile) {
         {good.key_text, std::string("\x00", 1), "the file ends inside an item"},
         {good.key_text, record(0x80000000u | o), "the file ends inside an item"},
         {good.key_text, record(0x80000000u | o) + std::string("\x01\x02\x03\x04", 4), "a leaf record lacks its mark"},
-        {good.key_text, record(0xC0000000u | 0x3FFFFFF0u), "a leaf names offset 1073741808 past the key text"},
+        {good.key_text, record(0xC0000000u | 0x3FFFFFF0u),
+         "a leaf names offset 1073741808 past the key text" + of_key_text},
         {good.key_text, record(0xC0000000u | static_cast<uint32_t>(good.key_text.size() - 2)),
-         "the key record at " + std::to_string(good.key_text.size() - 2) + " runs past the key text"},
-        {cut_text, good.tree, "the key record at " + std::to_string(good.offsets[2]) + " lacks its eight number bytes"},
+         "the key record at " + std::to_string(good.key_text.size() - 2) + " runs past the key text" + of_key_text},
+        {cut_text, good.tree,
+         "the key record at " + std::to_string(good.offsets[2]) + " lacks its eight number bytes" + of_key_text},
         {good.key_text, std::string("\x00\x05\x00\x03", 4) + leaf + leaf + leaf, "a check bit does not grow below its parent"},
         {good.key_text, std::string("\x00\x00", 2) + leaf + leaf, "a check bit does not grow below its parent"},
         {good.key_text, std::string("\x00\x05\x00\x09", 4) + leaf + leaf + leaf, "no failure"},

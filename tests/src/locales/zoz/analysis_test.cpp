@@ -352,24 +352,28 @@ TEST_F(AnalysisPath, FailingDataFallsBackToTheCharacterTokenizer) {
   const std::string text = "The big dog saw a cat.\nIt sat.";
   std::vector<Rec> characters = Tokens(text, "-no_pos");
   CloseAll();
+  const std::string model = AnalysisLocale::EnglishModel();
   struct Case {
     const char* file;
-    const char* content;  // null: the file is removed
-    const char* logged;   // in the log file's line; null: no analysis tried
+    bool removed;
+    std::string content;
+    const char* logged;  // in the log file's line; null: no analysis tried
   } const cases[] = {
-      {"english-std.segmenter", nullptr, "english-std.segmenter"},
-      // The model's and the index's readers say what broke, not where.
-      {"english-std.hmm", "POSM\x0e not a model", "end of file"},
-      {"english-std.grouper", nullptr, "english-std.grouper"},
-      {"english-std.tagger-lexicon", "garbage", "index header"},
-      {"english-std.frequency-file", nullptr, nullptr},
+      {"english-std.segmenter", true, "", "english-std.segmenter"},
+      // The readers say what broke; the line names the file as well.
+      {"english-std.hmm", false, "POSM\x0e not a model", "end of file"},
+      {"english-std.hmm", false, model.substr(0, model.size() / 2), "end of file"},
+      {"english-std.grouper", true, "", "english-std.grouper"},
+      {"english-std.grouper", false, "garbage", "index header"},
+      {"english-std.tagger-lexicon", false, "garbage", "index header"},
+      {"english-std.frequency-file", true, "", nullptr},
   };
   for (const Case& c : cases) {
     AnalysisLocale broken;
-    if (c.content)
-      broken.PutData(c.file, c.content);
-    else
+    if (c.removed)
       broken.RemoveData(c.file);
+    else
+      broken.PutData(c.file, c.content);
     auto loc = std::make_unique<PelLocale>(broken.dir(), "en", "-log");
     void* state = nullptr;
     ASSERT_EQ(0, Module().localeInit(loc->get(), &state)) << c.file;
@@ -390,6 +394,9 @@ TEST_F(AnalysisPath, FailingDataFallsBackToTheCharacterTokenizer) {
     ASSERT_NE(std::string::npos, failed) << c.file << "\n" << log;
     std::string line = log.substr(failed, log.find('\n', failed) - failed);
     EXPECT_NE(std::string::npos, line.find(c.logged)) << line;
+    const std::string path = broken.dir() + "/ostdata/" + c.file;
+    EXPECT_NE(std::string::npos, line.find(path)) << line;
+    EXPECT_EQ(line.find(path), line.rfind(path)) << "named once: " << line;
     CloseAll();
   }
 }
