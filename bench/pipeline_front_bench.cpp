@@ -63,8 +63,7 @@ struct counts {
 void Front(const segment_interface& s, counts& c) {
     ostrale_test::analysis_data& d = Data();
     ostrale_test::segmentation_pointer w = d.segment_words(s);
-    std::unique_ptr<document_analysis_interface, void (*)(document_analysis_interface*)> a(
-        make_document_analysis(d.configuration, s, *w, nullptr), &delete_document_analysis);
+    ostrale_test::analysis_pointer a = d.analyse(s, *w);
     for (const term* t = w->first_term(); t; t = t->next) c.words += t->attribute != term::punctuation_attribute;
     if (a->first_paragraph() != a->end_paragraph())
         for (const sentence* x = a->first_paragraph()->first_sentence; x; x = x->next) ++c.sentences;

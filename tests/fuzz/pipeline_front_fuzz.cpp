@@ -116,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (s->first_language_setting() == s->end_language_setting()) continue;
         try {
             ostrale_test::segmentation_pointer w = d.segment_words(*s, phrases, veld);
-            std::unique_ptr<document_analysis_interface, void (*)(document_analysis_interface*)> a(
-                make_document_analysis(d.configuration, *s, *w, nullptr), &delete_document_analysis);
+            ostrale_test::analysis_pointer a = d.analyse(*s, *w);
             std::unique_ptr<normalization_interface, void (*)(normalization_interface*)> n(
                 make_case_normalization(d.configuration, *a, nullptr), &delete_case_normalization);
             walk(*w, *a, *n);

@@ -98,6 +98,10 @@ segmentation_pointer analysis_data::segment_words(const segment_interface& s, bo
                                 &delete_word_segmentation);
 }
 
+analysis_pointer analysis_data::analyse(const segment_interface& s, const term_segmentation_interface& words) {
+    return analysis_pointer(make_document_analysis(configuration, s, words, nullptr), &delete_document_analysis);
+}
+
 void analysis_data::prime() { nothing_lent(); }
 
 bool analysis_data::nothing_lent() {

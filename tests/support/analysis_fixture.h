@@ -39,6 +39,8 @@ typedef std::unique_ptr<ostrale::fillable_segment_with_offset_interface,
     segment_pointer;
 typedef std::unique_ptr<ostrale::term_segmentation_interface, void (*)(ostrale::term_segmentation_interface*)>
     segmentation_pointer;
+typedef std::unique_ptr<ostrale::document_analysis_interface, void (*)(ostrale::document_analysis_interface*)>
+    analysis_pointer;
 
 class analysis_data {
 public:
@@ -63,6 +65,8 @@ public:
     // The word segmentation of a segment over this configuration, joining
     // phrases or cutting the text without a segmenter machine when asked.
     segmentation_pointer segment_words(const ostrale::segment_interface& s, bool phrases = false, bool veld = false);
+    // The document analysis of a segment over its tokens.
+    analysis_pointer analyse(const ostrale::segment_interface& s, const ostrale::term_segmentation_interface& words);
 
     // Lends and gives back each lexicon and machine of the pipeline once,
     // so that each has a free instance in its pool.

@@ -193,8 +193,7 @@ TEST(CaseNormalization, MadeThroughItsFactoryOverADocumentAnalysis) {
     ostrale_test::analysis_data data;
     ostrale_test::segment_pointer s = data.segment("The dog barked. It RAN away.\n");
     ostrale_test::segmentation_pointer w = data.segment_words(*s);
-    std::unique_ptr<document_analysis_interface, void (*)(document_analysis_interface*)> a(
-        make_document_analysis(data.configuration, *s, *w, nullptr), &delete_document_analysis);
+    ostrale_test::analysis_pointer a = data.analyse(*s, *w);
     std::unique_ptr<normalization_interface, void (*)(normalization_interface*)> n(
         make_case_normalization(data.configuration, *a, nullptr), &delete_case_normalization);
     strings sentences;

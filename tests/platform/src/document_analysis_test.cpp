@@ -36,7 +36,7 @@ strings chain(const document_analysis_interface& a) {
     return out;
 }
 
-typedef std::unique_ptr<document_analysis_interface, void (*)(document_analysis_interface*)> analysis_pointer;
+using ostrale_test::analysis_pointer;
 
 class DocumentAnalysisTest : public ::testing::Test {
 protected:
@@ -56,10 +56,7 @@ protected:
         m.s_end = end;
         seg->insert_markup_before(seg->end_markup(), m);
     }
-    analysis_pointer analyse(const token_list& tokens) {
-        return analysis_pointer(make_document_analysis(data.configuration, *seg, tokens, nullptr),
-                                &delete_document_analysis);
-    }
+    analysis_pointer analyse(const token_list& tokens) { return data.analyse(*seg, tokens); }
     strings sentences(const std::string& words) {
         token_list tokens(data.platform, words);
         analysis_pointer a = analyse(tokens);
@@ -401,7 +398,7 @@ TEST(DocumentAnalysisPipeline, GeneratedParagraphsAndSentences) {
     data.abbreviations({"St."});
     ostrale_test::segment_pointer s = data.segment("A Title\n\nSt. Paul went. He ran!\n\nNext part here.\n");
     ostrale_test::segmentation_pointer w = data.segment_words(*s);
-    analysis_pointer a(make_document_analysis(data.configuration, *s, *w, nullptr), &delete_document_analysis);
+    analysis_pointer a = data.analyse(*s, *w);
     strings paragraphs;
     for (auto p = a->first_paragraph(); p != a->end_paragraph(); ++p) {
         std::string words;
@@ -440,7 +437,7 @@ TEST(DocumentAnalysisPipeline, MarkupDocumentTitlesQueriesAndOffsets) {
         generator->generate_segment(*s);
         if (s->first_language_setting() == s->end_language_setting()) continue;
         ostrale_test::segmentation_pointer w = data.segment_words(*s);
-        analysis_pointer a(make_document_analysis(data.configuration, *s, *w, nullptr), &delete_document_analysis);
+        analysis_pointer a = data.analyse(*s, *w);
         strings c = chain(*a);
         sentences.insert(sentences.end(), c.begin(), c.end());
         for (const term* t = w->first_term(); t; t = t->next) {
