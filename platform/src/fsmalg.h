@@ -87,10 +87,12 @@ public:
           flags(block.initial_flags()),
           exception(fsm_no_node),
           exception_label(fsmindex::absent),
-          steps(0),
+          steps_left(0),
           step_limit(fsm_walk_step_limit + 8ull * (input ? std::strlen(reinterpret_cast<const char*>(input)) : 0)),
           skipped(0),
-          skip_limit(uint64_t(fsm_walk_step_limit) + uint64_t(fsm_skip_bytes_per_block_byte) * index.fsm_length()) {}
+          skip_limit(uint64_t(fsm_walk_step_limit) + uint64_t(fsm_skip_bytes_per_block_byte) * index.fsm_length()) {
+        steps_left = step_limit;
+    }
 
     const fsmindex& ix;
     const uchar* fsm;
@@ -113,7 +115,7 @@ public:
     ushort flags;
     uint exception;
     uchar exception_label;
-    uint steps;
+    uint64_t steps_left;        // counted down: one compare per step
     const uint64_t step_limit;  // a long word may rightly take more steps
     uint64_t skipped;
     const uint64_t skip_limit;
@@ -123,12 +125,12 @@ public:
     }
 
     void step() {
-        if (++steps > step_limit) cyclic();
+        if (steps_left-- == 0) cyclic();
     }
 
     // A fresh budget, for a walk that makes several passes.
     void reset_budget() {
-        steps = 0;
+        steps_left = step_limit;
         skipped = 0;
     }
 
