@@ -96,9 +96,16 @@ void dictionary_loader::load_entries(byte_stream_interface& stream, const char* 
     html_generator_implementation generator(*s_platform, stream, generator_buffer_size, identification);
     generator.set_language(language);
     generator.set_encoding("cp_1252");
-    while (generator.more()) {
-        segment next(generator);
-        load_segment(next, identification);
+    try {
+        while (generator.more()) {
+            segment next(generator);
+            load_segment(next, identification);
+        }
+    } catch (const assertion_failure& f) {
+        // An entry its dictionary refuses (no stem, a tag the tag set lacks)
+        // is a fault of this file.
+        if (!identification) throw;
+        throw assertion_failure(naming_file(f.what(), identification).c_str());
     }
 }
 

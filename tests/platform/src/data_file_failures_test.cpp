@@ -228,6 +228,14 @@ TEST_F(DataFileFailureTest, CjkTablesNameTheBrokenFile) {
         {"tree shifted", "japanese-std.pat", pat_good.tree.substr(1), get_pat, mangled},
         {"key text cut", "japanese-std.index", pat_good.key_text.substr(0, pat_good.key_text.size() / 2),
          get_pat, mangled},
+        {"dictionary entry without a stem", "japanese-std.sample-cd",
+         ostrale_test::dict_file(
+             {ostrale_test::dict_list("explicit-pair-list", {ostrale_test::analysed("日本", "[Nn]")})}, "utf-8"),
+         get_cj_dictionary, "failure 2", 2},
+        {"dictionary tag outside the tag set", "japanese-std.sample-cd",
+         ostrale_test::dict_file(
+             {ostrale_test::dict_list("explicit-pair-list", {ostrale_test::analysed("日本", "にほん[Xx]")})}, "utf-8"),
+         get_cj_dictionary, "failure 2", 2},
         {"dictionary cut", "japanese-std.sample-cd", cj_dict_good.substr(0, cj_dict_good.size() - 5),
          get_cj_dictionary, "failure 17", 2},
     });
