@@ -218,25 +218,27 @@ void term_grouping_implementation::group_sentence(const sentence* s) {
 
 const term_grouping_implementation::path* term_grouping_implementation::make_path(const tag_assignment* first,
                                                                                  const tag_assignment* end) {
-    uint tags = 0, characters = 0;
+    // One walk along the chain: its records are read from memory once.
+    s_path_buffer.clear();
+    uint characters = 0;
     const tag_assignment* a = first;
     for (; a && a != end; a = a->next) {
-        ++tags;
-        characters += a->tag.length() + 2;
-    }
-    const tag_assignment** entries = static_cast<const tag_assignment**>(
-        s_scratch->allocate((tags + 1) * static_cast<uint>(sizeof(const tag_assignment*))));
-    if (s_tag_string.size() < characters) s_tag_string.resize(characters);
-    s_tag_length = characters;
-    character* c = s_tag_string.data();
-    uint n = 0;
-    for (a = first; n < tags; a = a->next) {
-        entries[n++] = a;
+        s_path_buffer.push_back(a);
+        const uint l = a->tag.length();
+        if (s_tag_string.size() < size_t(characters) + l + 2) s_tag_string.resize(2 * (size_t(characters) + l + 2));
+        character* c = s_tag_string.data() + characters;
         *c++ = character::tag_open;
         const character* t = a->tag.characters();
-        for (uint i = 0, l = a->tag.length(); i < l; ++i) *c++ = t[i];
-        *c++ = character::tag_close;
+        for (uint i = 0; i < l; ++i) *c++ = t[i];
+        *c = character::tag_close;
+        characters += l + 2;
     }
+    s_tag_length = characters;
+    const uint tags = static_cast<uint>(s_path_buffer.size());
+    const tag_assignment** entries = static_cast<const tag_assignment**>(
+        s_scratch->allocate((tags + 1) * static_cast<uint>(sizeof(const tag_assignment*))));
+    uint n = 0;
+    for (; n < tags; ++n) entries[n] = s_path_buffer[n];
     entries[n] = a;  // the value that ended the chain
     path* p = static_cast<path*>(s_scratch->allocate(sizeof(path)));
     p->entries = entries;

@@ -138,6 +138,7 @@ private:
     std::vector<uint> s_max_groups;
     std::vector<group_info> s_candidates;  // sorted, no duplicates
     std::vector<character> s_tag_string;  // its first s_tag_length characters
+    std::vector<const tag_assignment*> s_path_buffer;  // the chain while it is read
     uint s_tag_length;
     std::vector<group_info> s_group_vector;  // a transducer output's open groups
     resizable_array<group*> s_sentence_first_group;
