@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file-failure.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-message.h"
 
@@ -330,9 +331,11 @@ void fsmindex::read_index(byte_stream_interface& stream) {
     set_othersymbol();
     if (s_type == absent && strict_with_tags() && !symbol_immune(s_tagsep))
         throw assertion_failure(
-            "indexes made from strict FSMs with tags are used with a special lookup algorithm which requires "
-            "*TAGSEP* to be made immune.  Please use the -tagsep-immune option with Quarrymill when building this "
-            "index.");
+            naming_file("indexes made from strict FSMs with tags are used with a special lookup algorithm which "
+                        "requires *TAGSEP* to be made immune.  Please use the -tagsep-immune option with Quarrymill "
+                        "when building this index.",
+                        s_name)
+                .c_str());
 }
 
 uchar* fsmindex::table_pointer(uint location, uint extent) {

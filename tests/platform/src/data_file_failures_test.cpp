@@ -135,12 +135,16 @@ TEST_F(DataFileFailureTest, FiniteStateIndexNamesItself) {
     const uint table_end = (uchar(good[18]) << 8) | uchar(good[19]);
     std::string wrong_type = good;
     wrong_type[4] = 'X';
+    ostrale_test::fsm_fixture not_immune;
+    not_immune.add_tagged_word(12, "cat", {"N"});
+    not_immune.tagsep_immune = false;
     check({
         {"empty", "english-std.segmenter", "", get, mangled},
         {"short header", "english-std.segmenter", good.substr(0, 91), get, mangled},
         {"file type", "english-std.segmenter", wrong_type, get, mangled},
         {"short table", "english-std.segmenter", good.substr(0, 92 + table_end - 10), get, mangled},
         {"short machine", "english-std.segmenter", good.substr(0, good.size() - 1), get, mangled},
+        {"tag separator not immune", "english-std.segmenter", not_immune.build(), get, "failure 2"},
     });
 }
 
