@@ -173,6 +173,15 @@ public:
         return stop;
     }
 
+    // TakeAscii over the bytes that inside marks, by table alone.
+    int TakeMarked(const uchar* inside) {
+        int used = used_;
+        while (used + 1 < GENERIC_TOKEN_BUFFER && inside[src_[used]]) ++used;
+        used_ = used;
+        const uchar b = src_[used];
+        return used + 1 < GENERIC_TOKEN_BUFFER && static_cast<uchar>(b - 1) < 0x7F ? b : -1;
+    }
+
 private:
     const uchar* src_;
     int used_;
@@ -206,9 +215,9 @@ inline bool InsideAsciiWord(uchar b) {
     return (b != '?') & (b != '!') & (b != '.') & (UTF8_CharClass(b) != UNITAB_SPACE);
 }
 
-void ScanWord(LangCode lang, Scan& scan) {
+void ScanWord(LangCode lang, Scan& scan, const uchar* wordBytes) {
     for (;;) {
-        int stop = scan.TakeAscii(InsideAsciiWord);
+        int stop = wordBytes ? scan.TakeMarked(wordBytes) : scan.TakeAscii(InsideAsciiWord);
         if (stop == '?' || (stop >= 0 && UTF8_CharClass(stop) == UNITAB_SPACE)) return;
         Char d = scan.Next();
         if (!scan.Fits(d)) return;
@@ -323,7 +332,12 @@ int GetTokenFromDictionary(LangCode, const uchar* text, uchar* out) {
     return UTF8_GetNextChar(text, out, cp);
 }
 
-int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless) {
+WordByteTable::WordByteTable() : inside() {
+    for (unsigned b = 1; b < 0x80; ++b) inside[b] = InsideAsciiWord(static_cast<uchar>(b)) ? 1 : 0;
+}
+
+int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless,
+                      const uchar* wordBytes) {
     textless = false;
     Char c = Decode(src);
     if (c.n <= 0) {
@@ -356,7 +370,7 @@ int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bo
         }
         kind = PEL_TOK_WORD;
         if (mode == 0) {
-            ScanWord(lang, scan);
+            ScanWord(lang, scan, wordBytes);
         } else if (kIsDigit(c.cp)) {
             ScanNumber(lang, scan);
             // Decimal points at the end of a number are not part of it.

@@ -44,6 +44,17 @@ uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kin
 // The same scan without the copy: returns len and sets kind as above; the
 // token's text is then src's first len bytes, except when textless is set
 // (sentence ends and the '?' before a word), whose text is empty.
-int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless);
+// wordBytes, when given, is a WordByteTable of the character classes in
+// force, made once per buffer so the word loop looks up one byte per byte.
+int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless,
+                      const uchar* wordBytes = nullptr);
+
+// The bytes inside a word, by ASCII byte: nonzero for an ASCII character
+// that does not end a word (no white space, '?', '!' or '.'); 0 for the end,
+// for those that do and for every byte not ASCII.
+struct WordByteTable {
+    uchar inside[256];
+    WordByteTable();
+};
 
 #endif

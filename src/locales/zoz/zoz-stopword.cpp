@@ -114,6 +114,20 @@ int HomeOf(const _Hash* table, uint32_t h) {
     return static_cast<int>((static_cast<unsigned __int128>(fraction) * static_cast<uint32_t>(table->homeSlots)) >> 64);
 }
 
+// Each byte's upper-case ASCII byte, for the stopword test's loop over
+// ASCII letters: 0 for the end, for bytes not ASCII and for characters whose
+// upper case is not one ASCII byte, all of which go the general way.
+struct AsciiUpperTable {
+    unsigned char of[256];
+    AsciiUpperTable() : of() {
+        for (unsigned b = 1; b < 0x80; ++b) {
+            const unsigned mapped = unitab[b].upper;
+            of[b] = mapped - 1u < 0x7Fu ? static_cast<unsigned char>(mapped) : 0;
+        }
+    }
+};
+const AsciiUpperTable kAsciiUpper;
+
 // The stored value of key, whose unreduced hash is h; -1 when absent.
 inline int FindKey(const _Hash* table, const char* key, int length, uint32_t h) {
     int at = HomeOf(table, h);
@@ -222,12 +236,10 @@ int UTF8_IsStopWord(int slot, const unsigned char* word) {
     uint32_t h = kHashSeed;
     int length = 0;
     for (;;) {
-        const unsigned b = word[length];
-        if (b - 1u >= 0x7Fu) break;  // the end, or not ASCII
-        const unsigned mapped = unitab[b].upper;
-        if (mapped - 1u >= 0x7Fu || length + 1 >= UPPER_BYTES) break;
+        const unsigned mapped = kAsciiUpper.of[word[length]];
+        if (mapped == 0 || length + 1 >= UPPER_BYTES) break;
         upper[length++] = static_cast<unsigned char>(mapped);
-        h = HashStep(h, static_cast<unsigned char>(mapped));
+        h = mapped ^ (h + (h << 26) + (h >> 6));  // HashStep of a byte below 0x80
     }
     if (word[length] != 0) {
         length += static_cast<int>(UTF8_CaseCopyBytes<&UnitabEntry::upper>(

@@ -429,6 +429,7 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
   // Texts of sentence ends and of some punctuation: empty, so their records
   // get zeros.
   static const uchar kNoText[256] = {0};
+  const WordByteTable wordBytes;
   while (pos < length && count < kRecordLimit) {
     int kind = 0;
     bool textless = false;
@@ -439,7 +440,8 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
       kind = TOK_SPACE;
     } else {
       tokenLength = ScanAGenericToken(state->langCode, token, kind,
-                                      state->simpleTokens, textless);
+                                      state->simpleTokens, textless,
+                                      wordBytes.inside);
     }
     if (tokenLength == 0) break;
     if (tokenLength < 0) {

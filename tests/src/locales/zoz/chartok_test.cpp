@@ -25,10 +25,12 @@ const uchar* U(const std::string& s) { return reinterpret_cast<const uchar*>(s.c
 // Scans text the way the driver's character-based path does: skips a byte
 // that does not decode (recorded as kind -1), stops at the end or at a NUL.
 // Checks on the way that every token's text is the bytes it covers, except
-// the sentence-end and opening-mark tokens, which carry no text.
+// the sentence-end and opening-mark tokens, which carry no text, and that
+// the scan by a word-byte table of the classes in force finds the same token.
 std::vector<Tok> Scan(const std::string& text, LangCode lang, uchar mode) {
     std::vector<Tok> tokens;
     const uchar* buffer = U(text);
+    const WordByteTable wordBytes;
     size_t pos = 0;
     while (pos < text.size()) {
         uchar out[GENERIC_TOKEN_BUFFER];
@@ -36,6 +38,11 @@ std::vector<Tok> Scan(const std::string& text, LangCode lang, uchar mode) {
         int len = 99, kind = 0;
         uchar* result = UTF8_GetAGenericToken(lang, buffer + pos, len, kind, out, mode);
         EXPECT_EQ(result, out);
+        int byTableKind = 0;
+        bool byTableTextless = false;
+        EXPECT_EQ(ScanAGenericToken(lang, buffer + pos, byTableKind, mode, byTableTextless, wordBytes.inside), len)
+            << "at " << pos << " of " << text;
+        EXPECT_EQ(byTableKind, kind) << "at " << pos << " of " << text;
         if (len == 0) break;
         if (len < 0) {
             EXPECT_EQ(kind, GENERIC_TOKEN_NONE);
@@ -139,6 +146,13 @@ TEST_F(NoLeadingTokenizer, CannotLeadAWordAndEndsANumber) {
     EXPECT_EQ(IsLeadAlnum(1, 'q'), 0);
     EXPECT_EQ(UTF8_IsLeadAlnum('q'), 0);
     EXPECT_EQ(IsAlnum(1, 'q'), 1);
+}
+
+// ASCII made white space by the character classes ends a word, on the
+// table's path as on the other (Scan checks both).
+TEST_F(NoLeadingTokenizer, AsciiMadeWhiteSpaceEndsAWord) {
+    SetUpCtype("5F", UNITAB_SPACE);  // '_'
+    EXPECT_EQ(Scan("snake_case", 1, 0), (std::vector<Tok>{{WORD, "snake"}, {SPACE, "_"}, {WORD, "case"}}));
 }
 
 TEST(GenericTokenizerLimits, LongRunsAreCutBelow250Bytes) {
