@@ -332,7 +332,7 @@ public:
     void emit() {
         if (out >= output_size) throw buffer_overflow("buffer overflow");
         output[out] = 0;
-        insert(ix.codes_to_string(output, arena));
+        insert(ix.codes_to_string(output, out, arena));
     }
 
     sequence<text>::iterator result() const { return found ? first : where; }

@@ -771,10 +771,17 @@ text fsmindex::convert_tagcode(uchar class_byte, uint index, suballocator& arena
     return text(out.rightsize(), n);
 }
 
+text fsmindex::codes_to_string(const uchar* codes, uint n, suballocator& arena) const {
+    // Characters without tags, each a class byte and its fillers: decoded
+    // straight into the arena, at most one character per byte.
+    if (!class_first() || n == 0 || n >= 0x10000) return codes_to_string(codes, arena);
+    for (uint i = 0; i < n; ++i)
+        if (codes[i] == s_tagsep || codes[i] == 0) return codes_to_string(codes, arena);
+    return characters_to_string(codes, n, arena);
+}
+
 text fsmindex::codes_to_string(const uchar* codes, suballocator& arena) const {
     if (class_first()) {
-        // Characters without tags, each a class byte and its fillers: decoded
-        // straight into the arena, at most one character per byte.
         size_t n = std::strlen(reinterpret_cast<const char*>(codes));
         if (n > 0 && n < 0x10000 && !std::memchr(codes, s_tagsep, n))
             return characters_to_string(codes, static_cast<uint>(n), arena);

@@ -200,6 +200,8 @@ public:
     uint string_to_codes(const text& word, uchar* output, uint size, bool add_eos, bool add_tagsep) const;
     uint tag_string_to_codes(const text& tags, uchar* output, uint size, bool, bool) const;
     text codes_to_string(const uchar* codes, suballocator& arena) const;
+    // The same for a code string whose length n (before its 0) is known.
+    text codes_to_string(const uchar* codes, uint n, suballocator& arena) const;
     void tagcode_to_string(uchar class_byte, uint index, extensible_array<character>& out) const;
     text convert_tagcode(uchar class_byte, uint index, suballocator& arena) const;
 
