@@ -573,7 +573,7 @@ __attribute__((noinline)) void stem_records(_LocaleDriverState* state,
       n = GetAStem(state, term, found, asWord);
     } catch (const ostrale::failure& f) {
       // A word the kit cannot stem goes without stems; the buffer goes on.
-      LogMsgf(state->logFile, "Stemming capability: %s\n", f.what());
+      LogMsgf(state->logFile, "Stemming capability: %s\n", KitFailureText(f).c_str());
       n = 0;
     }
   }
