@@ -72,8 +72,11 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
     return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
+// The bytes first: they share a cache line with the key's start, the length
+// lies 256 bytes on, so a key that differs costs one line.  Every entry's
+// key array is whole and readable, whatever its length.
 inline bool SameKey(const _HashEntry& entry, const char* key, int length) {
-    return entry.keyLength == length && SameBytes(entry.key, key, static_cast<size_t>(length));
+    return SameBytes(entry.key, key, static_cast<size_t>(length)) && entry.keyLength == length;
 }
 
 void StoreKey(_HashEntry& entry, const char* key, int length, int value) {

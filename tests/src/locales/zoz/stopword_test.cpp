@@ -238,6 +238,28 @@ TEST(StopwordHash, FirstWordOfAChainSitsInTheHomeSlotOfItsHash) {
     }
 }
 
+TEST(StopwordHash, KeysThatArePrefixesOfOneAnotherStayApart) {
+    // One home slot: every key shares one chain, so each search meets the
+    // others' entries, whose bytes agree with it as far as the shorter goes.
+    _Hash* table = strHashNew(1);
+    ASSERT_NE(table, nullptr);
+    const std::string stored[] = {"THE", "THEM", "THEMSELVES", "THEMSELVESTHEMSELVES", "A"};
+    for (size_t i = 0; i < sizeof stored / sizeof stored[0]; ++i) {
+        ASSERT_EQ(strHashInsert(table, stored[i].c_str(), static_cast<int>(stored[i].size()), static_cast<int>(i)), 0);
+    }
+    const struct {
+        const char* key;
+        int length;
+        int value;
+    } cases[] = {
+        {"THE", 3, 0},   {"THEM", 4, 1},  {"THEMSELVES", 10, 2}, {"THEMSELVESTHEMSELVES", 20, 3},
+        {"A", 1, 4},     {"TH", 2, -1},   {"THEMS", 5, -1},      {"THEMSELVESTHEMSELVE", 19, -1},
+        {"THEMX", 4, 1}, {"AB", 1, 4},    {"AB", 2, -1},         {"THEMSELVESTHEMSELVESX", 21, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(strHashSearch(table, c.key, c.length), c.value) << c.key << " " << c.length;
+    strHashDestroy(table);
+}
+
 TEST(StopwordHash, TableWithoutHomeMarksStillFindsEveryWord) {
     // The marks are an aid only: a table that could not have them (or lost
     // them) reads its entries for every lookup.
