@@ -15,53 +15,27 @@
 
 #include "pel_locale.h"
 #include "zoz_module.h"
+#include "zoz_module_fixture.h"
 #include "zoz_tempdir.h"
 
 namespace {
 
-ZozModule& Module() {
-  static ZozModule module;
-  return module;
-}
-
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public ZozModuleTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Module().loaded()) << Module().error();
-    PelReports().clear();
-    ASSERT_EQ(0, SetEngineCallback(m(), PelRecordReport));
-  }
   void TearDown() override {
-    for (auto& open : open_) m().localeDestroy(open.first->get(), open.second);
-    SetEngineCallback(m(), nullptr);
+    ZozModuleTest::TearDown();
     m().drvFree(nullptr);
   }
-  const ZozModule& m() const { return Module(); }
   // Opens a locale; it is closed at the end of the test.
   std::pair<_Locale*, void*> Open(const std::string& lang,
                                   const std::string& options,
                                   const std::string& dir = ShippedLocaleDir()) {
-    auto loc = std::make_unique<PelLocale>(dir, lang, options);
-    void* state = nullptr;
-    EXPECT_EQ(0, m().localeInit(loc->get(), &state)) << options;
-    _Locale* l = loc->get();
-    open_.emplace_back(std::move(loc), state);
-    return {l, state};
-  }
-  void Close(std::pair<_Locale*, void*> loc) {
-    for (auto it = open_.begin(); it != open_.end(); ++it) {
-      if (it->second != loc.second) continue;
-      EXPECT_EQ(0, m().localeDestroy(it->first->get(), it->second));
-      open_.erase(it);
-      return;
-    }
+    return OpenLocale(dir, lang, options);
   }
   std::vector<std::string> Tokens(std::pair<_Locale*, void*> loc,
                                   const std::string& text, uint32_t mode = 0) {
     return ModuleTokens(m(), loc.first, loc.second, text, mode);
   }
-
-  std::vector<std::pair<std::unique_ptr<PelLocale>, void*>> open_;
 };
 
 TEST_F(ModuleTest, ExportsOnlyItsEntry) {

@@ -16,14 +16,10 @@
 #include "kose.h"
 #include "pel_locale.h"
 #include "zoz_module.h"
+#include "zoz_module_fixture.h"
 #include "zoz_tempdir.h"
 
 namespace {
-
-ZozModule& Module() {
-  static ZozModule module;
-  return module;
-}
 
 const std::string kLong64(64, 'a');
 const std::string kLong65(65, 'a');
@@ -61,34 +57,13 @@ class StemData {
   ZozTempDir tmp_;
 };
 
-class Stems : public ::testing::Test {
+class Stems : public ZozModuleTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Module().loaded()) << Module().error();
-    PelReports().clear();
-    ASSERT_EQ(0, SetEngineCallback(m(), PelRecordReport));
-  }
-  void TearDown() override {
-    for (auto& open : open_) m().localeDestroy(open.first->get(), open.second);
-    open_.clear();
-    SetEngineCallback(m(), nullptr);
-  }
-  const ZozModule& m() const { return Module(); }
-
   _Locale* Open(const std::string& lang, const std::string& options,
                 const std::string& second = "") {
-    auto loc = std::make_unique<PelLocale>(data_.dir(), lang, options, second);
-    void* state = nullptr;
-    EXPECT_EQ(0, m().localeInit(loc->get(), &state)) << lang << " " << options;
-    _Locale* l = loc->get();
-    open_.emplace_back(std::move(loc), state);
-    return l;
+    return OpenLocale(data_.dir(), lang, options, second).first;
   }
-  void* state(_Locale* l) const {
-    for (const auto& open : open_)
-      if (open.first->get() == l) return open.second;
-    return nullptr;
-  }
+  void* state(_Locale* l) const { return StateOf(l); }
   // "Stemcpy" into a buffer of size bytes: the copy and the length.
   std::pair<std::string, int> StemCopy(_Locale* l, const std::string& word,
                                        unsigned size = 256) {
@@ -128,7 +103,6 @@ class Stems : public ::testing::Test {
   }
 
   StemData data_;
-  std::vector<std::pair<std::unique_ptr<PelLocale>, void*>> open_;
 };
 
 TEST_F(Stems, StemCopyGivesTheFirstStemOrTheWord) {
