@@ -102,9 +102,9 @@ bool UsableKey(const char* key, int length) {
     return key != nullptr && length > 0 && length <= STOPWORD_KEY_BYTES && key[0] != '\0';
 }
 
-// A word's bit in the mark byte of its home slot, from the hash's top bits
+// A word's bit in the marks of its home slot, from the hash's top 6 bits
 // (the home slot comes from its remainder).
-inline uint8_t MarkOf(uint32_t h) { return static_cast<uint8_t>(1u << (h >> 29)); }
+inline uint64_t MarkOf(uint32_t h) { return UINT64_C(1) << (h >> 26); }
 
 uint64_t ReciprocalOf(int homeSlots) { return UINT64_C(0xFFFFFFFFFFFFFFFF) / static_cast<uint32_t>(homeSlots) + 1; }
 
@@ -271,7 +271,7 @@ _Hash* strHashNew(int homeSlots) {
         return nullptr;
     }
     // Without its marks the table still works, only each lookup reads entries.
-    table->homeMarks = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(homeSlots), 1));
+    table->homeMarks = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(homeSlots), sizeof(uint64_t)));
     return table;
 }
 

@@ -27,10 +27,10 @@ struct _Hash {
     int32_t capacity;   // entries allocated
     int32_t nextFree;   // next free overflow entry
     _HashEntry* entries;
-    // One byte per home slot, a bit for each word whose chain starts there
+    // 64 bits per home slot, a bit for each word whose chain starts there
     // (picked by the word's hash); 0 for a free slot.  A lookup whose bit is
     // clear is answered without reading the large entries.  May be null.
-    uint8_t* homeMarks;
+    uint64_t* homeMarks;
     // 2^64 / homeSlots rounded up: the home slot is then had with two
     // multiplications instead of a division (the same slot as h % homeSlots).
     uint64_t homeReciprocal;
