@@ -44,6 +44,30 @@ struct FailAllocation {
   bool armed() const { return t_allocationsBeforeFailure >= 0; }
 };
 
+// Hands the whole text over as one buffer, with the heap's allocations
+// failing after the next n (fired: whether that failure came).
+short TokenizeWithHeapFailing(_Locale* locale, void* ctx, const std::string& text, long n,
+                              _PelTokenizeOut** out, bool& fired) {
+  _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                         static_cast<uint32_t>(text.size()), 0, 0, ctx};
+  FailAllocation fail(n);
+  short status = UTF8_TokTokenize(locale, &arg, out);
+  fired = !fail.armed();
+  return status;
+}
+
+// The same with the operating-system layer's allocations failing from the
+// nth on.
+short TokenizeWithKosFailing(_Locale* locale, void* ctx, const std::string& text, int n,
+                             _PelTokenizeOut** out) {
+  _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                         static_cast<uint32_t>(text.size()), 0, 0, ctx};
+  kos_fail_allocations_after(n);
+  short status = UTF8_TokTokenize(locale, &arg, out);
+  kos_fail_allocations_after(0);
+  return status;
+}
+
 class OutOfMemory : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,17 +110,10 @@ TEST_F(OutOfMemory, EveryMinus22OfTokenizingIsReported) {
   const std::string texts[] = {"Some words to tokenize.", " \n "};
   for (const std::string& text : texts) {
     for (long n = 0;; ++n) {
-      _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
-                             static_cast<uint32_t>(text.size()), 0, 0, ctx};
       _PelTokenizeOut* out = nullptr;
-      short status;
       bool fired;
       PelReports().clear();
-      {
-        FailAllocation fail(n);
-        status = UTF8_TokTokenize(loc.get(), &arg, &out);
-        fired = !fail.armed();
-      }
+      short status = TokenizeWithHeapFailing(loc.get(), ctx, text, n, &out, fired);
       if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
       EXPECT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << status;
       if (status == ZOZ_NO_MEMORY) {
@@ -108,13 +125,9 @@ TEST_F(OutOfMemory, EveryMinus22OfTokenizingIsReported) {
     for (int n = 1; n < 6; ++n) {
       UTF8_LocaleDestroy(loc.get(), ctx);
       ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
-      _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
-                             static_cast<uint32_t>(text.size()), 0, 0, ctx};
       _PelTokenizeOut* out = nullptr;
       PelReports().clear();
-      kos_fail_allocations_after(n);
-      short status = UTF8_TokTokenize(loc.get(), &arg, &out);
-      kos_fail_allocations_after(0);
+      short status = TokenizeWithKosFailing(loc.get(), ctx, text, n, &out);
       if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
       EXPECT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << status;
       if (status == ZOZ_NO_MEMORY) {
@@ -140,16 +153,9 @@ TEST_F(OutOfMemory, AnalysisPathAnswersMinus22OrFallsBack) {
     PelLocale loc(data.dir(), "en", "");
     void* ctx = nullptr;
     ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
-    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
-                           static_cast<uint32_t>(text.size()), 0, 0, ctx};
     _PelTokenizeOut* out = nullptr;
-    short status;
     bool fired;
-    {
-      FailAllocation fail(n);
-      status = UTF8_TokTokenize(loc.get(), &arg, &out);
-      fired = !fail.armed();
-    }
+    short status = TokenizeWithHeapFailing(loc.get(), ctx, text, n, &out, fired);
     ASSERT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << "allocation " << n;
     if (status == ZOZ_NO_MEMORY) {
       EXPECT_EQ(0, out ? out->count : 0) << "allocation " << n;
@@ -182,13 +188,9 @@ TEST_F(OutOfMemory, AnalysisPathRecordsThatCannotGrowAreReleased) {
     PelLocale loc(data.dir(), "en", "");
     void* ctx = nullptr;
     ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
-    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
-                           static_cast<uint32_t>(text.size()), 0, 0, ctx};
     _PelTokenizeOut* out = nullptr;
     PelReports().clear();
-    kos_fail_allocations_after(n);
-    short status = UTF8_TokTokenize(loc.get(), &arg, &out);
-    kos_fail_allocations_after(0);
+    short status = TokenizeWithKosFailing(loc.get(), ctx, text, n, &out);
     ASSERT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << "allocation " << n;
     if (status == ZOZ_NO_MEMORY) {
       EXPECT_FALSE(PelReports().empty()) << "allocation " << n;
