@@ -122,14 +122,160 @@ int HomeOf(const _Hash* table, uint32_t h) {
 // upper case is not one ASCII byte, all of which go the general way.
 struct AsciiUpperTable {
     unsigned char of[256];
-    AsciiUpperTable() : of() {
+    // Whether '!' to '~' map as in plain ASCII ('a'-'z' to 'A'-'Z', the
+    // others to themselves), so that a word of them is upper-cased eight
+    // bytes at a time.
+    bool plain;
+    AsciiUpperTable() : of(), plain(true) {
         for (unsigned b = 1; b < 0x80; ++b) {
             const unsigned mapped = unitab[b].upper;
             of[b] = mapped - 1u < 0x7Fu ? static_cast<unsigned char>(mapped) : 0;
+            const unsigned ascii = b >= 'a' && b <= 'z' ? b - 0x20 : b;
+            if (b >= 0x21 && b <= 0x7E && of[b] != ascii) plain = false;
         }
     }
 };
 const AsciiUpperTable kAsciiUpper;
+
+// The short keys beside the entries (see _Hash).
+enum { SHORT_KEY_BYTES = 16, SHORT_SLOTS_FIRST = 64 };
+
+constexpr bool kLittleEndian =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    true;
+#else
+    false;
+#endif
+
+// A short key's 64-bit hash; its top bits pick the filter bit.
+inline uint64_t ShortHashOf(uint64_t lo, uint64_t hi) {
+    return (lo ^ (hi * UINT64_C(0x9E3779B97F4A7C15))) * UINT64_C(0xBF58476D1CE4E5B9);
+}
+
+// The pair a key's probe starts at, from its hash mixed once more, so that
+// the slot is not tied to the filter bit.
+inline uint32_t ShortSlotOf(uint64_t x, uint32_t slots) {
+    return static_cast<uint32_t>(((x ^ (x >> 31)) * UINT64_C(0x94D049BB133111EB)) >> 32) & (slots - 1);
+}
+
+// The filter: 16 bits per pair (so 32 or more per key), after the pairs.
+inline uint32_t FilterBitsLog(uint32_t slots) { return static_cast<uint32_t>(__builtin_ctz(slots)) + 4; }
+inline size_t ShortWords(uint32_t slots) { return 2 * static_cast<size_t>(slots) + slots / 4; }
+
+// The two words of a key of at most 16 bytes.
+inline void ShortKeyOf(const char* key, int length, uint64_t& lo, uint64_t& hi) {
+    unsigned char bytes[SHORT_KEY_BYTES] = {0};
+    std::memcpy(bytes, key, static_cast<size_t>(length));
+    std::memcpy(&lo, bytes, sizeof lo);
+    std::memcpy(&hi, bytes + sizeof lo, sizeof hi);
+}
+
+// Zero-padding tells keys apart by their length only when no key byte is 0.
+inline bool IsShortKey(const char* key, int length) {
+    return length <= SHORT_KEY_BYTES && std::memchr(key, 0, static_cast<size_t>(length)) == nullptr;
+}
+
+// Most words looked up are no stopwords: their filter bit, in a few
+// kilobytes that stay cached, is clear, and the pairs are not read.
+inline bool HasShortKey(const _Hash* table, uint64_t lo, uint64_t hi) {
+    const uint32_t slots = table->shortSlots;
+    const uint64_t x = ShortHashOf(lo, hi);
+    const uint64_t bit = x >> (64 - FilterBitsLog(slots));
+    const uint64_t* filter = table->shortKeys + 2 * static_cast<size_t>(slots);
+    if ((filter[bit >> 6] & (UINT64_C(1) << (bit & 63))) == 0) return false;
+    for (uint32_t at = ShortSlotOf(x, slots);; at = (at + 1) & (slots - 1)) {
+        const uint64_t* pair = table->shortKeys + 2 * static_cast<size_t>(at);
+        if (pair[0] == lo && pair[1] == hi) return true;
+        if (pair[0] == 0) return false;
+    }
+}
+
+// Puts a pair not yet there into a table with room for it.
+void PlaceShortKey(uint64_t* keys, uint32_t slots, uint64_t lo, uint64_t hi) {
+    const uint64_t x = ShortHashOf(lo, hi);
+    const uint64_t bit = x >> (64 - FilterBitsLog(slots));
+    keys[2 * static_cast<size_t>(slots) + (bit >> 6)] |= UINT64_C(1) << (bit & 63);
+    uint32_t at = ShortSlotOf(x, slots);
+    while (keys[2 * static_cast<size_t>(at)] != 0) at = (at + 1) & (slots - 1);
+    keys[2 * static_cast<size_t>(at)] = lo;
+    keys[2 * static_cast<size_t>(at) + 1] = hi;
+}
+
+void DropShortKeys(_Hash* table) {
+    std::free(table->shortKeys);
+    table->shortKeys = nullptr;
+    table->shortSlots = 0;
+    table->shortCount = 0;
+}
+
+bool GrowShortKeys(_Hash* table) {
+    if (table->shortSlots > (UINT32_MAX >> 6)) return false;
+    const uint32_t slots = table->shortSlots * 2;
+    uint64_t* keys = static_cast<uint64_t*>(std::calloc(ShortWords(slots), sizeof(uint64_t)));
+    if (keys == nullptr) return false;
+    for (uint32_t i = 0; i < table->shortSlots; ++i) {
+        const uint64_t* pair = table->shortKeys + 2 * static_cast<size_t>(i);
+        if (pair[0] != 0) PlaceShortKey(keys, slots, pair[0], pair[1]);
+    }
+    std::free(table->shortKeys);
+    table->shortKeys = keys;
+    table->shortSlots = slots;
+    return true;
+}
+
+// Called after key was stored or its value raised: a short key with a value
+// the test counts goes beside the entries.  When the side table cannot grow
+// it goes whole, so that it never answers for a key it lacks.
+void KeepShortKey(_Hash* table, const char* key, int length, int value) {
+    if (table->shortKeys == nullptr || value < 0 || !IsShortKey(key, length)) return;
+    uint64_t lo, hi;
+    ShortKeyOf(key, length, lo, hi);
+    if (HasShortKey(table, lo, hi)) return;
+    if (2 * (static_cast<uint64_t>(table->shortCount) + 1) > table->shortSlots && !GrowShortKeys(table)) {
+        DropShortKeys(table);
+        return;
+    }
+    PlaceShortKey(table->shortKeys, table->shortSlots, lo, hi);
+    ++table->shortCount;
+}
+
+// The lanes of a word's first n bytes (1 to 8), as the top bit of each.
+constexpr uint64_t kHighBits = UINT64_C(0x8080808080808080);
+constexpr uint64_t kLaneOnes = UINT64_C(0x0101010101010101);
+inline uint64_t LanesOf(int n) { return kHighBits >> (64 - 8 * n); }
+
+// Upper-cases the bytes of w in lanes as plain ASCII; false when one of them
+// is not within '!' to '~' (so not for a 0, a blank, DEL or a byte of a
+// character beyond ASCII).  Once no lane byte has its top bit set, no sum
+// below carries from one lane into the next.
+inline bool UpperAsciiLanes(uint64_t& w, uint64_t lanes) {
+    if ((w & lanes) != 0) return false;
+    if (((w + kLaneOnes * (0x80 - '!')) & lanes) != lanes) return false;
+    if (((w + kLaneOnes * (0x80 - 0x7F)) & lanes) != 0) return false;
+    const uint64_t lower = (w + kLaneOnes * (0x80 - 'a')) & ~(w + kLaneOnes * (0x80 - 'z' - 1)) & lanes;
+    w -= lower >> 2;  // 0x80 >> 2 is the case bit
+    return true;
+}
+
+// The n bytes (1 to 16) at p as two words, zero-padded, reading no byte
+// past them.
+inline void LoadShortWord(const unsigned char* p, int n, uint64_t& lo, uint64_t& hi) {
+    hi = 0;
+    if (n >= 8) {
+        std::memcpy(&lo, p, sizeof lo);
+        if (n > 8) {
+            std::memcpy(&hi, p + n - 8, sizeof hi);
+            hi >>= 8 * (16 - n);
+        }
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, p + n - 4, sizeof b);
+        lo = a | static_cast<uint64_t>(b) << (8 * (n - 4));
+    } else {
+        lo = p[0] | static_cast<uint64_t>(p[n >> 1]) << (8 * (n >> 1)) | static_cast<uint64_t>(p[n - 1]) << (8 * (n - 1));
+    }
+}
 
 // The stored value of key, whose unreduced hash is h; -1 when absent.
 inline int FindKey(const _Hash* table, const char* key, int length, uint32_t h) {
@@ -142,6 +288,25 @@ inline int FindKey(const _Hash* table, const char* key, int length, uint32_t h) 
         if (entries[at].next == 0) return -1;
         at = entries[at].next;
     }
+}
+
+// Whether any of the bytes in lanes is 0.
+inline bool HasZeroLane(uint64_t w, uint64_t lanes) { return ((w - (lanes >> 7)) & ~w & lanes) != 0; }
+
+// Whether key (upper-cased, length bytes, 0 after them up to 16 bytes at
+// least) is in list or, when there is one, in common: by the short keys
+// where both tables have them, else by the entries.
+bool InLists(const _Hash* list, const _Hash* common, const char* key, int length) {
+    if (length <= SHORT_KEY_BYTES && list->shortKeys != nullptr && (common == nullptr || common->shortKeys != nullptr)) {
+        uint64_t lo, hi;
+        std::memcpy(&lo, key, sizeof lo);
+        std::memcpy(&hi, key + sizeof lo, sizeof hi);
+        const bool zero = length <= 8 ? HasZeroLane(lo, LanesOf(length))
+                                      : HasZeroLane(lo, kHighBits) || HasZeroLane(hi, LanesOf(length - 8));
+        if (!zero) return HasShortKey(list, lo, hi) || (common != nullptr && HasShortKey(common, lo, hi));
+    }
+    const uint32_t h = HashOf(key, length);
+    return FindKey(list, key, length, h) >= 0 || (common != nullptr && FindKey(common, key, length, h) >= 0);
 }
 
 }  // namespace
@@ -231,30 +396,48 @@ int UTF8_IsStopWord(int slot, const unsigned char* word) {
     if (slot >= STOPWORD_SLOTS || word == nullptr) return 0;
     const _Hash* list = glb_UTF8_Stopword[slot].load(std::memory_order_acquire);
     if (list == nullptr) return 0;
-    // The word is upper-cased as the stored words were and hashed on the
-    // way; both lists are then searched with that one hash.  ASCII letters,
-    // most words' whole text, go through a loop of their own; from the first
+    // The word is upper-cased as the stored words were.  ASCII letters, most
+    // words' whole text, go through a loop of their own; from the first
     // other character on, the general copy goes on where it stopped.
     unsigned char upper[UPPER_BYTES];
-    uint32_t h = kHashSeed;
+    std::memset(upper, 0, SHORT_KEY_BYTES);  // a short key's padding
     int length = 0;
     for (;;) {
         const unsigned mapped = kAsciiUpper.of[word[length]];
         if (mapped == 0 || length + 1 >= UPPER_BYTES) break;
         upper[length++] = static_cast<unsigned char>(mapped);
-        h = mapped ^ (h + (h << 26) + (h >> 6));  // HashStep of a byte below 0x80
     }
     if (word[length] != 0) {
-        length += static_cast<int>(UTF8_CaseCopyBytes<&UnitabEntry::upper>(
-            upper + length, word + length, UPPER_BYTES - length, [&h](unsigned char b) { h = HashStep(h, b); }));
+        length += static_cast<int>(UTF8_CaseCopyBytes<&UnitabEntry::upper>(upper + length, word + length,
+                                                                          UPPER_BYTES - length, [](unsigned char) {}));
     } else {
         upper[length] = 0;
     }
     const char* key = reinterpret_cast<const char*>(upper);
     if (!UsableKey(key, length)) return 0;
-    if (FindKey(list, key, length, h) >= 0) return 1;
-    const _Hash* common = glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load(std::memory_order_acquire);
-    return common != nullptr && FindKey(common, key, length, h) >= 0 ? 1 : 0;
+    return InLists(list, glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load(std::memory_order_acquire), key, length) ? 1 : 0;
+}
+
+int UTF8_IsStopWordOfLength(int slot, const unsigned char* word, int length) {
+    // A short word of plain ASCII, most words of most texts, is upper-cased
+    // and looked up as two words; any other goes the general way.
+    if (kLittleEndian && kAsciiUpper.plain && word != nullptr && length >= 1 && length <= SHORT_KEY_BYTES) {
+        const int at = NormalizeSlot(slot);
+        if (at >= STOPWORD_SLOTS) return 0;
+        const _Hash* list = glb_UTF8_Stopword[at].load(std::memory_order_acquire);
+        if (list == nullptr) return 0;
+        const _Hash* common = glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load(std::memory_order_acquire);
+        if (list->shortKeys != nullptr && (common == nullptr || common->shortKeys != nullptr)) {
+            uint64_t lo, hi;
+            LoadShortWord(word, length, lo, hi);
+            const bool ascii = length <= 8 ? UpperAsciiLanes(lo, LanesOf(length))
+                                           : UpperAsciiLanes(lo, kHighBits) && UpperAsciiLanes(hi, LanesOf(length - 8));
+            if (ascii) {
+                return HasShortKey(list, lo, hi) || (common != nullptr && HasShortKey(common, lo, hi)) ? 1 : 0;
+            }
+        }
+    }
+    return UTF8_IsStopWord(slot, word);
 }
 
 _Hash* strHashNew(int homeSlots) {
@@ -270,8 +453,12 @@ _Hash* strHashNew(int homeSlots) {
         std::free(table);
         return nullptr;
     }
-    // Without its marks the table still works, only each lookup reads entries.
+    // Without its marks the table still works, only each lookup reads entries;
+    // so without its short keys.
     table->homeMarks = static_cast<uint64_t*>(std::calloc(static_cast<size_t>(homeSlots), sizeof(uint64_t)));
+    table->shortKeys = static_cast<uint64_t*>(std::calloc(ShortWords(SHORT_SLOTS_FIRST), sizeof(uint64_t)));
+    table->shortSlots = table->shortKeys != nullptr ? SHORT_SLOTS_FIRST : 0;
+    table->shortCount = 0;
     return table;
 }
 
@@ -289,11 +476,12 @@ int strHashInsert(_Hash* table, const char* key, int length, int value) {
     if (entries[at].key[0] == '\0') {
         StoreKey(entries[at], key, length, value);
         if (table->homeMarks != nullptr) table->homeMarks[home] |= MarkOf(h);
+        KeepShortKey(table, key, length, value);
         return 0;
     }
     for (;;) {
         if (SameKey(entries[at], key, length)) {
-            ++entries[at].value;
+            KeepShortKey(table, key, length, ++entries[at].value);
             return 0;
         }
         if (entries[at].next == 0) break;
@@ -307,6 +495,7 @@ int strHashInsert(_Hash* table, const char* key, int length, int value) {
     StoreKey(entries[slot], key, length, value < 1 ? 1 : value);
     entries[at].next = slot;
     if (table->homeMarks != nullptr) table->homeMarks[home] |= MarkOf(h);
+    KeepShortKey(table, key, length, entries[slot].value);
     return 0;
 }
 
@@ -317,6 +506,7 @@ int strHashSearch(const _Hash* table, const char* key, int length) {
 
 void strHashDestroy(_Hash* table) {
     if (table == nullptr) return;
+    std::free(table->shortKeys);
     std::free(table->homeMarks);
     std::free(table->entries);
     std::free(table);

@@ -34,6 +34,19 @@ struct _Hash {
     // 2^64 / homeSlots rounded up: the home slot is then had with two
     // multiplications instead of a division (the same slot as h % homeSlots).
     uint64_t homeReciprocal;
+    // Beside the entries, for the stopword test: every key of at most 16
+    // bytes, none of them 0, whose value is not negative.  A key is two
+    // words, its bytes in memory order zero-padded, in an open-addressed
+    // table of shortSlots pairs (a power of two, at most half full); a pair
+    // whose first word is 0 is free.  After the pairs, a filter of 16 bits
+    // per pair, one set for each key.  A short word is then answered with a
+    // multiplication and a load from the filter, most often, instead of
+    // hashing it byte by byte and reading 264-byte entries.  Null when it
+    // could not be had (the test then takes the entries' way);
+    // strHashInsert keeps it in step.
+    uint64_t* shortKeys;
+    uint32_t shortSlots;
+    uint32_t shortCount;
 };
 
 enum {
@@ -66,6 +79,9 @@ int UTF8_ReadInWords(FILE* file, int slot, long size);
 // 1 when word (NUL-terminated UTF-8) is in the slot's list or, when the slot
 // holds a list, in the common list.
 int UTF8_IsStopWord(int slot, const unsigned char* word);
+// The same answer for a word whose length is known: word[length] is 0 (a 0
+// before it ends the word there, as for UTF8_IsStopWord).
+int UTF8_IsStopWordOfLength(int slot, const unsigned char* word, int length);
 
 _Hash* strHashNew(int homeSlots);
 unsigned HashFunc(const char* key, int homeSlots, int length);

@@ -433,7 +433,7 @@ void CreateATokenAsWord(_LocaleDriverState* state, const uchar* text, int n,
   // The answer is about as often yes as no in running text: it goes into
   // the mark by arithmetic, not by a branch that would be mispredicted.
   if (!noIndex || state->logFile) {
-    int stop = UTF8_IsStopWord(state->langIndex, a);
+    int stop = UTF8_IsStopWordOfLength(state->langIndex, a, len);
     if (state->logFile && stop)
       LogMsgf(state->logFile, "stopword: %s (%s)\n",
               reinterpret_cast<const char*>(a), state->langName);

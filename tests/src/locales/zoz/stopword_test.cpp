@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "zoz-text.h"
@@ -141,6 +142,101 @@ TEST_F(Stopwords, TestAgreesWithASearchOfTheUpperCasedCopy) {
     }
     EXPECT_EQ(UTF8_IsStopWord(4, U("stra\xC3\x9F" "e")), 1);
     EXPECT_EQ(UTF8_IsStopWord(4, U("\x80z")), 1);
+}
+
+// The answer by the entries alone: the upper-cased copy searched in the
+// slot's table and then in the common one.
+int ByTheEntries(int slot, const std::string& word) {
+    const _Hash* list = glb_UTF8_Stopword[slot].load();
+    const _Hash* common = glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load();
+    unsigned char upper[250];
+    int n = UTF8_UpperCopy(nullptr, upper, U(word.c_str()), sizeof upper);
+    if (list == nullptr || n <= 0) return 0;
+    const char* key = reinterpret_cast<const char*>(upper);
+    return strHashSearch(list, key, n) >= 0 || (common != nullptr && strHashSearch(common, key, n) >= 0);
+}
+
+// Short words are answered from the keys kept beside the entries, plain
+// ASCII ones upper-cased eight bytes at a time: every length up to and past
+// 16, the bytes at the edges of the letters, bytes that are no plain ASCII,
+// keys with negative values and keys holding a 0 byte must all get the
+// entries' answer.
+TEST_F(Stopwords, ShortWordsGetTheAnswerOfTheEntries) {
+    _Hash* list = strHashNew(7);
+    _Hash* common = strHashNew(3);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(common, nullptr);
+    // Each first in its table, so in its home slot, where a negative value
+    // is kept as it is.
+    ASSERT_EQ(strHashInsert(list, "NEG", 3, -1), 0);
+    ASSERT_EQ(strHashInsert(common, "RAISED", 6, -1), 0);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTU";
+    for (int n = 1; n <= 18; n += 2) {
+        ASSERT_EQ(strHashInsert(list, alphabet.c_str(), n, 0), 0);
+    }
+    const std::pair<std::string, int> keys[] = {
+        {"@[`{~!", 0}, {"XYZ", 0}, {"X\x7FY", 0}, {"\xC3\x89T\xC3\x89", 0}, {std::string("Z\0", 2), 0},
+    };
+    for (const auto& k : keys) ASSERT_EQ(strHashInsert(list, k.first.data(), static_cast<int>(k.first.size()), k.second), 0);
+    ASSERT_EQ(strHashSearch(list, "NEG", 3), -1);
+    ASSERT_EQ(strHashInsert(common, "RAISED", 6, 0), 0);  // -1 raised to 0
+    ASSERT_EQ(strHashSearch(common, "RAISED", 6), 0);
+    ASSERT_EQ(strHashInsert(common, "THE", 3, 0), 0);
+    glb_UTF8_Stopword[5].store(list);
+    glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].store(common);
+
+    std::vector<std::string> words;
+    for (int n = 1; n <= 18; ++n) {
+        words.push_back(alphabet.substr(0, n));
+        std::string lower = alphabet.substr(0, n);
+        for (char& c : lower) c = static_cast<char>(c + 0x20);
+        words.push_back(lower);
+    }
+    for (const char* w : {"@[`{~!", "@[`{~!x", "@{`[~!", "x\x7Fy", "\xC3\xA9t\xC3\xA9", "neg", "raised", "z", "xyz", "xYz",
+                          "the", "The", "thE\x01", "ab\xC3\x89", "\x80", "\x01", "abc\x7F", "abcd\x80", "ABCDEFGHI\x01"}) {
+        words.push_back(w);
+    }
+    for (const std::string& w : words) {
+        const int expected = ByTheEntries(5, w);
+        EXPECT_EQ(UTF8_IsStopWord(5, U(w.c_str())), expected) << w;
+        EXPECT_EQ(UTF8_IsStopWordOfLength(5, U(w.c_str()), static_cast<int>(w.size())), expected) << w;
+    }
+    // A 0 inside the length ends the word there.
+    EXPECT_EQ(UTF8_IsStopWordOfLength(5, reinterpret_cast<const unsigned char*>("a\0cd"), 4), 1);
+    EXPECT_EQ(UTF8_IsStopWordOfLength(5, reinterpret_cast<const unsigned char*>("ab\0d"), 4), 0);
+    EXPECT_EQ(UTF8_IsStopWordOfLength(5, U("neg"), 3), 0);
+    EXPECT_EQ(UTF8_IsStopWordOfLength(5, U("raised"), 6), 1);
+    EXPECT_EQ(UTF8_IsStopWordOfLength(5, U("the"), 3), 1);
+    EXPECT_EQ(UTF8_IsStopWordOfLength(5, U("abcdefghijklmnopq"), 17), 1);
+
+    // Without the short keys of either table the entries answer alike.
+    for (_Hash* table : {common, list}) {
+        std::free(table->shortKeys);
+        table->shortKeys = nullptr;
+        for (const std::string& w : words) {
+            EXPECT_EQ(UTF8_IsStopWordOfLength(5, U(w.c_str()), static_cast<int>(w.size())), ByTheEntries(5, w)) << w;
+        }
+    }
+}
+
+TEST(StopwordHash, ShortKeysGrowWithTheTable) {
+    _Hash* table = strHashNew(3);
+    ASSERT_NE(table, nullptr);
+    std::vector<std::string> words;
+    for (int i = 0; i < 700; ++i) words.push_back("W" + std::to_string(i * 7));
+    for (size_t i = 0; i < words.size(); ++i) {
+        ASSERT_EQ(strHashInsert(table, words[i].c_str(), static_cast<int>(words[i].size()), static_cast<int>(i)), 0);
+    }
+    ASSERT_NE(table->shortKeys, nullptr);
+    EXPECT_EQ(table->shortCount, 700u);
+    EXPECT_GE(table->shortSlots, 1400u);  // at most half full
+    UTF8_StopWordsNew();
+    glb_UTF8_Stopword[9].store(table);
+    for (int i = 0; i < 4900; ++i) {
+        std::string w = "w" + std::to_string(i);
+        EXPECT_EQ(UTF8_IsStopWordOfLength(9, U(w.c_str()), static_cast<int>(w.size())), i % 7 == 0) << w;
+    }
+    UTF8_StopWordsFree();
 }
 
 TEST_F(Stopwords, ConcurrentFirstUseLoadsOneList) {
