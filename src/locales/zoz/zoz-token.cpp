@@ -453,6 +453,36 @@ void CreateAWordToken(_LocaleDriverState* state, const uchar* text, int n,
   CreateATokenAsWord(state, text, n, attribute, 0, count);
 }
 
+void CreateABlankToken(_LocaleDriverState* state, int& count) {
+  static const uchar kBlank[] = " ";
+  // The records CreateATokenAsWord makes of a blank, written at once: a
+  // blank is never indexed, and without a log file no stopword test is
+  // asked for.  Whatever is out of the common way (a log file, an array to
+  // grow, no text block at hand) goes the general way.
+  _PelTokenizeOut* out = state->tokenOut;
+  TokenTextPool* pool = state->textPool;
+  if (state->logFile || !out || !out->tokens || !pool || count < 0 ||
+      count >= state->tokenCapacity - TOKEN_ARRAY_SPARE ||
+      pool->current->used + 4 > pool->current->size) {
+    CreateATokenAsWord(state, kBlank, 1, 16, TOK_SPACE, count);
+    return;
+  }
+  TokenTextPool::Block* block = pool->current;
+  uchar* a = block->bytes() + block->used;
+  block->used += 4;
+  static const uchar kTexts[4] = {' ', 0, ' ', 0};  // the word's text, the feature's
+  memcpy(a, kTexts, sizeof kTexts);
+  bool plain = state->pelFeatures &&
+               (state->langCode >= 18 ||
+                (state->langCode < 17 && !state->posOn));
+  ZozToken* feature = &out->tokens[count];
+  uint32_t position = static_cast<uint32_t>(state->position++);
+  put_record(feature, TOK_FEATURE, position, 0, nullptr, a + 2, 1,
+             TOK_NOT_INDEXED, plain ? 1 : 16);
+  put_record(feature + 1, TOK_SPACE, position, 1, a, a, 0, 0, 0);
+  count += 2;
+}
+
 void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
                     const char* text, int& count) {
   uchar* copy = nullptr;

@@ -48,6 +48,10 @@ void CreateATokenAsWord(_LocaleDriverState* state, const uchar* text, int n,
                         unsigned short attribute, int16_t kind, int& count);
 void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
                        int& count);
+// The records of a single blank, as CreateATokenAsWord makes them of " "
+// with attribute 16 and kind TOK_SPACE (the most frequent token of running
+// text, so built without the general checks).
+void CreateABlankToken(_LocaleDriverState* state, int& count);
 void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
                     const char* text, int& count);
 void CreateASubWordToken(_LocaleDriverState* state, const uchar* text, int n,

@@ -436,6 +436,13 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
     const uchar* token = buffer + pos;
     int tokenLength;
     if (token[0] == ' ' && single_blank(token[1])) {
+      // Without a stemmer a blank has no stem records to come first.
+      if (!state->stemmer) {
+        ++pos;
+        CreateABlankToken(state, count);
+        if (state->outOfMemory) return ZOZ_NO_MEMORY;
+        continue;
+      }
       tokenLength = 1;
       kind = TOK_SPACE;
     } else {

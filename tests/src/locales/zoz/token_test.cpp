@@ -389,6 +389,68 @@ TEST_F(Tokens, ArrayGrowsAndReportsWhenItCannot) {
             g_reports.back());
 }
 
+// A record's bytes with its text pointers replaced by what they point at.
+std::string Flattened(const ZozToken& r) {
+  ZozToken bare = r;
+  bare.text = nullptr;
+  bare.indexText = nullptr;
+  return std::string(reinterpret_cast<const char*>(&bare), sizeof bare) + "|" +
+         str(r.text) + "|" + str(r.indexText) +
+         (r.text && r.text == r.indexText ? "|same" : "|apart");
+}
+
+TEST_F(Tokens, BlankRecordsAreTheGeneralBuildersOnes) {
+  // Every language class and option the feature's attribute depends on,
+  // with and without a text pool yet, with a log file, and at the edge of
+  // the array, where the blank's records make it grow.
+  struct Case {
+    int32_t lang;
+    bool posOn, pelFeatures, log;
+    int at;  // records before the blank
+  };
+  const int edge = TOKEN_ARRAY_INITIAL - TOKEN_ARRAY_SPARE;
+  const Case cases[] = {
+      {1, true, true, false, 0},     {1, false, true, false, 7},
+      {18, true, true, false, 3},    {17, false, true, false, 0},
+      {18, false, false, false, 1},  {14, true, true, false, 2},
+      {1, false, true, true, 0},     {1, false, true, false, edge - 1},
+      {1, false, true, false, edge},
+  };
+  for (const Case& c : cases) {
+    std::string made[2];
+    int capacity[2], counts[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      TokenTextPoolFree(&st_);
+      st_.tokenCapacity = TOKEN_ARRAY_INITIAL;  // the storage may be larger
+      count_ = 0;
+      if (c.at > 0) Word("x");  // a pool block in use, unless at 0
+      count_ = c.at;
+      for (int i = 0; i < count_; ++i) memset(&out_.tokens[i], 0, sizeof(ZozToken));
+      st_.langCode = c.lang;
+      st_.posOn = c.posOn;
+      st_.pelFeatures = c.pelFeatures;
+      st_.logFile = c.log ? tmpfile() : nullptr;
+      st_.position = 9;
+      if (fast)
+        CreateABlankToken(&st_, count_);
+      else
+        CreateATokenAsWord(&st_, u(" "), 1, 16, TOK_SPACE, count_);
+      for (int i = c.at; i < count_; ++i) made[fast] += Flattened(rec(i));
+      made[fast] += "|" + std::to_string(st_.position);
+      capacity[fast] = st_.tokenCapacity;
+      counts[fast] = count_;
+      if (st_.logFile) fclose(st_.logFile);
+      st_.logFile = nullptr;
+    }
+    EXPECT_EQ(made[0], made[1]) << c.lang << " at " << c.at;
+    EXPECT_EQ(capacity[0], capacity[1]) << c.at;
+    EXPECT_EQ(c.at + 2, counts[1]) << c.at;
+  }
+  out_.count = static_cast<uint16_t>(count_);
+  UTF8_TokTokenizeOutFree(nullptr, nullptr, nullptr, &out_);
+  count_ = 0;
+}
+
 TEST_F(Tokens, OutFreeReleasesEveryTextOnce) {
   Word("word");
   CreateAPunctToken(&st_, u("."), 1, count_);
