@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "kose.h"
@@ -82,23 +83,6 @@ unsigned copy_bounded(uchar* dst, const uchar* src, unsigned size) {
   return n;
 }
 
-// The stems of a word for the engine's calls: the state's stemmer is made
-// first when the state holds none.
-short engine_stems(_LocaleDriverState* state, _Locale* locale,
-                   const uchar* word, uchar** stems) {
-  if (!state->stemmer) PrepareWordStemmer(state, locale_dir(locale));
-  try {
-    return GetAStem(state, word, stems, 0);
-  } catch (const std::bad_alloc&) {
-    LogMsg(state->logFile, "Ostrale exception in stemming: insufficient memory.\n");
-  } catch (const ostrale::failure& f) {
-    LogMsgf(state->logFile, "Stemming capability: %s\n", KitFailureText(f).c_str());
-  } catch (...) {
-    LogMsg(state->logFile, "Ostrale exception in stemming: unknown cause.\n");
-  }
-  return 0;
-}
-
 const ostrale::resource_configuration_interface* stemmer_configuration(
     const _LocaleDriverState* state, int32_t e) {
   if (e == LANG_ENGLISH) return state->derivConfig;
@@ -115,9 +99,118 @@ bool file_exists(const std::string& path) {
 
 }  // namespace
 
-short GetAStem(_LocaleDriverState* state, const uchar* word, uchar** stems,
-               uchar skip_compounds) {
-  if (!state || !word || !stems || !state->stemmer ||
+namespace {
+
+// A word's characters from the locale's decoder: on the stack for a word
+// within the stemmer's length limit (at most two characters a byte), else
+// through the kit's conversion.
+class DecodedWord {
+ public:
+  DecodedWord(ostrale::x_to_unicode_converter& decoder, const uchar* bytes,
+              ostrale::uint length) {
+    decoder.reset();
+    if (decoder.unicode_string_size(length) <= kLocal) {
+      text_ = ostrale::text(local_,
+                            decoder.convert_byte_string(bytes, length, local_, true));
+    } else {
+      heap_.emplace(decoder, bytes, length, true);
+      text_ = heap_->get_text();
+    }
+  }
+  const ostrale::text& text() const { return text_; }
+
+ private:
+  static constexpr ostrale::uint kLocal = 2 * STEM_WORD_MAX;
+  ostrale::character local_[kLocal];
+  std::optional<ostrale::conversion_to_unicode_string> heap_;
+  ostrale::text text_;
+};
+
+// One stem's bytes from the locale's encoder, a NUL after them: on the
+// stack when they fit, as nearly every stem does, else through the kit's
+// conversion.
+class EncodedStem {
+ public:
+  EncodedStem(ostrale::unicode_to_x_converter& encoder, const ostrale::text& t) {
+    if (encoder.byte_string_size(t) < sizeof local_) {
+      length_ = encoder.convert_unicode_string(t, local_, false, true);
+      local_[length_] = 0;
+      bytes_ = local_;
+    } else {
+      heap_.emplace(encoder, t, false, true);
+      bytes_ = heap_->bytes();
+      length_ = heap_->length();
+    }
+  }
+  const uchar* bytes() const { return bytes_; }
+  ostrale::uint length() const { return length_; }
+
+ private:
+  uchar local_[256];
+  std::optional<ostrale::conversion_to_byte_string> heap_;
+  const uchar* bytes_;
+  ostrale::uint length_;
+};
+
+// The bound of a stem's lower-case copy: its copy's size, at most the
+// longest token text and its NUL.
+unsigned lower_bound_of(size_t size) {
+  const size_t most = TOKEN_TEXT_MAX + 1;
+  return static_cast<unsigned>(size < most ? size : most);
+}
+
+// GetAStem's store: each stem in a new[] copy of its size, the caller's to
+// free; a copy that cannot be had leaves the stem out.
+class NewStems {
+ public:
+  explicit NewStems(uchar** stems) : stems_(stems) {}
+  short count() const { return n_; }
+  const uchar* keep(const uchar* bytes, size_t size) {
+    uchar* copy = new (std::nothrow) uchar[size];
+    if (!copy) return nullptr;
+    UTF8_LowerCopy(nullptr, copy, bytes, lower_bound_of(size));
+    stems_[n_++] = copy;
+    return copy;
+  }
+  void drop() {
+    free_stems(stems_, n_);
+    n_ = 0;
+  }
+
+ private:
+  uchar** stems_;
+  short n_ = 0;
+};
+
+// The store of the engine's calls, which use the first stem only: it is
+// kept on the stack, the others only counted, so a word takes no heap
+// block for its stems.  Each stem's copy is made all the same, as
+// GetAStem's next steps look at it.
+class FirstStem {
+ public:
+  short count() const { return n_; }
+  const uchar* keep(const uchar* bytes, size_t size) {
+    uchar* copy = n_ == 0 ? first_ : other_;
+    UTF8_LowerCopy(nullptr, copy, bytes, lower_bound_of(size));
+    ++n_;
+    return copy;
+  }
+  void drop() { n_ = 0; }
+  const uchar* text() const { return first_; }
+
+ private:
+  uchar first_[TOKEN_TEXT_MAX + 1];
+  uchar other_[TOKEN_TEXT_MAX + 1];
+  short n_ = 0;
+};
+
+// GetAStem over a store: store.keep(bytes, size) takes each stem's encoded
+// bytes and the size of its copy (its length and 5) and gives back the
+// stem's lower-case copy, or null when it kept none.
+template <class Store>
+short CollectStems(_LocaleDriverState* state, const uchar* word,
+                   uchar skip_compounds, Store& store) {
+  if (!state || !word || !state->stemmer ||
       !state->stemmer->resource || !state->stemsOn || !state->decoder ||
       !state->encoder)
     return 0;
@@ -129,36 +222,54 @@ short GetAStem(_LocaleDriverState* state, const uchar* word, uchar** stems,
   if (refused_first(cp) || UTF8_IsForeignChar(state->langCode, cp)) return 0;
 
   DiagScope scope(state->diag, "GetAStem", word, state->langName);
-  short n = 0;
   try {
-    ostrale::conversion_to_unicode_string decoded(
-        *state->decoder, word, static_cast<ostrale::uint>(length), true);
-    ostrale::text text = decoded.get_text();
+    DecodedWord decoded(*state->decoder, word,
+                        static_cast<ostrale::uint>(length));
     ostrale::word_stemmer_resource resource(state->stemmer->resource);
-    ostrale::stem_word found(text, ostrale::input_case_folded, resource);
+    ostrale::stem_word found(decoded.text(), ostrale::input_case_folded,
+                             resource);
     for (auto it = found.first_stem(); it != found.end_stem(); ++it) {
-      ostrale::conversion_to_byte_string bytes(*state->encoder, *it, false,
-                                               true);
+      EncodedStem bytes(*state->encoder, *it);
       bool compound = memchr(bytes.bytes(), '#', bytes.length()) != nullptr;
       if (skip_compounds && compound) continue;
-      size_t size = static_cast<size_t>(bytes.length()) + 5;
-      uchar* copy = new (std::nothrow) uchar[size];
-      if (copy) {
-        const size_t most = TOKEN_TEXT_MAX + 1;
-        unsigned bound = static_cast<unsigned>(size < most ? size : most);
-        UTF8_LowerCopy(nullptr, copy, bytes.bytes(), bound);
-        stems[n++] = copy;
-        if (state->tokenizeMode == 2 ||
-            strchr(reinterpret_cast<char*>(copy), '#'))
-          break;
-      }
-      if (!state->multiStems || n >= STEMS_MAX) break;
+      const uchar* copy =
+          store.keep(bytes.bytes(), static_cast<size_t>(bytes.length()) + 5);
+      if (copy && (state->tokenizeMode == 2 ||
+                   strchr(reinterpret_cast<const char*>(copy), '#')))
+        break;
+      if (!state->multiStems || store.count() >= STEMS_MAX) break;
     }
   } catch (...) {
-    free_stems(stems, n);
+    store.drop();
     throw;
   }
-  return n;
+  return store.count();
+}
+
+// The stems of a word for the engine's calls: the state's stemmer is made
+// first when the state holds none.
+short engine_stems(_LocaleDriverState* state, _Locale* locale,
+                   const uchar* word, FirstStem& stems) {
+  if (!state->stemmer) PrepareWordStemmer(state, locale_dir(locale));
+  try {
+    return CollectStems(state, word, 0, stems);
+  } catch (const std::bad_alloc&) {
+    LogMsg(state->logFile, "Ostrale exception in stemming: insufficient memory.\n");
+  } catch (const ostrale::failure& f) {
+    LogMsgf(state->logFile, "Stemming capability: %s\n", KitFailureText(f).c_str());
+  } catch (...) {
+    LogMsg(state->logFile, "Ostrale exception in stemming: unknown cause.\n");
+  }
+  return 0;
+}
+
+}  // namespace
+
+short GetAStem(_LocaleDriverState* state, const uchar* word, uchar** stems,
+               uchar skip_compounds) {
+  if (!stems) return 0;
+  NewStems store(stems);
+  return CollectStems(state, word, skip_compounds, store);
 }
 
 short UTF8_StemCopy(_Locale* locale, uchar* dst, uchar* src,
@@ -194,11 +305,10 @@ short UTF8_StemCopy(_Locale* locale, uchar* dst, uchar* src,
     return static_cast<short>(n - 4);
   }
   if (state->logFile) UTF8_LogFormat(__LINE__, "StemCopy: src=<%s> ", src);
-  uchar* stems[STEMS_MAX];
+  FirstStem stems;
   short found = engine_stems(state, locale, src, stems);
   unsigned length = n;
-  if (found > 0) length = copy_bounded(dst, stems[0], size);
-  free_stems(stems, found);
+  if (found > 0) length = copy_bounded(dst, stems.text(), size);
   if (state->logFile)
     UTF8_LogFormat(__LINE__, "stem=<%s>\tin %s(%d).\n", dst, state->langName,
                    state->langCode);
@@ -210,10 +320,10 @@ short UTF8_Stem(_Locale* locale, const uchar* word, _PelWordListOut** out) {
   *out = nullptr;
   _LocaleDriverState* state = state_of(locale);
   if (!state || !word) return 0;
-  uchar* stems[STEMS_MAX];
+  FirstStem stems;
   short found = engine_stems(state, locale, word, stems);
   if (found < 1) return 0;
-  const uchar* stem = stems[0];
+  const uchar* stem = stems.text();
   unsigned cp = 0;
   bool usable = UTF8_GetNextChar(stem, nullptr, cp) > 0 &&
                 strcmp(state->langSuffix, "un") != 0 &&
@@ -247,7 +357,6 @@ short UTF8_Stem(_Locale* locale, const uchar* word, _PelWordListOut** out) {
       list = nullptr;
     }
   }
-  free_stems(stems, found);
   *out = list;
   return 0;
 }

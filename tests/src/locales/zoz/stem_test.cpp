@@ -23,6 +23,9 @@ namespace {
 
 const std::string kLong64(64, 'a');
 const std::string kLong65(65, 'a');
+// A stem longer than any token text: its bytes are more than a short
+// stem's room.
+const std::string kHugeStem(300, 'h');
 
 // A word-to-stems transducer from its pairs (UTF-8), searched from
 // "analyzer", written by the index writer.
@@ -48,7 +51,7 @@ class StemData {
                stemmer_lexicon({{"runs", "run"}, {"runs", "ran"}, {"a", "one"},
                                 {kLong64, "long"}, {kLong65, "longer"},
                                 {"going", "go"}, {"overruns", "over\\#run"},
-                                {"shouts", "SHOUT"}}));
+                                {"shouts", "SHOUT"}, {"huge", kHugeStem}}));
   }
   std::string dir() const { return tmp_.dir().substr(0, tmp_.dir().size() - 1); }
   const ZozTempDir& files() const { return tmp_; }
@@ -123,6 +126,7 @@ TEST_F(Stems, StemCopyGivesTheFirstStemOrTheWord) {
       {"en", "", "\xEF\xBC\x81runs", "\xEF\xBC\x81runs"},  // U+FF01 first
       {"en", "", "overruns", "over#run"},  // a compound stem is the only one
       {"en", "", "shouts", "shout"},       // stems come in lower case
+      {"en", "", "huge", std::string(250, 'h')},  // cut to a token text
       {"en", "-no_stems", "runs", "runs"},
       {"hr", "", "runs", "runs"},        // language code above 28
       {"xx", "", "runs", "runs"},        // no language of the table
@@ -165,6 +169,7 @@ TEST_F(Stems, RootHandsOutOneStemForm) {
       {"en", kLong64, "long\xC2\x80" "en"},  // 64 bytes are stemmed
       {"en", kLong65, "(null)"},             // 65 are not
       {"en", "unknown", "unknown\xC2\x80" "en"},  // the word is its own stem
+      {"en", "huge", std::string(250, 'h') + "\xC2\x80" "en"},
       {"en", "\xEF\xBC\x81runs", "(null)"},
       {"en", "", "(null)"},
       {"xx", "runs", "(null)"},  // the default row's suffix is "un"
@@ -203,6 +208,14 @@ TEST_F(Stems, TokenizedWordsCarryTheirStems) {
     EXPECT_EQ(c.stems, StemRecords(l, "runs going overruns", c.mode))
         << c.options << " mode " << c.mode;
   }
+}
+
+// A stem longer than a token text is cut to one in its record.
+TEST_F(Stems, ALongStemIsCutInItsRecord) {
+  _Locale* l = Open("en", "");
+  const std::vector<std::string> stems = {std::string(250, 'h') + "\xC2\x80" "en",
+                                          "ran\xC2\x80" "en", "run\xC2\x80" "en"};
+  EXPECT_EQ(stems, StemRecords(l, "huge runs"));
 }
 
 // The stemmer follows the buffer's language: a German buffer is not stemmed
