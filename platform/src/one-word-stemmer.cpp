@@ -1,6 +1,8 @@
 #include "one-word-stemmer.h"
 
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace ostrale {
@@ -106,11 +108,17 @@ word_stemmer_resource_implementation& implementation_of(word_stemmer_resource& r
     return *kit;
 }
 
-// The texts to look up, in lookup order: at most three.
+// The texts to look up, in lookup order: at most three. A variant that
+// spells an earlier one is not looked up again: its stems would be the same
+// texts, which the sorting and the removal of duplicates fold into one.
 struct variant_list {
     text forms[3];
     uint n = 0;
-    void push_back(const text& t) { forms[n++] = t; }
+    void push_back(const text& t) {
+        for (uint i = 0; i < n; ++i)
+            if (forms[i] == t) return;
+        forms[n++] = t;
+    }
     void clear() { n = 0; }
 };
 
@@ -134,8 +142,7 @@ void add_variants(const text& word, input_case variants, suballocator& arena, va
         case input_case_raise:
             if (!is_init_cap(word) && !is_all_capitalized(word)) {
                 if (is_lower(word[0])) out.push_back(make_init_uppercase_word(word, arena));
-                text upper = make_uppercase_word(word, arena);
-                if (!(upper == word)) out.push_back(upper);
+                out.push_back(make_uppercase_word(word, arena));
             }
             break;
         case input_case_folded: {
@@ -143,8 +150,7 @@ void add_variants(const text& word, input_case variants, suballocator& arena, va
             text lower = make_lowercase_word(word, arena);
             out.push_back(lower);
             if (lower.length() > 0 && is_lower(lower[0])) out.push_back(make_init_uppercase_word(lower, arena));
-            text upper = make_uppercase_word(lower, arena);
-            if (!(upper == lower)) out.push_back(upper);
+            out.push_back(make_uppercase_word(lower, arena));
             break;
         }
         default:
@@ -232,6 +238,16 @@ stem_word_implementation::stem_word_implementation(const text& word, input_case 
     s_found = get_stems(word, variants, resource, s_arena, s_stems);
 }
 
+void stem_word_implementation::restem(const text& word, input_case variants, word_stemmer_resource& resource) {
+    s_stems.clear();
+    s_found = false;
+    // A new arena over the first block: clear() alone would leave the
+    // buffer unused and take a heap block for the next word.
+    s_arena.~suballocator();
+    ::new (static_cast<void*>(&s_arena)) suballocator(s_buffer, sizeof s_buffer, 1024, 2.0f);
+    s_found = get_stems(word, variants, resource, s_arena, s_stems);
+}
+
 uint stem_word_implementation::count() const {
     uint n = 0;
     for (sequence<text>::const_iterator i = s_stems.begin(); i != s_stems.end(); ++i) ++n;
@@ -248,10 +264,67 @@ word_stemmer_resource_interface* make_word_stemmer_resource(platform_interface& 
 
 void delete_word_stemmer_resource(word_stemmer_resource_interface* resource) { delete resource; }
 
+namespace {
+
+// Stem objects that delete_stem_word gave back, for the next make_stem_word
+// of the same thread: a driver stems word after word, and a word then takes
+// no heap block (the object, its list and its arena's first block are
+// reused). Each thread keeps to one slot; threads beyond the slot count
+// share one, and the slot's atomic exchange hands an object to one of them
+// only.
+class spare_stem_words {
+public:
+    constexpr spare_stem_words() = default;
+    spare_stem_words(const spare_stem_words&) = delete;
+    spare_stem_words& operator=(const spare_stem_words&) = delete;
+    ~spare_stem_words() {
+        for (slot& s : s_slots) delete s.kept.exchange(nullptr);
+    }
+
+    stem_word_implementation* take() { return mine().kept.exchange(nullptr, std::memory_order_acquire); }
+    // False when the thread's slot is taken: the caller deletes the object.
+    bool give(stem_word_implementation* stems) {
+        stem_word_implementation* none = nullptr;
+        return mine().kept.compare_exchange_strong(none, stems, std::memory_order_release, std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr unsigned slot_count = 16;
+    struct alignas(64) slot {
+        std::atomic<stem_word_implementation*> kept{nullptr};
+    };
+
+    slot& mine() {
+        static std::atomic<unsigned> next{0};
+        thread_local unsigned index = next.fetch_add(1, std::memory_order_relaxed) % slot_count;
+        return s_slots[index];
+    }
+
+    slot s_slots[slot_count];
+};
+
+spare_stem_words spares;
+
+}  // namespace
+
 stem_word_interface* make_stem_word(const text& word, input_case variants, word_stemmer_resource& resource) {
-    return new stem_word_implementation(word, variants, resource);
+    stem_word_implementation* kept = spares.take();
+    if (!kept) return new stem_word_implementation(word, variants, resource);
+    try {
+        kept->restem(word, variants, resource);
+    } catch (...) {
+        delete kept;
+        throw;
+    }
+    return kept;
 }
 
-void delete_stem_word(stem_word_interface* stems) { delete stems; }
+void delete_stem_word(stem_word_interface* stems) {
+    // Only the exact class is kept: its storage is all the next word needs.
+    if (stems && typeid(*stems) == typeid(stem_word_implementation) &&
+        spares.give(static_cast<stem_word_implementation*>(stems)))
+        return;
+    delete stems;
+}
 
 }  // namespace ostrale

@@ -35,6 +35,9 @@ private:
 class stem_word_implementation : public stem_word_interface {
 public:
     stem_word_implementation(const text& word, input_case variants, word_stemmer_resource& resource);
+    // Stems another word in this object's storage, answering as a new
+    // object would: the stems of the last word are gone.
+    void restem(const text& word, input_case variants, word_stemmer_resource& resource);
 
     sequence<text>::const_iterator first_stem() const override { return s_stems.begin(); }
     sequence<text>::const_iterator end_stem() const override { return s_stems.end(); }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dict_fixture.h"
@@ -58,7 +60,8 @@ protected:
                                       analysed("RUNS", "v-upper"), analysed("apple", "apple"),
                                       analysed("Apple", "v-initial"), analysed("ran", "run"), analysed("RAN", "run"),
                                       analysed("overrun", "over#run"), analysed("rerun", "#rerun"),
-                                      analysed("1234", "number")}));
+                                      analysed("1234", "number"), analysed("a1", "a-one"),
+                                      analysed("A1", "A-one"), analysed("big", std::string(200, 'b'))}));
         files.put("mem/korean-std.stemmer", stemmer_fsm());
         files.put("mem/korean-std.stem-cd",
                   stemmer_dictionary({analysed("overruns", "[^CPD]over#run"), analysed("overruns", "[^CPD]over#runs"),
@@ -109,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(stem_case{"FoldedLooksUpLowerInitialAndUpper", "Runs", input_case_folded,
                                 {"run", "v-upper", "v-initial"}},
                       stem_case{"FoldedWithoutLettersOnce", "1234", input_case_folded, {"number"}},
+                      stem_case{"MixedWithoutLettersOnce", "1234", input_case_mixed, {"number"}},
+                      // The initial and upper variants are both "A1": its stem once.
+                      stem_case{"FoldedInitialAndUpperAlike", "a1", input_case_folded, {"A-one", "a-one"}},
                       stem_case{"MixedAllCapitals", "NASA", input_case_mixed, {"v-as-is", "v-lower", "v-initial"}},
                       stem_case{"LowerInitialLeavesALowerWord", "apple", input_case_lower_initial, {"apple"}},
                       stem_case{"LowerInitialLowersACapital", "Apple", input_case_lower_initial,
@@ -183,6 +189,75 @@ TEST_F(OneWordStemmerTest, TheResourceKeepsItsLexiconLentForItsLife) {
     delete_word_stemmer_resource(make_word_stemmer_resource(platform, configuration, "english", nullptr, false, '#',
                                                             false));
     EXPECT_EQ(platform.pool_size_lexicon(), 2u) << "given back and lent again";
+}
+
+// A stem object given back is used again for the next word: it answers as a
+// new one would, nothing left of the word before, also after a word whose
+// stems took more than its first block.
+TEST_F(OneWordStemmerTest, AStemObjectGivenBackAnswersAsANewOne) {
+    std::unique_ptr<word_stemmer_resource_interface, void (*)(word_stemmer_resource_interface*)> resource(
+        make_word_stemmer_resource(platform, configuration, "english", nullptr, false, '#', false),
+        &delete_word_stemmer_resource);
+    word_stemmer_resource handle(resource.get());
+    auto shown = [&](const std::string& word, bool& found) {
+        std::vector<character> c(word.begin(), word.end());
+        stem_word_interface* stems =
+            make_stem_word(text(c.data(), static_cast<uint>(c.size())), input_case_folded, handle);
+        texts out;
+        for (sequence<text>::const_iterator i = stems->first_stem(); i != stems->end_stem(); ++i)
+            out.push_back(ostrale_test::fsm_show(*i));
+        EXPECT_EQ(stems->count(), out.size()) << word;
+        found = stems->found();
+        delete_stem_word(stems);
+        return out;
+    };
+    bool found = false;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(shown("big", found), texts({std::string(200, 'b')}));
+        EXPECT_TRUE(found);
+        EXPECT_EQ(shown("Dogs", found), texts({"Dogs"}));
+        EXPECT_FALSE(found);
+        EXPECT_EQ(shown("going", found), texts({"go", "going"}));
+        EXPECT_TRUE(found);
+    }
+    // Two at once: one is the object given back, the other a new one.
+    std::vector<character> a = {'r', 'u', 'n', 's'}, b = {'g', 'o', 'i', 'n', 'g'};
+    stem_word_interface* first = make_stem_word(text(a.data(), 4), input_case_folded, handle);
+    stem_word_interface* second = make_stem_word(text(b.data(), 5), input_case_folded, handle);
+    EXPECT_EQ(ostrale_test::fsm_show(*first->first_stem()), "run");
+    EXPECT_EQ(ostrale_test::fsm_show(*second->first_stem()), "go");
+    delete_stem_word(first);
+    delete_stem_word(second);
+}
+
+// Threads stemming at once, each through its own resource, get the stems a
+// single thread gets: no two take the same given-back object.
+TEST_F(OneWordStemmerTest, ThreadsStemAtOnceWithTheirOwnObjects) {
+    const std::vector<std::string> words = {"Runs", "going", "Dogs", "big", "NASA", "apple"};
+    std::vector<texts> expected;
+    for (const std::string& w : words) expected.push_back(stems(w, input_case_folded));
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            word_stemmer_resource_interface* resource =
+                make_word_stemmer_resource(platform, configuration, "english", nullptr, false, '#', false);
+            word_stemmer_resource handle(resource);
+            for (int round = 0; round < 200; ++round)
+                for (size_t i = 0; i < words.size(); ++i) {
+                    std::vector<character> c(words[i].begin(), words[i].end());
+                    stem_word_interface* result =
+                        make_stem_word(text(c.data(), static_cast<uint>(c.size())), input_case_folded, handle);
+                    texts out;
+                    for (sequence<text>::const_iterator s = result->first_stem(); s != result->end_stem(); ++s)
+                        out.push_back(ostrale_test::fsm_show(*s));
+                    delete_stem_word(result);
+                    if (out != expected[i]) ++wrong;
+                }
+            delete_word_stemmer_resource(resource);
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Helpers on their own: the edges the stemmer's texts rarely reach.
