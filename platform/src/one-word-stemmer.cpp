@@ -119,8 +119,41 @@ struct variant_list {
             if (forms[i] == t) return;
         forms[n++] = t;
     }
+    // For a text known to differ from every earlier one.
+    void push_distinct(const text& t) { forms[n++] = t; }
     void clear() { n = 0; }
 };
+
+// The folded variants, made in one pass over the word: the word in lower
+// case; then with a capital initial, when it starts with a small letter;
+// then in capitals, when a small letter follows the first character (else
+// the capitals spell one of the first two). These are the distinct texts of
+// lower case, capital initial and capitals, in that order.
+void add_folded_variants(const text& word, suballocator& arena, variant_list& out) {
+    const uint n = word.length();
+    if (n == 0) {
+        out.push_back(text());
+        return;
+    }
+    character* lower = static_cast<character*>(arena.allocate(n * sizeof(character)));
+    character* initial = static_cast<character*>(arena.allocate(n * sizeof(character)));
+    character* upper = static_cast<character*>(arena.allocate(n * sizeof(character)));
+    const character* w = word.characters();
+    bool small_after_first = false;
+    for (uint i = 0; i < n; ++i) {
+        const character l = is_upper(w[i]) ? character(w[i].code() + 32) : w[i];
+        const bool small = is_lower(l);
+        lower[i] = initial[i] = l;
+        upper[i] = small ? character(l.code() - 32) : l;
+        small_after_first = small_after_first || (small && i > 0);
+    }
+    out.push_distinct(text(lower, n));
+    if (is_lower(lower[0])) {
+        initial[0] = upper[0];
+        out.push_distinct(text(initial, n));
+    }
+    if (small_after_first) out.push_distinct(text(upper, n));
+}
 
 void add_variants(const text& word, input_case variants, suballocator& arena, variant_list& out) {
     out.push_back(word);
@@ -145,14 +178,10 @@ void add_variants(const text& word, input_case variants, suballocator& arena, va
                 out.push_back(make_uppercase_word(word, arena));
             }
             break;
-        case input_case_folded: {
+        case input_case_folded:
             out.clear();
-            text lower = make_lowercase_word(word, arena);
-            out.push_back(lower);
-            if (lower.length() > 0 && is_lower(lower[0])) out.push_back(make_init_uppercase_word(lower, arena));
-            out.push_back(make_uppercase_word(lower, arena));
+            add_folded_variants(word, arena, out);
             break;
-        }
         default:
             break;
     }

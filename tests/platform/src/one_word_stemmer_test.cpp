@@ -61,7 +61,8 @@ protected:
                                       analysed("Apple", "v-initial"), analysed("ran", "run"), analysed("RAN", "run"),
                                       analysed("overrun", "over#run"), analysed("rerun", "#rerun"),
                                       analysed("1234", "number"), analysed("a1", "a-one"),
-                                      analysed("A1", "A-one"), analysed("big", std::string(200, 'b'))}));
+                                      analysed("A1", "A-one"), analysed("big", std::string(200, 'b')),
+                                      analysed("1ab", "v-1ab"), analysed("1AB", "v-1AB")}));
         files.put("mem/korean-std.stemmer", stemmer_fsm());
         files.put("mem/korean-std.stem-cd",
                   stemmer_dictionary({analysed("overruns", "[^CPD]over#run"), analysed("overruns", "[^CPD]over#runs"),
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       stem_case{"MixedWithoutLettersOnce", "1234", input_case_mixed, {"number"}},
                       // The initial and upper variants are both "A1": its stem once.
                       stem_case{"FoldedInitialAndUpperAlike", "a1", input_case_folded, {"A-one", "a-one"}},
+                      stem_case{"FoldedWithoutInitialStillUpper", "1Ab", input_case_folded, {"v-1AB", "v-1ab"}},
                       stem_case{"MixedAllCapitals", "NASA", input_case_mixed, {"v-as-is", "v-lower", "v-initial"}},
                       stem_case{"LowerInitialLeavesALowerWord", "apple", input_case_lower_initial, {"apple"}},
                       stem_case{"LowerInitialLowersACapital", "Apple", input_case_lower_initial,
