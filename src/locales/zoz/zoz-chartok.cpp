@@ -173,10 +173,11 @@ public:
         return stop;
     }
 
-    // TakeAscii over the bytes that inside marks, by table alone.
-    int TakeMarked(const uchar* inside) {
+    // TakeAscii over the bytes that a WordByteTable marks inside a word, by
+    // table alone.
+    int TakeMarked(const uchar* bits) {
         int used = used_;
-        while (used + 1 < GENERIC_TOKEN_BUFFER && inside[src_[used]]) ++used;
+        while (used + 1 < GENERIC_TOKEN_BUFFER && (bits[src_[used]] & WORD_BYTE_INSIDE)) ++used;
         used_ = used;
         const uchar b = src_[used];
         return used + 1 < GENERIC_TOKEN_BUFFER && static_cast<uchar>(b - 1) < 0x7F ? b : -1;
@@ -332,8 +333,16 @@ int GetTokenFromDictionary(LangCode, const uchar* text, uchar* out) {
     return UTF8_GetNextChar(text, out, cp);
 }
 
-WordByteTable::WordByteTable() : inside() {
-    for (unsigned b = 1; b < 0x80; ++b) inside[b] = InsideAsciiWord(static_cast<uchar>(b)) ? 1 : 0;
+WordByteTable::WordByteTable() : bits() {
+    const bool blankIsSpace = UTF8_CharClass(' ') == UNITAB_SPACE;
+    bits[0] = WORD_BYTE_ENDS | (blankIsSpace ? WORD_BYTE_ENDS_BLANK : 0);
+    for (unsigned b = 1; b < 0x80; ++b) {
+        const bool space = UTF8_CharClass(b) == UNITAB_SPACE;
+        bits[b] = static_cast<uchar>((InsideAsciiWord(static_cast<uchar>(b)) ? WORD_BYTE_INSIDE : 0) |
+                                     (TraitsOf(b) == 0 ? WORD_BYTE_STARTS : 0) |
+                                     (b == '?' || space ? WORD_BYTE_ENDS : 0) |
+                                     (blankIsSpace && (b == '\n' || b == '\r' || !space) ? WORD_BYTE_ENDS_BLANK : 0));
+    }
 }
 
 int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless,

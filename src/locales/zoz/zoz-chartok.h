@@ -44,16 +44,31 @@ uchar* UTF8_GetAGenericToken(LangCode lang, const uchar* src, int& len, int& kin
 // The same scan without the copy: returns len and sets kind as above; the
 // token's text is then src's first len bytes, except when textless is set
 // (sentence ends and the '?' before a word), whose text is empty.
-// wordBytes, when given, is a WordByteTable of the character classes in
-// force, made once per buffer so the word loop looks up one byte per byte.
+// wordBytes, when given, is the bits of a WordByteTable of the character
+// classes in force, made once per buffer so the word loop looks up one byte
+// per byte.
 int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless,
                       const uchar* wordBytes = nullptr);
 
-// The bytes inside a word, by ASCII byte: nonzero for an ASCII character
-// that does not end a word (no white space, '?', '!' or '.'); 0 for the end,
-// for those that do and for every byte not ASCII.
+// What a buffer's bytes are to the scanner, by the character classes in
+// force when it is made, as bits; every byte not ASCII has none but
+// WORD_BYTE_ENDS_BLANK's answer for it (none either).
+enum {
+    // An ASCII character that does not end a word: no white space, '?', '!'
+    // or '.'.
+    WORD_BYTE_INSIDE = 1,
+    // An ASCII character that starts a word token (without simple tokens)
+    // whatever follows it: no symbol, white space, line break, '?', '!' or
+    // '.'.
+    WORD_BYTE_STARTS = 2,
+    // The end (0), '?' or ASCII white space: a word's scan stops before it.
+    WORD_BYTE_ENDS = 4,
+    // After a blank that is white space, it ends the blank's run: the end,
+    // a line break or ASCII that is no white space.
+    WORD_BYTE_ENDS_BLANK = 8
+};
 struct WordByteTable {
-    uchar inside[256];
+    uchar bits[256];
     WordByteTable();
 };
 

@@ -483,6 +483,77 @@ void CreateABlankToken(_LocaleDriverState* state, int& count) {
   count += 2;
 }
 
+void CreatePlainTokens(_LocaleDriverState* state, const uchar* buffer,
+                       int length, int& pos, int& count, int limit,
+                       const uchar* bits, bool asciiForeign) {
+  _PelTokenizeOut* out = state->tokenOut;
+  TokenTextPool* pool = state->textPool;
+  if (!out || !out->tokens || !pool || count < 0) return;
+  // What CharBasedTokenize and CreateATokenAsWord ask of every token, asked
+  // once: the records are those they make, written from locals.
+  ZozToken* const tokens = out->tokens;
+  const int room = state->tokenCapacity - TOKEN_ARRAY_SPARE;
+  const bool plainLanguage = state->pelFeatures &&
+                             (state->langCode >= 18 ||
+                              (state->langCode < 17 && !state->posOn));
+  const bool cjkAnalysed = state->posOn && in_cjk_range(state->langCode);
+  const bool features = state->pelFeatures && !asciiForeign;
+  const int slot = state->langIndex;
+  TokenTextPool::Block* block = pool->current;
+  uchar* free = block->bytes() + block->used;
+  uchar* const end = block->bytes() + block->size;
+  uint32_t position = static_cast<uint32_t>(state->position);
+  int at = pos, n = count;
+  while (at < length && n < limit && n < room) {
+    const uchar* token = buffer + at;
+    if (token[0] == ' ' && (bits[token[1]] & WORD_BYTE_ENDS_BLANK)) {
+      if (end - free < 4) break;
+      static const uchar kTexts[4] = {' ', 0, ' ', 0};
+      memcpy(free, kTexts, sizeof kTexts);
+      put_record(&tokens[n], TOK_FEATURE, position, 0, nullptr, free + 2, 1,
+                 TOK_NOT_INDEXED, plainLanguage ? 1 : 16);
+      put_record(&tokens[n + 1], TOK_SPACE, position, 1, free, free, 0, 0, 0);
+      free += 4;
+      n += 2;
+      ++position;
+      ++at;
+      continue;
+    }
+    if (!(bits[token[0]] & WORD_BYTE_STARTS)) break;
+    // The scanner's word loop over ASCII; a word it would go on with past
+    // its first byte that is no ASCII, '!' or '.' is left to it.
+    int len = 1;
+    while (len + 1 < GENERIC_TOKEN_BUFFER && (bits[token[len]] & WORD_BYTE_INSIDE))
+      ++len;
+    if (!(bits[token[len]] & WORD_BYTE_ENDS) || len + 1 >= GENERIC_TOKEN_BUFFER)
+      break;
+    const size_t each = static_cast<size_t>(len) + 1;
+    if (static_cast<size_t>(end - free) < 2 * each) break;
+    uchar* a = free;
+    uchar* b = free + each;
+    copy_bytes(a, token, static_cast<size_t>(len));
+    copy_bytes(b, token, static_cast<size_t>(len));
+    a[len] = '\0';
+    b[len] = '\0';
+    const bool number = IsAsciiNumberText(token, len);
+    const bool plain = features && len >= 2 && !number;
+    bool noIndex = !plain || (cjkAnalysed ? len < 4 : (len < 3 || number));
+    if (!noIndex) noIndex = UTF8_IsStopWordOfLength(slot, a, len) != 0;
+    put_record(&tokens[n], TOK_FEATURE, position, 0, nullptr, b, 1,
+               noIndex ? TOK_NOT_INDEXED : 0, plainLanguage || plain ? 1 : 16);
+    put_record(&tokens[n + 1], TOK_WORD, position, static_cast<uint32_t>(len),
+               a, a, 0, 0, 0);
+    free += 2 * each;
+    n += 2;
+    ++position;
+    at += len;
+  }
+  block->used = static_cast<size_t>(free - block->bytes());
+  state->position = static_cast<int32_t>(position);
+  pos = at;
+  count = n;
+}
+
 void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
                     const char* text, int& count) {
   uchar* copy = nullptr;

@@ -52,6 +52,16 @@ void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
 // with attribute 16 and kind TOK_SPACE (the most frequent token of running
 // text, so built without the general checks).
 void CreateABlankToken(_LocaleDriverState* state, int& count);
+// The records of the tokens at buffer + pos that are single blanks or words
+// of ASCII ending in white space, '?' or the end, as CharBasedTokenize
+// makes them without a stemmer, a log file or simple tokens, for as long
+// as they follow one another and fit the record array and the text block
+// in use (up to limit records, up to length).  pos and count move past
+// them; the first other token is left where it is.  bits are a buffer's
+// WordByteTable; asciiForeign whether ASCII is foreign to the language.
+void CreatePlainTokens(_LocaleDriverState* state, const uchar* buffer,
+                       int length, int& pos, int& count, int limit,
+                       const uchar* bits, bool asciiForeign);
 void CreateANPToken(_LocaleDriverState* state, unsigned short mark,
                     const char* text, int& count);
 void CreateASubWordToken(_LocaleDriverState* state, const uchar* text, int n,

@@ -430,7 +430,16 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
   // get zeros.
   static const uchar kNoText[256] = {0};
   const WordByteTable wordBytes;
+  // Blanks and plain ASCII words, most tokens of most texts, are built in a
+  // loop of their own when nothing asks more of them; the loop below takes
+  // each token that one leaves, then hands back to it.
+  const bool plainTokens = !state->stemmer && !state->logFile && !state->simpleTokens;
   while (pos < length && count < kRecordLimit) {
+    if (plainTokens) {
+      CreatePlainTokens(state, buffer, length, pos, count, kRecordLimit,
+                        wordBytes.bits, asciiForeign);
+      if (pos >= length || count >= kRecordLimit) break;
+    }
     int kind = 0;
     bool textless = false;
     const uchar* token = buffer + pos;
@@ -448,7 +457,7 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
     } else {
       tokenLength = ScanAGenericToken(state->langCode, token, kind,
                                       state->simpleTokens, textless,
-                                      wordBytes.inside);
+                                      wordBytes.bits);
     }
     if (tokenLength == 0) break;
     if (tokenLength < 0) {

@@ -40,7 +40,7 @@ std::vector<Tok> Scan(const std::string& text, LangCode lang, uchar mode) {
         EXPECT_EQ(result, out);
         int byTableKind = 0;
         bool byTableTextless = false;
-        EXPECT_EQ(ScanAGenericToken(lang, buffer + pos, byTableKind, mode, byTableTextless, wordBytes.inside), len)
+        EXPECT_EQ(ScanAGenericToken(lang, buffer + pos, byTableKind, mode, byTableTextless, wordBytes.bits), len)
             << "at " << pos << " of " << text;
         EXPECT_EQ(byTableKind, kind) << "at " << pos << " of " << text;
         if (len == 0) break;
@@ -52,6 +52,20 @@ std::vector<Tok> Scan(const std::string& text, LangCode lang, uchar mode) {
             continue;
         }
         EXPECT_LT(len, GENERIC_TOKEN_BUFFER);
+        // The table's shortcuts, where they apply, find the scanner's token.
+        const uchar* at = buffer + pos;
+        if (at[0] == ' ' && (wordBytes.bits[at[1]] & WORD_BYTE_ENDS_BLANK)) {
+            EXPECT_EQ(kind, PEL_TOK_SPACE) << "at " << pos << " of " << text;
+            EXPECT_EQ(len, 1) << "at " << pos << " of " << text;
+        }
+        if (mode == 0 && (wordBytes.bits[at[0]] & WORD_BYTE_STARTS)) {
+            EXPECT_EQ(kind, PEL_TOK_WORD) << "at " << pos << " of " << text;
+            int inside = 1;
+            while (inside + 1 < GENERIC_TOKEN_BUFFER && (wordBytes.bits[at[inside]] & WORD_BYTE_INSIDE)) ++inside;
+            if (inside + 1 < GENERIC_TOKEN_BUFFER && (wordBytes.bits[at[inside]] & WORD_BYTE_ENDS)) {
+                EXPECT_EQ(len, inside) << "at " << pos << " of " << text;
+            }
+        }
         std::string covered = text.substr(pos, len);
         std::string written = reinterpret_cast<char*>(out);
         bool textless = kind == PEL_TOK_SENTENCE_END || (kind == PEL_TOK_PUNCT && written.empty());

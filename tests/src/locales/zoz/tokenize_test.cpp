@@ -145,6 +145,75 @@ TEST_F(Tokenize, BlanksInEveryNeighbourhoodAreTheScannersTokens) {
   }
 }
 
+// Every record of the last call, its text pointers replaced by their texts.
+std::vector<std::string> FlatRecords(const _PelTokenizeOut* out) {
+  std::vector<std::string> flat;
+  for (int i = 0; out && i < out->count; ++i) {
+    ZozToken r = out->tokens[i];
+    auto text = [](const uchar* t) {
+      return t ? std::string(reinterpret_cast<const char*>(t)) : std::string("(null)");
+    };
+    std::string shown = text(r.text) + "|" + text(r.indexText) +
+                        (r.text && r.text == r.indexText ? "|same" : "|apart");
+    r.text = r.indexText = nullptr;
+    flat.push_back(std::string(reinterpret_cast<const char*>(&r), sizeof r) + shown);
+  }
+  return flat;
+}
+
+TEST_F(Tokenize, PlainTokensGetTheRecordsOfTheGeneralBuilders) {
+  // Blanks and plain ASCII words are built by a loop of their own, which a
+  // log file turns off: with one, every token goes the general way.  Both
+  // must give the same records, for words ending every way, numbers,
+  // stopwords, short and cut words, words beyond ASCII and foreign ones, in
+  // languages and options the attributes depend on; and over a text long
+  // enough to grow the array, fill text blocks and meet the record limit.
+  const std::string text =
+      "The cat sat on the mat, and the dog? ran! away. 1,5 10, 42 4.5. ab "
+      "abc THE Then\ttheir\r\nwent  up;  caf\xC3\xA9 Stra\xC3\x9F" "e "
+      "\xCE\xB1\xCE\xB2\xCE\xB3 \xE6\x97\xA5\xE6\x9C\xAC a?b ?what !x .y "
+      "e.g. end.\n\n" + std::string(260, 'w') + " " + std::string(248, 'v') +
+      " x \xC2\xA0y z \x01q";
+  // Long texts that meet the record limit: the mixed one, and plain words
+  // alone after one punctuation record or none, so that the limit is met
+  // inside the plain loop at an odd count and at an even one.
+  std::string longTexts[3] = {"", "", "?x "};
+  while (longTexts[0].size() < (700u << 10)) longTexts[0] += text + " ";
+  for (int i = 1; i < 3; ++i)
+    while (longTexts[i].size() < (300u << 10)) longTexts[i] += "word ";
+  struct Case {
+    const char* language;
+    const char* options;
+    const std::string* text;
+  };
+  const Case cases[] = {
+      {"en", "", &text},           {"en", "-no_pelfeatures", &text},
+      {"en", "-no_pos", &text},    {"el", "", &text},
+      {"cs", "", &text},           {"ru", "-no_pos", &text},
+      {"zh", "", &text},           {"ja", "-no_pos", &text},
+      {"en", "", &longTexts[0]},   {"en", "", &longTexts[1]},
+      {"en", "", &longTexts[2]},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> records[2];
+    uint32_t bytes[2] = {0, 0};
+    for (int general = 0; general < 2; ++general) {
+      Open(c.language, std::string(c.options) + (general ? " -log" : ""));
+      ASSERT_EQ(0, Run(*c.text)) << c.language << " " << c.options;
+      records[general] = FlatRecords(out_);
+      bytes[general] = out_->bytes;
+      Close();
+    }
+    EXPECT_EQ(bytes[0], bytes[1]) << c.language << " " << c.options;
+    if (c.text->size() > text.size()) {
+      EXPECT_LT(bytes[0], c.text->size());  // the limit was met
+    }
+    ASSERT_EQ(records[0].size(), records[1].size()) << c.language << " " << c.options;
+    for (size_t i = 0; i < records[0].size(); ++i)
+      ASSERT_EQ(records[0][i], records[1][i]) << c.language << " " << c.options << " record " << i;
+  }
+}
+
 TEST_F(Tokenize, WordsPunctuationAndBreaks) {
   Open("en", "");
   Init(0);
