@@ -110,8 +110,9 @@ class DecodedWord {
               ostrale::uint length) {
     decoder.reset();
     if (decoder.unicode_string_size(length) <= kLocal) {
-      text_ = ostrale::text(local_,
-                            decoder.convert_byte_string(bytes, length, local_, true));
+      ostrale::character* local = reinterpret_cast<ostrale::character*>(local_);
+      text_ = ostrale::text(local,
+                            decoder.convert_byte_string(bytes, length, local, true));
     } else {
       heap_.emplace(decoder, bytes, length, true);
       text_ = heap_->get_text();
@@ -121,7 +122,8 @@ class DecodedWord {
 
  private:
   static constexpr ostrale::uint kLocal = 2 * STEM_WORD_MAX;
-  ostrale::character local_[kLocal];
+  // Raw bytes: an array of characters would be zeroed for every word.
+  alignas(ostrale::character) uchar local_[kLocal * sizeof(ostrale::character)];
   std::optional<ostrale::conversion_to_unicode_string> heap_;
   ostrale::text text_;
 };
