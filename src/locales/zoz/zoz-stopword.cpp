@@ -137,6 +137,30 @@ struct AsciiUpperTable {
 };
 const AsciiUpperTable kAsciiUpper;
 
+// The upper case of each two-byte character (lead 0xC0-0xDF, continuation
+// 0x80-0xBF) whose upper case is two bytes as well, as the general copy
+// makes it (the decoder's code point, its upper case, that encoded), bytes
+// in memory order; 0 for the others, which go the general way.  Letters of
+// accented Latin, Greek and Cyrillic take no decoding then.
+struct TwoByteUpperTable {
+    uint16_t of[32 * 64];
+    TwoByteUpperTable() : of() {
+        for (unsigned lead = 0xC0; lead < 0xE0; ++lead) {
+            for (unsigned next = 0x80; next < 0xC0; ++next) {
+                const unsigned char bytes[5] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(next), 0,
+                                                0, 0};
+                unsigned cp = 0;
+                if (UTF8_GetNextChar(bytes, nullptr, cp) != 2) continue;
+                const unsigned mapped = cp < UNITAB_SIZE ? unitab[cp].upper : cp;
+                unsigned char upper[5];
+                if (mapped == 0 || UTF8_ToInternal(mapped, upper) != 2) continue;
+                std::memcpy(&of[(lead - 0xC0) * 64 + (next - 0x80)], upper, 2);
+            }
+        }
+    }
+};
+const TwoByteUpperTable kTwoByteUpper;
+
 // The short keys beside the entries (see _Hash).
 enum { SHORT_KEY_BYTES = 16, SHORT_SLOTS_FIRST = 64 };
 
@@ -290,6 +314,29 @@ inline int FindKey(const _Hash* table, const char* key, int length, uint32_t h) 
     }
 }
 
+// Upper-cases the length bytes of word (1 to 16) into key, zero-padded to
+// 16 bytes, when they are ASCII and two-byte characters whose upper cases
+// are one and two bytes (so of the same length); false for any other word.
+inline bool UpperShortWord(const unsigned char* word, int length, unsigned char* key) {
+    std::memset(key, 0, SHORT_KEY_BYTES);
+    for (int i = 0; i < length;) {
+        const unsigned b = word[i];
+        if (b < 0x80) {
+            const unsigned mapped = kAsciiUpper.of[b];
+            if (mapped == 0) return false;
+            key[i++] = static_cast<unsigned char>(mapped);
+            continue;
+        }
+        const unsigned next = word[i + 1];  // word[length] is readable
+        if (b < 0xC0 || b >= 0xE0 || (next & 0xC0) != 0x80 || i + 2 > length) return false;
+        const uint16_t upper = kTwoByteUpper.of[(b - 0xC0) * 64 + (next - 0x80)];
+        if (upper == 0) return false;
+        std::memcpy(key + i, &upper, 2);
+        i += 2;
+    }
+    return true;
+}
+
 // Whether any of the bytes in lanes is 0.
 inline bool HasZeroLane(uint64_t w, uint64_t lanes) { return ((w - (lanes >> 7)) & ~w & lanes) != 0; }
 
@@ -420,8 +467,9 @@ int UTF8_IsStopWord(int slot, const unsigned char* word) {
 
 int UTF8_IsStopWordOfLength(int slot, const unsigned char* word, int length) {
     // A short word of plain ASCII, most words of most texts, is upper-cased
-    // and looked up as two words; any other goes the general way.
-    if (kLittleEndian && kAsciiUpper.plain && word != nullptr && length >= 1 && length <= SHORT_KEY_BYTES) {
+    // and looked up as two words; one of ASCII and two-byte letters is
+    // upper-cased by table; any other goes the general way.
+    if (word != nullptr && length >= 1 && length <= SHORT_KEY_BYTES) {
         const int at = NormalizeSlot(slot);
         if (at >= STOPWORD_SLOTS) return 0;
         const _Hash* list = glb_UTF8_Stopword[at].load(std::memory_order_acquire);
@@ -429,12 +477,19 @@ int UTF8_IsStopWordOfLength(int slot, const unsigned char* word, int length) {
         const _Hash* common = glb_UTF8_Stopword[STOPWORD_COMMON_SLOT].load(std::memory_order_acquire);
         if (list->shortKeys != nullptr && (common == nullptr || common->shortKeys != nullptr)) {
             uint64_t lo, hi;
-            LoadShortWord(word, length, lo, hi);
-            const bool ascii = length <= 8 ? UpperAsciiLanes(lo, LanesOf(length))
-                                           : UpperAsciiLanes(lo, kHighBits) && UpperAsciiLanes(hi, LanesOf(length - 8));
-            if (ascii) {
-                return HasShortKey(list, lo, hi) || (common != nullptr && HasShortKey(common, lo, hi)) ? 1 : 0;
+            bool found = false;
+            if (kLittleEndian && kAsciiUpper.plain) {
+                LoadShortWord(word, length, lo, hi);
+                found = length <= 8 ? UpperAsciiLanes(lo, LanesOf(length))
+                                    : UpperAsciiLanes(lo, kHighBits) && UpperAsciiLanes(hi, LanesOf(length - 8));
             }
+            if (!found) {
+                unsigned char key[SHORT_KEY_BYTES];
+                found = UpperShortWord(word, length, key);
+                std::memcpy(&lo, key, sizeof lo);
+                std::memcpy(&hi, key + sizeof lo, sizeof hi);
+            }
+            if (found) return HasShortKey(list, lo, hi) || (common != nullptr && HasShortKey(common, lo, hi)) ? 1 : 0;
         }
     }
     return UTF8_IsStopWord(slot, word);

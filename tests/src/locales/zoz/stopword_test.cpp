@@ -176,6 +176,7 @@ TEST_F(Stopwords, ShortWordsGetTheAnswerOfTheEntries) {
     }
     const std::pair<std::string, int> keys[] = {
         {"@[`{~!", 0}, {"XYZ", 0}, {"X\x7FY", 0}, {"\xC3\x89T\xC3\x89", 0}, {std::string("Z\0", 2), 0},
+        {"\xD0\x98", 0}, {"S", 0}, {"\xCE\xA9\xCE\xA9", 0},
     };
     for (const auto& k : keys) ASSERT_EQ(strHashInsert(list, k.first.data(), static_cast<int>(k.first.size()), k.second), 0);
     ASSERT_EQ(strHashSearch(list, "NEG", 3), -1);
@@ -193,7 +194,11 @@ TEST_F(Stopwords, ShortWordsGetTheAnswerOfTheEntries) {
         words.push_back(lower);
     }
     for (const char* w : {"@[`{~!", "@[`{~!x", "@{`[~!", "x\x7Fy", "\xC3\xA9t\xC3\xA9", "neg", "raised", "z", "xyz", "xYz",
-                          "the", "The", "thE\x01", "ab\xC3\x89", "\x80", "\x01", "abc\x7F", "abcd\x80", "ABCDEFGHI\x01"}) {
+                          "the", "The", "thE\x01", "ab\xC3\x89", "\x80", "\x01", "abc\x7F", "abcd\x80", "ABCDEFGHI\x01",
+                          // two-byte letters, one whose upper case is ASCII, an overlong 'a', cut and
+                          // broken sequences, a character of three bytes
+                          "\xD0\xB8", "\xD0\x98", "\xD0\xB8\xD0\xB8", "\xCF\x89\xCE\xA9", "\xC5\xBF", "\xC1\x81",
+                          "ab\xC3", "\xC3z", "\xE2\x82\xAC", "\xC3\xA9t\xC3\xA9\xC3\xA9t\xC3\xA9\xC3\xA9t\xC3\xA9"}) {
         words.push_back(w);
     }
     for (const std::string& w : words) {
@@ -217,6 +222,34 @@ TEST_F(Stopwords, ShortWordsGetTheAnswerOfTheEntries) {
             EXPECT_EQ(UTF8_IsStopWordOfLength(5, U(w.c_str()), static_cast<int>(w.size())), ByTheEntries(5, w)) << w;
         }
     }
+}
+
+// Every character of two bytes (overlong forms included), upper-cased by
+// the table or the general way, finds what the general copy finds.
+TEST_F(Stopwords, EveryTwoByteCharacterIsUpperCasedAsTheGeneralCopyDoes) {
+    _Hash* list = strHashNew(1000);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> words;
+    for (unsigned lead = 0xC0; lead < 0xE0; ++lead) {
+        for (unsigned next = 0x80; next < 0xC0; ++next) {
+            const std::string word = std::string("q") + static_cast<char>(lead) + static_cast<char>(next);
+            words.push_back(word);
+            unsigned char upper[250];
+            int n = UTF8_UpperCopy(nullptr, upper, U(word.c_str()), sizeof upper);
+            ASSERT_EQ(strHashInsert(list, reinterpret_cast<char*>(upper), n, 0), 0) << word;
+        }
+    }
+    glb_UTF8_Stopword[5].store(list);
+    int stops = 0;
+    for (const std::string& w : words) {
+        const int expected = ByTheEntries(5, w);
+        stops += expected;
+        EXPECT_EQ(UTF8_IsStopWordOfLength(5, U(w.c_str()), static_cast<int>(w.size())), expected) << w;
+        const std::string other = w.substr(1) + "Q";  // the character first, no key of the list
+        EXPECT_EQ(UTF8_IsStopWordOfLength(5, U(other.c_str()), static_cast<int>(other.size())), ByTheEntries(5, other))
+            << other;
+    }
+    EXPECT_EQ(stops, static_cast<int>(words.size()));
 }
 
 TEST(StopwordHash, ShortKeysGrowWithTheTable) {
