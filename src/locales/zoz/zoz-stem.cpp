@@ -154,11 +154,19 @@ class EncodedStem {
   ostrale::uint length_;
 };
 
-// The bound of a stem's lower-case copy: its copy's size, at most the
-// longest token text and its NUL.
-unsigned lower_bound_of(size_t size) {
+// What a store did with a stem.
+enum class Kept { kNone, kPlain, kCompound };
+
+// The stem's lower-case copy into copy, as UTF8_LowerCopy makes it within
+// its copy's size (at most the longest token text and its NUL), and
+// whether the copy holds the compound mark, seen as it is written.
+Kept LowerCopyOfStem(uchar* copy, const uchar* bytes, size_t size) {
   const size_t most = TOKEN_TEXT_MAX + 1;
-  return static_cast<unsigned>(size < most ? size : most);
+  bool compound = false;
+  UTF8_CaseCopyBytes<&UnitabEntry::lower>(
+      copy, bytes, static_cast<unsigned>(size < most ? size : most),
+      [&compound](uchar b) { compound = compound || b == '#'; });
+  return compound ? Kept::kCompound : Kept::kPlain;
 }
 
 // GetAStem's store: each stem in a new[] copy of its size, the caller's to
@@ -167,12 +175,11 @@ class NewStems {
  public:
   explicit NewStems(uchar** stems) : stems_(stems) {}
   short count() const { return n_; }
-  const uchar* keep(const uchar* bytes, size_t size) {
+  Kept keep(const uchar* bytes, size_t size) {
     uchar* copy = new (std::nothrow) uchar[size];
-    if (!copy) return nullptr;
-    UTF8_LowerCopy(nullptr, copy, bytes, lower_bound_of(size));
+    if (!copy) return Kept::kNone;
     stems_[n_++] = copy;
-    return copy;
+    return LowerCopyOfStem(copy, bytes, size);
   }
   void drop() {
     free_stems(stems_, n_);
@@ -191,11 +198,10 @@ class NewStems {
 class FirstStem {
  public:
   short count() const { return n_; }
-  const uchar* keep(const uchar* bytes, size_t size) {
+  Kept keep(const uchar* bytes, size_t size) {
     uchar* copy = n_ == 0 ? first_ : other_;
-    UTF8_LowerCopy(nullptr, copy, bytes, lower_bound_of(size));
     ++n_;
-    return copy;
+    return LowerCopyOfStem(copy, bytes, size);
   }
   void drop() { n_ = 0; }
   const uchar* text() const { return first_; }
@@ -207,8 +213,8 @@ class FirstStem {
 };
 
 // GetAStem over a store: store.keep(bytes, size) takes each stem's encoded
-// bytes and the size of its copy (its length and 5) and gives back the
-// stem's lower-case copy, or null when it kept none.
+// bytes and the size of its copy (its length and 5), makes the stem's
+// lower-case copy and says whether it kept one and what it holds.
 template <class Store>
 short CollectStems(_LocaleDriverState* state, const uchar* word,
                    uchar skip_compounds, Store& store) {
@@ -234,10 +240,10 @@ short CollectStems(_LocaleDriverState* state, const uchar* word,
       EncodedStem bytes(*state->encoder, *it);
       bool compound = memchr(bytes.bytes(), '#', bytes.length()) != nullptr;
       if (skip_compounds && compound) continue;
-      const uchar* copy =
+      const Kept kept =
           store.keep(bytes.bytes(), static_cast<size_t>(bytes.length()) + 5);
-      if (copy && (state->tokenizeMode == 2 ||
-                   strchr(reinterpret_cast<const char*>(copy), '#')))
+      if (kept != Kept::kNone &&
+          (state->tokenizeMode == 2 || kept == Kept::kCompound))
         break;
       if (!state->multiStems || store.count() >= STEMS_MAX) break;
     }

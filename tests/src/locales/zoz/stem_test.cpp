@@ -51,7 +51,8 @@ class StemData {
                stemmer_lexicon({{"runs", "run"}, {"runs", "ran"}, {"a", "one"},
                                 {kLong64, "long"}, {kLong65, "longer"},
                                 {"going", "go"}, {"overruns", "over\\#run"},
-                                {"shouts", "SHOUT"}, {"huge", kHugeStem}}));
+                                {"shouts", "SHOUT"}, {"huge", kHugeStem},
+                                {"upsets", "up\\#set"}, {"upsets", "upsetx"}}));
   }
   std::string dir() const { return tmp_.dir().substr(0, tmp_.dir().size() - 1); }
   const ZozTempDir& files() const { return tmp_; }
@@ -208,6 +209,15 @@ TEST_F(Stems, TokenizedWordsCarryTheirStems) {
     EXPECT_EQ(c.stems, StemRecords(l, "runs going overruns", c.mode))
         << c.options << " mode " << c.mode;
   }
+}
+
+// A compound stem is the last one a word gets: "up#set" sorts before
+// "upsetx", which is then left out.
+TEST_F(Stems, NoStemFollowsACompound) {
+  _Locale* l = Open("en", "");
+  EXPECT_EQ((std::vector<std::string>{"up\xC2\x80" "en", "set\xC2\x80" "en"}),
+            StemRecords(l, "upsets"));
+  EXPECT_EQ("up#set", StemCopy(l, "upsets").first);
 }
 
 // A stem longer than a token text is cut to one in its record.
