@@ -139,14 +139,17 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     character* initial = static_cast<character*>(arena.allocate(n * sizeof(character)));
     character* upper = static_cast<character*>(arena.allocate(n * sizeof(character)));
     const character* w = word.characters();
-    bool small_after_first = false;
+    // Without branches: a word's letters would make them hard to predict.
+    uint small_seen = 0;
     for (uint i = 0; i < n; ++i) {
-        const character l = is_upper(w[i]) ? character(w[i].code() + 32) : w[i];
-        const bool small = is_lower(l);
-        lower[i] = initial[i] = l;
-        upper[i] = small ? character(l.code() - 32) : l;
-        small_after_first = small_after_first || (small && i > 0);
+        const uint c = w[i].code();
+        const uint l = c + (static_cast<uint>(c - 'A' < 26) << 5);
+        const uint small = l - 'a' < 26;
+        lower[i] = initial[i] = character(l);
+        upper[i] = character(l - (small << 5));
+        small_seen |= small & static_cast<uint>(i > 0);
     }
+    const bool small_after_first = small_seen != 0;
     out.push_distinct(text(lower, n));
     if (is_lower(lower[0])) {
         initial[0] = upper[0];
