@@ -21,109 +21,154 @@ typedef fsm_walker walker;
 
 // --- forward transducer walk ------------------------------------------------------------
 
+// The walk's positions in the input and the output and the node it stands at
+// are locals rather than the walker's fields, so that they stay in registers
+// across its steps; the walker reads the block and keeps the choice points.
 sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar* output, uint output_size,
                                                       const index_start_state_block& block, stack_record* stack,
                                                       uint stack_length, suballocator& arena,
                                                       sequence<text>::iterator where, bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
-    return w.run(
-        block.fsm_address(),
-        [&](walker::walk_step& k, uint& n) {
-            switch (k) {
-            case walker::arcs: {
-                uchar b = w.known(n), cl = b & 0xFC;
-                if (cl < w.threshold) {
-                    if (b & 2) w.push(input_epsilon_pc, n);
-                    if (cl == w.instr) {
-                        n = w.resolve(n + 1);
-                        k = n == none ? walker::back : walker::operand;
-                    } else {
-                        k = walker::lower;
-                    }
-                    break;
-                }
-                uchar c = input[w.in];
-                uint m = c == 0 ? none : w.scan(n, c);
-                if (m == none) {
-                    k = walker::back;
-                    break;
-                }
-                w.write(c);
-                ++w.in;
-                if ((w.known(m) & 1) && w.input_consumed()) {
-                    w.emit();
-                    if (w.done) break;
-                }
-                uint q = w.resolve(m + 1);
-                if (q == none) {
-                    k = walker::back;
-                } else if ((w.known(q) & 0xFC) == w.nid) {
-                    if (w.known(q) & 2) {
-                        // The identity reading goes on first; the pairs wait.
-                        w.push(output_pc, q, w.out - 1);
-                        n = w.next_sibling(q);
-                        k = n == none ? walker::back : walker::arcs;
-                    } else {
-                        --w.out;
-                        n = q;
-                        k = walker::lower;
-                    }
+    const uchar threshold = w.threshold, instr = w.instr, nid = w.nid, tablelabel = w.tablelabel;
+    fsm_output_byte* const written = w.output;
+    uint in = 0, out = 0;
+    auto write = [&](uchar b) {
+        if (out >= output_size) throw buffer_overflow("buffer overflow");
+        written[out++] = fsm_output_byte(b);
+    };
+    walker::walk_step k = walker::enter;
+    uint n = w.resolve(block.fsm_address());
+    if (n == none) return where;
+    while (true) {
+        w.step();
+        switch (k) {
+        case walker::enter:
+            if ((w.known(n) & 1) && input[in] == 0) {
+                w.emit_at(out);
+                if (w.done) return w.result();
+            }
+            n = w.resolve(n + 1);
+            k = n == none ? walker::back : walker::arcs;
+            break;
+        case walker::operand:
+            w.in = in;
+            w.out = out;
+            if (w.operand_holds(n)) {
+                k = walker::enter;
+            } else {
+                n = w.following(n);
+                k = n == none ? walker::back : walker::operand;
+            }
+            break;
+        case walker::arcs: {
+            uchar b = w.known(n), cl = b & 0xFC;
+            if (cl < threshold) {
+                if (b & 2) w.push_at(input_epsilon_pc, n, in, out);
+                if (cl == instr) {
+                    n = w.resolve(n + 1);
+                    k = n == none ? walker::back : walker::operand;
                 } else {
+                    k = walker::lower;
+                }
+                break;
+            }
+            uchar c = input[in];
+            uint m = c == 0 ? none : w.scan(n, c);
+            if (m == none) {
+                k = walker::back;
+                break;
+            }
+            write(c);
+            ++in;
+            if ((w.known(m) & 1) && input[in] == 0) {
+                w.emit_at(out);
+                if (w.done) return w.result();
+            }
+            uint q = w.resolve(m + 1);
+            if (q == none) {
+                k = walker::back;
+            } else if ((w.known(q) & 0xFC) == nid) {
+                if (w.known(q) & 2) {
+                    // The identity reading goes on first; the pairs wait.
+                    w.push_at(output_pc, q, in, out - 1);
+                    n = w.next_sibling(q);
+                    k = n == none ? walker::back : walker::arcs;
+                } else {
+                    --out;
                     n = q;
+                    k = walker::lower;
                 }
-                break;
+            } else {
+                n = q;
             }
-            case walker::lower:
+            break;
+        }
+        case walker::lower:
+            n = w.child(n);
+            k = n == none ? walker::back : walker::lower_case;
+            break;
+        case walker::lower_case: {
+            uchar b = w.label(n), cl = b & 0xFC;
+            if (cl < threshold) {
+                if (b & 2) w.push_at(output_epsilon_pc, n, in, out);
+                k = walker::enter;
+            } else if (cl == tablelabel) {
+                w.start_table(n);
                 n = w.child(n);
-                k = n == none ? walker::back : walker::lower_case;
-                break;
-            case walker::lower_case: {
-                uchar cl = w.cls(n);
-                if (cl < w.threshold) {
-                    if (w.sibling(n)) w.push(output_epsilon_pc, n);
-                    k = walker::enter;
-                } else if (cl == w.tablelabel) {
-                    w.start_table(n);
-                    n = w.child(n);
-                    k = n == none ? walker::back : walker::gentable;
-                } else {
-                    if (w.sibling(n)) w.push(output_match_pc, n);
-                    w.write(cl);
-                    k = walker::enter;
-                }
-                break;
+                k = n == none ? walker::back : walker::gentable;
+            } else {
+                if (b & 2) w.push_at(output_match_pc, n, in, out);
+                write(cl);
+                k = walker::enter;
             }
-            case walker::gentable:
-                n = w.produce_entry(n);
-                if (n == none) {
-                    k = walker::back;
-                } else {
-                    w.write(w.cls(n));
-                    k = walker::enter;
-                }
-                break;
-            default:
-                break;
+            break;
+        }
+        case walker::gentable:
+            w.in = in;
+            w.out = out;
+            n = w.produce_entry(n);
+            if (n == none) {
+                k = walker::back;
+            } else {
+                write(w.cls(n));
+                k = walker::enter;
             }
-        },
-        [&](const stack_record& r, walker::walk_step& k, uint& n) {
+            break;
+        default: {  // back
+            stack_record r;
+            if (!w.pop(r)) return w.result();
+            in = r.input;
+            out = r.output;
             switch (r.pc) {
+            case operand_pc:
+                n = w.next_sibling(r.position);
+                k = n == none ? walker::back : walker::operand;
+                break;
+            case gentable_excepted_pc:
+            case gentable_unexcepted_pc:
+                n = w.resume_table(r);
+                k = walker::gentable;
+                break;
             case input_epsilon_pc:
-                n = w.next_sibling(n);
+                n = w.next_sibling(r.position);
                 k = n == none ? walker::back : walker::arcs;
                 break;
             case output_epsilon_pc:
             case output_match_pc:
-                n = w.next_sibling(n);
+                n = w.next_sibling(r.position);
                 k = n == none ? walker::back : walker::lower_case;
                 break;
             case output_pc:
+                n = r.position;
                 k = walker::lower;
                 break;
             default:
                 invalid_pc();
             }
-        });
+            break;
+        }
+        }
+    }
 }
 
 // --- inverse transducer walk ---------------------------------------------------------------

@@ -50,28 +50,22 @@ const uint fsm_buffer_limit = 1u << 24;
 // The state of one walk and the node-level reading of the FSM block,
 // every read checked against the block. The grouper walk reads the
 // machine through it too.
-class fsm_walker {
+// A byte of a walk's output. Written through a type of its own, not uchar:
+// a uchar store may alias anything, and would make the compiler reload the
+// walker's state after every byte the walk writes.
+enum class fsm_output_byte : uchar {};
+
+class fsm_walker : public fsm_walk_layout {
 public:
     fsm_walker(const fsmindex& index, const uchar* input, uchar* output, uint output_size,
                const index_start_state_block& block, stack_record* stack, uint stack_length, suballocator& arena,
                sequence<text>::iterator where, bool first_only)
-        : ix(index),
-          fsm(index.fsm_block()),
-          fsm_length(index.fsm_length()),
-          t1(index.header_byte(fsm_header::table_one_base)),
-          t2(index.header_byte(fsm_header::table_two_base)),
-          ta(index.header_byte(fsm_header::address_base)),
-          tl(index.header_byte(fsm_header::label_base)),
-          width(index.address_width()),
-          long_form(index.long_form()),
-          walk_flags(index.header_byte(fsm_header::walk_flags)),
+        : fsm_walk_layout(index.walk_layout()),
+          ix(index),
           threshold(block.diacritic_threshold()),
           instr(block.instr_class()),
-          nid(index.nid_class()),
-          tablelabel(index.tablelabel_class()),
-          sizes(index.fsm_byte_sizes()),
           input(input),
-          output(output),
+          output(reinterpret_cast<fsm_output_byte*>(output)),
           output_size(output_size),
           stack(stack),
           stack_length(stack_length),
@@ -89,20 +83,14 @@ public:
           exception_label(fsmindex::absent),
           steps_left(0),
           step_limit(fsm_walk_step_limit + 8ull * (input ? std::strlen(reinterpret_cast<const char*>(input)) : 0)),
-          skipped(0),
-          skip_limit(uint64_t(fsm_walk_step_limit) + uint64_t(fsm_skip_bytes_per_block_byte) * index.fsm_length()) {
+          skipped(0) {
         steps_left = step_limit;
     }
 
     const fsmindex& ix;
-    const uchar* fsm;
-    const uint fsm_length;
-    const uchar t1, t2, ta, tl, width;
-    const bool long_form;
-    const uchar walk_flags, threshold, instr, nid, tablelabel;
-    const uchar* const sizes;  // the index's table of byte kinds
+    const uchar threshold, instr;
     const uchar* input;
-    uchar* output;
+    fsm_output_byte* const output;
     const uint output_size;
     stack_record* stack;
     const uint stack_length;
@@ -118,7 +106,6 @@ public:
     uint64_t steps_left;        // counted down: one compare per step
     const uint64_t step_limit;  // a long word may rightly take more steps
     uint64_t skipped;
-    const uint64_t skip_limit;
 
     [[noreturn]] void cyclic() const {
         ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
@@ -287,18 +274,22 @@ public:
         return table != fsm_no_node ? table_lookup(table, c) : fsm_no_node;
     }
 
-    void push(program_counter_type pc, uint node, uint output_position) {
+    // A choice point at node, to resume with the input and output at the
+    // positions given.
+    __attribute__((always_inline)) void push_at(program_counter_type pc, uint node, uint input_position,
+                                                uint output_position) {
         if (top <= 1) throw stack_overflow("stack overflow");
         stack_record& r = stack[--top];
         r.node = at(node);
         r.exception_byte = exception_label;
         r.flags = flags;
         r.pc = pc;
-        r.input = in;
+        r.input = input_position;
         r.output = output_position;
         r.position = node;
         r.exception_position = exception;
     }
+    void push(program_counter_type pc, uint node, uint output_position) { push_at(pc, node, in, output_position); }
     void push(program_counter_type pc, uint node) { push(pc, node, out); }
 
     bool pop(stack_record& r) {
@@ -314,7 +305,7 @@ public:
 
     void write(uchar b) {
         if (out >= output_size) throw buffer_overflow("buffer overflow");
-        output[out++] = b;
+        output[out++] = fsm_output_byte(b);
     }
 
     bool input_consumed() const { return input[in] == 0; }
@@ -329,11 +320,13 @@ public:
         if (first_only) done = true;
     }
 
-    void emit() {
-        if (out >= output_size) throw buffer_overflow("buffer overflow");
-        output[out] = 0;
-        insert(ix.codes_to_string(output, out, arena));
+    // The output up to position n as a result.
+    void emit_at(uint n) {
+        if (n >= output_size) throw buffer_overflow("buffer overflow");
+        output[n] = fsm_output_byte(0);
+        insert(ix.codes_to_string(reinterpret_cast<const uchar*>(output), n, arena));
     }
+    void emit() { emit_at(out); }
 
     sequence<text>::iterator result() const { return found ? first : where; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file-failure.h"
+#include "fsmalg.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-message.h"
 
@@ -228,6 +229,7 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
       s_pointer_count{0, 0},
       s_address_width(3),
       s_byte_sizes{},
+      s_layout{},
       s_latin_codes{} {
     std::memset(s_header, 0, sizeof s_header);
     try {
@@ -571,6 +573,19 @@ void fsmindex::check_coding_tables() {
             size = static_cast<uchar>(s_address_width);
         s_byte_sizes[b] = size;
     }
+    s_layout.fsm = s_fsm;
+    s_layout.fsm_length = s_fsm_length;
+    s_layout.t1 = static_cast<uchar>(t1);
+    s_layout.t2 = static_cast<uchar>(t2);
+    s_layout.ta = static_cast<uchar>(ta);
+    s_layout.tl = static_cast<uchar>(tl);
+    s_layout.width = address_width();
+    s_layout.long_form = long_form();
+    s_layout.walk_flags = header_byte(fsm_header::walk_flags);
+    s_layout.nid = nid_class();
+    s_layout.tablelabel = tablelabel_class();
+    s_layout.sizes = s_byte_sizes;
+    s_layout.skip_limit = uint64_t(fsm_walk_step_limit) + uint64_t(fsm_skip_bytes_per_block_byte) * s_fsm_length;
 }
 
 uint fsmindex::dict_entry_count() const { return s_dict_count; }

@@ -83,6 +83,19 @@ const uint flags = 34;       // u16: initial value of the flag registers
 const uint size = 36;
 }  // namespace fsm_start_block
 
+// What every walk of the FSM block reads from the header, taken once at
+// loading so that a lookup starts without gathering it again.
+struct fsm_walk_layout {
+    const uchar* fsm;
+    uint fsm_length;
+    uchar t1, t2, ta, tl;  // the bases of references, inline addresses and labels
+    uchar width;           // bytes of a pointer-table entry and of an inline address
+    bool long_form;
+    uchar walk_flags, nid, tablelabel;
+    const uchar* sizes;   // the index's table of byte kinds
+    uint64_t skip_limit;  // bytes that sibling skips may pass over in one walk
+};
+
 class group_type_table;
 class loc_to_type_list_map;
 class grouper_workspace;
@@ -301,6 +314,7 @@ public:
     // size of an empty list or a reference.
     static constexpr uchar fsm_byte_label = 0, fsm_byte_invalid = 0xFF;
     const uchar* fsm_byte_sizes() const { return s_byte_sizes; }
+    const fsm_walk_layout& walk_layout() const { return s_layout; }
 
     // A resource_mangled failure naming this index.
     [[noreturn]] void corrupt(const char* what) const;
@@ -363,6 +377,7 @@ private:
     uint s_pointer_count[2];
     uint s_address_width;
     uchar s_byte_sizes[256];
+    fsm_walk_layout s_layout;
     // The symbol codes of the characters 0 to 255 (0: not in the alphabet),
     // taken from the first charset block once, for the coding of every word.
     ushort s_latin_codes[256];
