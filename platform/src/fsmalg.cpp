@@ -27,11 +27,12 @@ typedef fsm_walker walker;
 sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar* output, uint output_size,
                                                       const index_start_state_block& block, stack_record* stack,
                                                       uint stack_length, suballocator& arena,
-                                                      sequence<text>::iterator where, bool first_only) const {
+                                                      const sequence<text>::iterator& where, bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
     const uchar threshold = w.threshold, instr = w.instr, nid = w.nid, tablelabel = w.tablelabel;
     fsm_output_byte* const written = w.output;
     uint in = 0, out = 0;
+    uint64_t steps = w.steps_left;
     auto write = [&](uchar b) {
         if (out >= output_size) throw buffer_overflow("buffer overflow");
         written[out++] = fsm_output_byte(b);
@@ -40,7 +41,7 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
     uint n = w.resolve(block.fsm_address());
     if (n == none) return where;
     while (true) {
-        w.step();
+        w.step(steps);
         switch (k) {
         case walker::enter:
             if ((w.known(n) & 1) && input[in] == 0) {
@@ -73,7 +74,7 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
                 break;
             }
             uchar c = input[in];
-            uint m = c == 0 ? none : w.scan(n, c);
+            uint m = c == 0 ? none : w.scan(n, c, steps);
             if (m == none) {
                 k = walker::back;
                 break;
@@ -176,7 +177,7 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
 sequence<text>::iterator fsmindex::fst_lookup_inverse(const uchar* input, uchar* output, uint output_size,
                                                       const index_start_state_block& block, stack_record* stack,
                                                       uint stack_length, suballocator& arena,
-                                                      sequence<text>::iterator where, bool first_only) const {
+                                                      const sequence<text>::iterator& where, bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
     return w.run(
         block.fsm_address(),
@@ -309,7 +310,7 @@ void list_tags(walker& w, uint q) {
 
 sequence<text>::iterator fsmindex::fsm_lookup(const uchar* input, const index_start_state_block& block,
                                               stack_record* stack, uint stack_length, suballocator& arena,
-                                              sequence<text>::iterator where) const {
+                                              const sequence<text>::iterator& where) const {
     walker w(*this, input, nullptr, 0, block, stack, stack_length, arena, where, false);
     enum { match, operand, back } k = match;
     uint start = w.resolve(block.fsm_address());

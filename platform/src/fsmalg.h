@@ -59,7 +59,7 @@ class fsm_walker : public fsm_walk_layout {
 public:
     fsm_walker(const fsmindex& index, const uchar* input, uchar* output, uint output_size,
                const index_start_state_block& block, stack_record* stack, uint stack_length, suballocator& arena,
-               sequence<text>::iterator where, bool first_only)
+               const sequence<text>::iterator& where, bool first_only)
         : fsm_walk_layout(index.walk_layout()),
           ix(index),
           threshold(block.diacritic_threshold()),
@@ -111,8 +111,10 @@ public:
         ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
     }
 
-    void step() {
-        if (steps_left-- == 0) cyclic();
+    void step() { step(steps_left); }
+    // A step counted against a budget the walk keeps in a local.
+    void step(uint64_t& budget) const {
+        if (budget-- == 0) cyclic();
     }
 
     // A fresh budget, for a walk that makes several passes.
@@ -212,6 +214,10 @@ public:
     // A table entry: its label and the inline address of its child list.
     uint table_entry(uint e) const {
         label(e);
+        return entry_address_checked(e);
+    }
+    // The same for an entry whose label has been read.
+    uint entry_address_checked(uint e) const {
         uchar lead = at(e + 1);
         if (lead < ta || lead >= tl) ix.corrupt("A table entry of the finite-state machine holds no inline address");
         return e;
@@ -232,7 +238,7 @@ public:
         if (entry == fsm_no_node) return fsm_no_node;
         uchar f = known(entry) & 0xFC;
         if (c < f) return fsm_no_node;
-        if (c == f) return table_entry(entry);
+        if (c == f) return entry_address_checked(entry);
         uint d = uint(c - f), k = d >> 2;
         if ((walk_flags & 0x40) && d > at(entry - 1)) return fsm_no_node;
         // Without a range byte the lookup is kept inside the table by its
@@ -253,15 +259,17 @@ public:
         }
         uchar b = at(e);
         if (!is_label(b) || (b & 0xFC) != c) return fsm_no_node;
-        return table_entry(e);
+        return entry_address_checked(e);
     }
 
     // The sibling of n (or table entry) matching the input symbol c.
-    uint scan(uint n, uchar c) {
+    uint scan(uint n, uchar c) { return scan(n, c, steps_left); }
+    // n and the siblings that follow it are nodes resolve has checked.
+    __attribute__((always_inline)) uint scan(uint n, uchar c, uint64_t& budget) {
         uint table = fsm_no_node;
         for (uint p = n; p != fsm_no_node;) {
-            step();
-            uchar b = label(p), cl = b & 0xFC;
+            step(budget);
+            uchar b = known(p), cl = b & 0xFC;
             if (cl == c && cl != tablelabel) return p;
             if (cl == tablelabel) {
                 table = p;

@@ -230,7 +230,9 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
       s_address_width(3),
       s_byte_sizes{},
       s_layout{},
-      s_latin_codes{} {
+
+      s_latin_codes{},
+      s_plain_characters{} {
     std::memset(s_header, 0, sizeof s_header);
     try {
         read_index(stream);
@@ -573,6 +575,12 @@ void fsmindex::check_coding_tables() {
             size = static_cast<uchar>(s_address_width);
         s_byte_sizes[b] = size;
     }
+    const uchar fill = filler();
+    for (uint x = 0; x < 256; ++x) {
+        uint entry = (x - tl) >> 2;
+        bool plain = x != 0 && x >= tl && x != fill && x != s_eos && x != s_tagsep && entry < s_dict_count;
+        s_plain_characters[x] = plain ? load16(s_dict + 2 * entry) : no_plain_character;
+    }
     s_layout.fsm = s_fsm;
     s_layout.fsm_length = s_fsm_length;
     s_layout.t1 = static_cast<uchar>(t1);
@@ -651,7 +659,24 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
     const uint base =
         long_form() ? s_header[fsm_header::location_base_long] : s_header[fsm_header::location_base_short];
     const uint length = word.length();
-    for (uint i = 0; i < length; ++i) {
+    uint i = 0;
+    // Most words are characters below 256 before any tag: one table read
+    // each, until a character that needs the general coding below.
+    if (charset_count > 0 && class_first()) {
+        const uint open = s_tag_open.code();
+        const uchar fill = filler();
+        for (; i < length; ++i) {
+            const uint c = w[i].code();
+            if (c > 0xFF || c == open) break;
+            const uint code = s_latin_codes[c];
+            if (code == 0) return 0;
+            const uint fillers = code & 0x3FF;
+            if (!(p + fillers + 3 < size)) break;
+            output[p++] = class_of(code);
+            for (uint k = 0; k < fillers; ++k) output[p++] = fill;
+        }
+    }
+    for (; i < length; ++i) {
         uint c = w[i].code(), code;
         if (c != s_tag_open.code()) {
             if (in_tags) {
@@ -752,7 +777,15 @@ text fsmindex::characters_to_string(const uchar* codes, uint n, suballocator& ar
     const uchar fill = filler(), tl = label_base();
     const uint row = header_byte(fsm_header::dictionary_count);
     uint length = 0;
-    for (uint i = 0; i < n;) {
+    uint i = 0;
+    // Class bytes standing alone, one table read each; anything else (a
+    // filler after the byte, a special symbol) takes the loop below.
+    for (; i < n; ++i) {
+        const uint c = s_plain_characters[codes[i]];
+        if (c == no_plain_character || (i + 1 < n && codes[i + 1] == fill)) break;
+        out[length++] = character(c);
+    }
+    while (i < n) {
         uchar x = codes[i++];
         uint k = 0;
         while (i < n && codes[i] == fill) ++k, ++i;

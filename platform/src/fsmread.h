@@ -235,15 +235,15 @@ public:
     // --- the walks (fsmalg) -------------------------------------------------------
     sequence<text>::iterator fsm_lookup(const uchar* input, const index_start_state_block& block, stack_record* stack,
                                         uint stack_length, suballocator& arena,
-                                        sequence<text>::iterator where) const;
+                                        const sequence<text>::iterator& where) const;
     sequence<text>::iterator fst_lookup_forward(const uchar* input, uchar* output, uint output_size,
                                                 const index_start_state_block& block, stack_record* stack,
                                                 uint stack_length, suballocator& arena,
-                                                sequence<text>::iterator where, bool first_only) const;
+                                                const sequence<text>::iterator& where, bool first_only) const;
     sequence<text>::iterator fst_lookup_inverse(const uchar* input, uchar* output, uint output_size,
                                                 const index_start_state_block& block, stack_record* stack,
                                                 uint stack_length, suballocator& arena,
-                                                sequence<text>::iterator where, bool first_only) const;
+                                                const sequence<text>::iterator& where, bool first_only) const;
     // The grouper walk over a tag string (tag_string_to_codes, length
     // counting its final 0): every group of the machine, inserted before
     // where in the order found. The stack is not used; a workspace kept by
@@ -381,6 +381,12 @@ private:
     // The symbol codes of the characters 0 to 255 (0: not in the alphabet),
     // taken from the first charset block once, for the coding of every word.
     ushort s_latin_codes[256];
+    // The character each byte stands for when it is a symbol's class byte
+    // without fillers, or no_plain_character for a byte that is not one
+    // (a special symbol, the filler, a byte below the labels), so that the
+    // decoder of results reads most characters with one table read.
+    static constexpr uint no_plain_character = 0xFFFFFFFFu;
+    uint s_plain_characters[256];
     void check_coding_tables();
 };
 
