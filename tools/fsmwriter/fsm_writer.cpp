@@ -33,7 +33,11 @@ const char32_t last_character = 0xFEFF;
 const unsigned max_index = 1023;           // the low 10 bits of a symbol code
 const unsigned table_block_limit = 65535;  // locations are 16 bits
 const unsigned table_base = 0;             // location of the table block's first byte
-const unsigned skip_limit = 12;            // bytes of a subtree written in place before a sibling
+// Bytes of a subtree written in place before a sibling: a lone leaf. A
+// larger one is referenced, so that a walk passes over it with one
+// reference instead of reading it byte by byte (a few per cent larger a
+// file, a few per cent faster a lookup).
+const unsigned skip_limit = 2;
 const unsigned table_min = 5;              // arcs of a state written as a direct-indexed table
 const unsigned start_block_size = 36;
 
