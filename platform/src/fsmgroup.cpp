@@ -5,6 +5,7 @@
 // group becomes a group. Reads go through the walker, so a corrupt or
 // cyclic machine ends in a resource failure: every pass from one start tag
 // has the walker's step budget.
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,11 @@ uint group_type_table::add_group(const text& name) {
     return s_names.size() - 1;
 }
 
+loc_to_type_list_map::loc_to_type_list_map() : s_map(53) {
+    static std::atomic<uint64_t> made(0);
+    s_serial = ++made;
+}
+
 const loc_to_type_list_map::list* loc_to_type_list_map::find(uint location) const {
     hash_map<uint, list>::const_iterator i = s_map.find(location);
     return i == s_map.end() ? nullptr : &i->second;
@@ -44,6 +50,39 @@ void loc_to_type_list_map::add_group(uint type, uint location, uint node, uchar 
     for (uint i = 0; i < l.size(); ++i)
         if (l[i].type == type) return;
     l.push_back(group_context{type, node, label, context_free});
+}
+
+void grouper_workspace::clear() {
+    s_rows.clear();
+    s_states.clear();
+    s_entries.clear();
+    // The numbers below the first state's are no states' (their rows are
+    // never read).
+    s_rows.resize(size_t(first_state / 2) * 256, unknown);
+    s_states.resize(first_state / 2, state{0, nullptr});
+}
+
+uint grouper_workspace::start(const void* machine, const loc_to_type_list_map& locations, uint arcs, bool type_end) {
+    if (machine != s_machine || locations.serial() != s_locations || arcs != s_arcs || s_states.size() >= max_states ||
+        s_states.empty()) {
+        s_machine = machine;
+        s_locations = locations.serial();
+        s_arcs = arcs;
+        clear();
+        s_arcs_entry = entry_of(arcs, type_end);
+    }
+    return s_arcs_entry;
+}
+
+uint grouper_workspace::entry_of(uint node, bool type_end) {
+    std::unordered_map<uint, uint>::const_iterator known = s_entries.find(node);
+    if (known != s_entries.end()) return known->second;
+    if (s_states.size() >= max_states) return unknown;
+    const uint entry = static_cast<uint>(s_states.size()) * 2 + (type_end ? 1 : 0);
+    s_entries.emplace(node, entry);
+    s_states.push_back(state{node, nullptr});
+    s_rows.resize(s_rows.size() + 256, unknown);
+    return entry;
 }
 
 // --- tag string helpers ------------------------------------------------------------------
@@ -119,15 +158,13 @@ public:
         uint arcs = w.child(head);
         if (arcs == none) return where;
         bool arcs_end = w.cls(arcs) == ix.type_class();
-        if (ws.arcs_at != arcs) {
-            for (grouper_workspace::step& st : ws.arcs_steps) st.kind = grouper_workspace::unknown;
-            ws.arcs_at = arcs;
-        }
+        const uint arcs_entry = ws.start(&ix, locations, arcs, arcs_end);
+        if (ws.state_ends.size() < length) ws.state_ends.resize(length);
         if (ws.ends.size() < length) ws.ends.resize(length);
         uint tags_before = 0;
         for (uint s = 1; s < length && codes[s] != 0;) {
             w.reset_budget();
-            pass(arcs, arcs_end, s, tags_before);
+            pass(arcs_entry, s, tags_before);
             ++s;
             while (s < length && codes[s] == fill) ++s;
             ++tags_before;
@@ -142,35 +179,53 @@ private:
     }
     bool negative(uchar c) const { return c == ix.left_not_class() || c == ix.right_not_class(); }
 
-    // Matching from start tag s; then the pattern ends, longest first.
-    void pass(uint arcs, bool arcs_end, uint s, uint tags_before) {
-        pattern_end_loc* ends = ws.ends.data();
-        uint count = 0, n = arcs, p = s;
-        bool pattern_end = arcs_end;
+    // Matching from start tag s, one row read per byte; then the pattern
+    // ends, longest first.
+    void pass(uint entry, uint s, uint tags_before) {
+        grouper_workspace::state_end* ends = ws.state_ends.data();
+        const ushort* rows = ws.rows();
+        uint count = 0, slow = 0, p = s;
         while (true) {
-            w.step();
-            if (n == none) return;  // a dead end drops the pass
-            if (pattern_end && codes[p] != fill) ends[count++] = pattern_end_loc{n, p};
-            uchar c = codes[p];
-            if (at_end(c)) break;
-            const grouper_workspace::step& next = n == arcs ? first_step(n, c) : step(n, c);
-            if (next.kind == grouper_workspace::no_match) break;
-            ++p;
-            n = next.to;
-            pattern_end = next.to_type;
-        }
-        for (uint i = count; i-- > 0;) {
-            const pattern_end_loc end = ends[i];
-            const loc_to_type_list_map::list& contexts = type_list(end.location);
-            for (uint j = 0; j < contexts.size(); ++j) {
-                const group_context& g = contexts[j];
-                group_limits& bars = types.bars(g.type);
-                if (s < bars.created || end.position <= bars.attempted) continue;
-                bars.attempted = end.position;
-                if (!g.context_free && !contexts_hold(g.node, s, end.position)) continue;
-                bars.created = end.position;
-                make_group(g.type, s, end.position, tags_before);
+            // A pattern end is kept unless it falls inside a symbol; the
+            // write is made either way, only the count says.
+            ends[count] = grouper_workspace::state_end{entry, p};
+            count += entry & uint(codes[p] != fill);
+            const uchar c = codes[p];
+            uint next = rows[size_t(entry >> 1) * 256 + c];
+            if (next == grouper_workspace::unknown) {
+                next = learn(entry, c);
+                rows = ws.rows();
+                if (next == grouper_workspace::unknown) {
+                    // The table is full: the pass goes on without it.
+                    charge(p - s);
+                    if (!slow_pass(ws.node(entry), p, c, slow)) return;
+                    break;
+                }
             }
+            if (next < grouper_workspace::first_state) {
+                charge(p - s + 1);  // every byte read is a step of the walk
+                if (next == grouper_workspace::drop) return;  // a dead end drops the pass
+                break;
+            }
+            entry = next;
+            ++p;
+        }
+        // The ends beyond the table's are the longer.
+        for (uint i = slow; i-- > 0;) consider(type_list(ws.ends[i].location), s, ws.ends[i].position, tags_before);
+        for (uint i = count; i-- > 0;) consider(types_of(ends[i].entry), s, ends[i].position, tags_before);
+    }
+
+    // The group types of a pattern end from s to e: each that is not
+    // barred and whose contexts hold makes a group.
+    void consider(const loc_to_type_list_map::list& contexts, uint s, uint e, uint tags_before) {
+        for (uint j = 0; j < contexts.size(); ++j) {
+            const group_context& g = contexts[j];
+            group_limits& bars = types.bars(g.type);
+            if (s < bars.created || e <= bars.attempted) continue;
+            bars.attempted = e;
+            if (!g.context_free && !contexts_hold(g.node, s, e)) continue;
+            bars.created = e;
+            make_group(g.type, s, e, tags_before);
         }
     }
 
@@ -189,30 +244,49 @@ private:
         }
     }
 
-    // The step from the child list at n on byte c: remembered, or scanned
-    // and remembered.
-    const grouper_workspace::step& step(uint n, uchar c) {
-        grouper_workspace::step& slot = ws.slot(n, c);
-        if (slot.kind != grouper_workspace::unknown && slot.from == n && slot.byte == c) return slot;
-        slot = scanned(n, c);
-        return slot;
+    void charge(uint steps) {
+        if (steps > w.steps_left) w.cyclic();
+        w.steps_left -= steps;
     }
 
-    const grouper_workspace::step& first_step(uint n, uchar c) {
-        grouper_workspace::step& slot = ws.arcs_steps[c];
-        if (slot.kind == grouper_workspace::unknown) slot = scanned(n, c);
-        return slot;
-    }
-
-    grouper_workspace::step scanned(uint n, uchar c) {
-        grouper_workspace::step found{n, none, c, grouper_workspace::no_match, false};
-        uint m = w.scan(n, c);
-        if (m != none) {
-            found.kind = grouper_workspace::matched;
-            found.to = w.child(m);
-            found.to_type = found.to != none && w.cls(found.to) == ix.type_class();
+    // The row entry of a state on byte c, read from the machine and written
+    // into the row; unknown when the table is full.
+    uint learn(uint entry, uchar c) {
+        uint next = grouper_workspace::stop;
+        if (!at_end(c)) {
+            uint m = w.scan(ws.node(entry), c);
+            if (m != none) {
+                uint to = w.child(m);
+                next = to == none ? uint(grouper_workspace::drop) : ws.entry_of(to, w.cls(to) == ix.type_class());
+                if (next == grouper_workspace::unknown) return next;
+            }
         }
-        return found;
+        ws.row(entry)[c] = static_cast<ushort>(next);
+        return next;
+    }
+
+    // The type list of a state, kept with the state once listed.
+    const loc_to_type_list_map::list& types_of(uint entry) {
+        const loc_to_type_list_map::list*& kept = ws.types(entry);
+        if (!kept) kept = &type_list(ws.node(entry));
+        return *kept;
+    }
+
+    // The rest of a pass from the child list n at byte p (on byte c), read
+    // from the machine: false when the pass is dropped.
+    bool slow_pass(uint n, uint p, uchar c, uint& count) {
+        pattern_end_loc* ends = ws.ends.data();
+        while (true) {
+            w.step();
+            uint m = w.scan(n, c);
+            if (m == none) return true;
+            n = w.child(m);
+            ++p;
+            if (n == none) return false;
+            if (w.cls(n) == ix.type_class() && codes[p] != fill) ends[count++] = pattern_end_loc{n, p};
+            c = codes[p];
+            if (at_end(c)) return true;
+        }
     }
 
     // The group types under the *TYPE* node at location, listed on the

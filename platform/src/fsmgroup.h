@@ -4,7 +4,9 @@
 #ifndef OSTRALE_FSMGROUP_H
 #define OSTRALE_FSMGROUP_H
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ostrale-array.h"
@@ -61,7 +63,7 @@ class loc_to_type_list_map {
 public:
     typedef resizable_array<group_context> list;
 
-    loc_to_type_list_map() : s_map(53) {}
+    loc_to_type_list_map();
     loc_to_type_list_map(const loc_to_type_list_map&) = delete;
     loc_to_type_list_map& operator=(const loc_to_type_list_map&) = delete;
 
@@ -75,46 +77,79 @@ public:
     // Appends the type to the location's list unless it is there already.
     void add_group(uint type, uint location, uint node, uchar label, bool context_free);
     uint size() const { return s_map.size(); }
+    // Different for every map made, so that what is kept of its lists is
+    // never taken for another's.
+    uint64_t serial() const { return s_serial; }
 
 private:
+    uint64_t s_serial;
     list s_empty;
     hash_map<uint, list> s_map;
 };
 
-// What grouper walks through one machine keep between lookups: the steps
-// taken (from the child list at a position, an input byte leads to the
-// child list of the node it matches, or to none), so that steady-state
-// walks scan a sibling list once; and the buffers of a lookup.
+// What grouper walks through one machine keep between lookups: the pattern
+// arcs as a table of states, learnt as the walks go, so that a pass takes
+// one table read per tag; and the buffers of a lookup. A state is a child
+// list of the machine; its row gives, for each input byte, the entry of the
+// child list of the node the byte matches.
 class grouper_workspace {
 public:
-    enum step_kind : uchar { unknown = 0, no_match = 1, matched = 2 };
-    struct step {
-        uint from;
-        uint to;  // fsm_no_node for an empty child list
-        uchar byte;
-        uchar kind;
-        bool to_type;  // the list at to starts with *TYPE*
+    // A row entry: one of these, or a state's number times two, plus one
+    // when the state's list starts with *TYPE* (a pattern ends there).
+    enum : ushort {
+        unknown = 0,  // not learnt yet
+        stop = 2,     // no node matches (or the string ends): the pass ends
+        drop = 4,     // the node matched has no children: the pass is dropped
+        first_state = 6
     };
-    // Direct-mapped, a clash overwrites; small enough for the first-level
-    // cache.
-    static constexpr uint steps_size = 1024;
+    // At most this many states (half a megabyte of rows); a machine with
+    // more walks the rest of its passes without the table, and starts the
+    // table afresh at its next lookup.
+    static constexpr uint max_states = 1024;
 
-    grouper_workspace() : arcs_steps(), s_steps(new step[steps_size]()) {}
+    // A pattern end at a state's list: its entry, and where in the tag
+    // string.
+    struct state_end {
+        uint entry;
+        uint position;
+    };
+
+    grouper_workspace() = default;
     grouper_workspace(const grouper_workspace&) = delete;
     grouper_workspace& operator=(const grouper_workspace&) = delete;
 
-    step& slot(uint from, uchar byte) { return s_steps[((from * 31u + byte) * 2654435761u) >> 22]; }
+    // Makes the table that of the pattern arcs at arcs of this machine,
+    // whose type lists are those of locations; a table that is so already
+    // is kept. Returns the entry of the arcs.
+    uint start(const void* machine, const loc_to_type_list_map& locations, uint arcs, bool type_end);
+    // The entry of the child list at node, a new state when it is not
+    // known; unknown when the table is full.
+    uint entry_of(uint node, bool type_end);
 
-    // The steps from the pattern arcs of the machine at arcs_at, by byte:
-    // every pass starts there.
-    uint arcs_at = 0xFFFFFFFFu;
-    step arcs_steps[256];
+    const ushort* rows() const { return s_rows.data(); }
+    ushort* row(uint entry) { return s_rows.data() + size_t(entry >> 1) * 256; }
+    uint node(uint entry) const { return s_states[entry >> 1].node; }
+    // The type list of a state's node, null until the walk has listed it.
+    const loc_to_type_list_map::list*& types(uint entry) { return s_states[entry >> 1].types; }
 
-    std::vector<pattern_end_loc> ends;  // one pass's, at most one per byte
+    std::vector<state_end> state_ends;  // one pass's, at most one per byte
+    std::vector<pattern_end_loc> ends;  // the same, of a pass without the table
     std::vector<uchar> reversed;
 
 private:
-    std::unique_ptr<step[]> s_steps;
+    struct state {
+        uint node;
+        const loc_to_type_list_map::list* types;
+    };
+    void clear();
+
+    const void* s_machine = nullptr;
+    uint64_t s_locations = 0;
+    uint s_arcs = 0xFFFFFFFFu;
+    uint s_arcs_entry = unknown;
+    std::vector<ushort> s_rows;  // 256 entries per state
+    std::vector<state> s_states;
+    std::unordered_map<uint, uint> s_entries;  // by node
 };
 
 }  // namespace ostrale

@@ -245,6 +245,27 @@ TEST(FsmGrouperTest, LongSentencesStayBounded) {
     EXPECT_EQ(looping.groups("DET " + repeat("ADJ", 9998) + "N"), "NP(9999,10000)");
 }
 
+// A pattern of 1100 tags walks through more child lists than the walk's
+// table of states holds: the pass goes on without the table, and the next
+// lookup starts the table afresh.
+TEST(FsmGrouperTest, PatternsLongerThanTheTableOfStates) {
+    grammar g;
+    g.pattern(repeat("ADJ", 1100) + "N", "NP");
+    g.pattern("N", "NP");
+    g.pattern("ADJ ADJ", "AP");
+    grouper_machine m(g.f);
+    auto pairs = [](int adjectives) {
+        std::string out;
+        for (int i = 0; i + 1 < adjectives; i += 2) out += " AP(" + std::to_string(i) + "," + std::to_string(i + 2) + ")";
+        return out;
+    };
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(m.groups(repeat("ADJ", 1100) + "N N"), "NP(0,1101)" + pairs(1100) + " NP(1101,1102)") << round;
+        EXPECT_EQ(m.groups("ADJ ADJ N V N"), "AP(0,2) NP(2,3) NP(4,5)") << round;
+        EXPECT_EQ(m.groups(repeat("ADJ", 1099) + "N"), pairs(1099).substr(1) + " NP(1099,1100)") << round;
+    }
+}
+
 TEST(FsmGrouperTest, MachineThatMatchesEverywhere) {
     grouper_machine m(match_everywhere());
     expect_groups(m, {{"N V", "NP(0,2)"}, {"", ""}, {"FOO", "NP(0,1)"}});
