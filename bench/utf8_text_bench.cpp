@@ -61,7 +61,9 @@ const std::string& MixedText() {
 }
 
 // Decodes the whole text; without Copy a null bytes buffer skips the copy of
-// each character.
+// each character.  With Copy, each character's bytes are handed on as a
+// caller would use them: otherwise the compiler drops the stores into the
+// unread buffer and the copy is not measured at all.
 template <bool Copy, const std::string& (*Text)()>
 void BM_GetNextChar(benchmark::State& state) {
   const std::string& text = Text();
@@ -70,13 +72,15 @@ void BM_GetNextChar(benchmark::State& state) {
     return;
   }
   uchar buffer[5];
-  uchar* bytes = Copy ? buffer : nullptr;
+  uchar* const bytes = Copy ? buffer : nullptr;
+  if (Copy) benchmark::DoNotOptimize(bytes);  // the buffer may be read later
   for (auto _ : state) {
     const uchar* p = reinterpret_cast<const uchar*>(text.c_str());
     unsigned sum = 0;
     for (;;) {
       unsigned cp = 0;
       const int n = UTF8_GetNextChar(p, bytes, cp);
+      if (Copy) benchmark::ClobberMemory();
       if (n == 0) break;
       sum += cp;
       p += n > 0 ? n : 1;
