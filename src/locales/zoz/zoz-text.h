@@ -16,6 +16,24 @@ typedef unsigned char uchar;
 #define ZOZ_CTYPE_UNDECODABLE 16  // bytes that do not decode
 #define ZOZ_CTYPE_ABOVE_BMP 33    // code points of 0x10000 or more
 
+namespace zoz_text_detail {
+
+inline bool IsContinuation(unsigned int b) { return (b & 0xC0) == 0x80; }
+
+// A one-byte character and its NUL, to a buffer of 5 bytes at least: one
+// 16-bit store where the byte order allows it.
+inline void PutOneByte(uchar* bytes, unsigned int b0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint16_t pair = static_cast<uint16_t>(b0);
+  __builtin_memcpy(bytes, &pair, 2);
+#else
+  bytes[0] = static_cast<uchar>(b0);
+  bytes[1] = 0;
+#endif
+}
+
+}  // namespace zoz_text_detail
+
 // Decodes the first character of src: its byte length (0 for a null or empty
 // text, with cp = 0), or -1/-2/-3 when a 2/3/4-byte sequence lacks a
 // continuation byte (cp is left alone).  A stray byte (0x80-0xBF, 0xF8-0xFF)
@@ -24,58 +42,65 @@ typedef unsigned char uchar;
 // character's bytes go NUL-terminated to bytes (5 bytes at least; may be null;
 // empty on failure).  Never reads past the first byte that ends the sequence.
 inline int UTF8_GetNextChar(const uchar* src, uchar* bytes, unsigned int& cp) {
+  using zoz_text_detail::IsContinuation;
   if (src == nullptr) {
     cp = 0;
     if (bytes) bytes[0] = 0;
     return 0;
   }
-  // Each continuation byte is tested before the next one is read, so a
-  // sequence cut short by the NUL stops at the NUL.
   const unsigned int b0 = src[0];
-  if (b0 < 0x80) {  // ASCII, or the end of the text
+  // ASCII other than NUL, the common case: one signed test, and a caller's
+  // loop sees a constant length.
+  if (static_cast<signed char>(b0) > 0) {
     cp = b0;
-    if (bytes) {
-      bytes[0] = static_cast<uchar>(b0);
-      bytes[1] = 0;
-    }
+    if (bytes) zoz_text_detail::PutOneByte(bytes, b0);
+    return 1;
+  }
+  // The end of the text, or a stray byte standing for itself.
+  if (b0 - 0xC0u >= 0x38u) {
+    cp = b0;
+    if (bytes) zoz_text_detail::PutOneByte(bytes, b0);
     return b0 != 0;
   }
-  int n = 1;
-  unsigned int v = b0;
-  unsigned int raw = b0;  // the sequence's bytes, first byte lowest
-  if (b0 >= 0xC0 && b0 < 0xF8) {
-    const unsigned int b1 = src[1];
-    if ((b1 & 0xC0) != 0x80) {
-      n = b0 < 0xE0 ? -1 : (b0 < 0xF0 ? -2 : -3);
-    } else if (b0 < 0xE0) {
-      v = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
-      raw |= b1 << 8;
-      n = 2;
-    } else {
-      const unsigned int b2 = src[2];
-      if ((b2 & 0xC0) != 0x80) {
-        n = b0 < 0xF0 ? -2 : -3;
-      } else if (b0 < 0xF0) {
-        v = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-        raw |= (b1 << 8) | (b2 << 16);
-        n = 3;
-      } else {
-        const unsigned int b3 = src[3];
-        if ((b3 & 0xC0) != 0x80) {
-          n = -3;
-        } else {
-          v = ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) |
-              (b3 & 0x3F);
-          raw |= (b1 << 8) | (b2 << 16) | (b3 << 24);
-          n = 4;
-        }
-      }
+  // A lead byte (0xC0-0xF7).  A later byte is read only once the byte before
+  // it is a continuation byte (never 0), so a sequence cut short stops at the
+  // byte that breaks it, NUL included.  Past a byte that breaks the sequence,
+  // the index stays on that byte (1 + the continuation bytes seen) rather than
+  // branching, and the combined test below fails.
+  int n;
+  unsigned int v;
+  unsigned int raw;  // the sequence's bytes, first byte lowest
+  const unsigned int b1 = src[1];
+  const unsigned int c1 = IsContinuation(b1);
+  if (b0 < 0xE0) {
+    if (!c1) {
+      if (bytes) bytes[0] = 0;
+      return -1;  // no code point for a broken sequence
     }
-  }
-  // Otherwise a stray byte (0x80-0xBF, 0xF8-0xFF) stands for itself, n = 1.
-  if (n < 0) {
-    if (bytes) bytes[0] = 0;
-    return n;  // no code point for a broken sequence
+    v = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+    raw = b0 | (b1 << 8);
+    n = 2;
+  } else {
+    const unsigned int b2 = src[1 + c1];
+    const unsigned int c2 = c1 & IsContinuation(b2);
+    if (b0 < 0xF0) {
+      if (!c2) {
+        if (bytes) bytes[0] = 0;
+        return -2;
+      }
+      v = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+      raw = b0 | (b1 << 8) | (b2 << 16);
+      n = 3;
+    } else {
+      const unsigned int b3 = src[1 + c1 + c2];
+      if (!(c2 & IsContinuation(b3))) {
+        if (bytes) bytes[0] = 0;
+        return -3;
+      }
+      v = ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F);
+      raw = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+      n = 4;
+    }
   }
   cp = v;
   if (bytes) {

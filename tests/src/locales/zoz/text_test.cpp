@@ -25,14 +25,19 @@ class GuardedText {
     if (p == MAP_FAILED) throw std::runtime_error("mmap");
     base_ = static_cast<uchar*>(p);
     mprotect(base_ + page_, page_, PROT_NONE);
-    text_ = base_ + page_ - bytes.size() - 1;
-    std::memcpy(text_, bytes.data(), bytes.size());
-    text_[bytes.size()] = 0;
+    Put(bytes);
   }
   ~GuardedText() { munmap(base_, 2 * page_); }
   GuardedText(const GuardedText&) = delete;
   GuardedText& operator=(const GuardedText&) = delete;
   const uchar* get() const { return text_; }
+  // Places other bytes (shorter than a page) against the guard instead.
+  const uchar* Put(const std::string& bytes) {
+    text_ = base_ + page_ - bytes.size() - 1;
+    std::memcpy(text_, bytes.data(), bytes.size());
+    text_[bytes.size()] = 0;
+    return text_;
+  }
 
  private:
   size_t page_ = 0;
@@ -68,6 +73,14 @@ TEST(TextGetNextChar, TableOfSequences) {
       {"bad continuation", "\xC3(", -1, kUntouched, ""},
       {"bad third byte", "\xE4\xB8(", -2, kUntouched, ""},
       {"bad fourth byte", "\xF0\x9F\x98 ", -3, kUntouched, ""},
+      {"three-byte lead then NUL", "\xE4", -2, kUntouched, ""},
+      {"four-byte lead then NUL", "\xF0", -3, kUntouched, ""},
+      {"four cut after its second byte", "\xF0\x9F", -3, kUntouched, ""},
+      {"three-byte lead, bad second byte", "\xE4(", -2, kUntouched, ""},
+      {"four-byte lead, bad second byte", "\xF0(", -3, kUntouched, ""},
+      {"four-byte lead, bad third byte", "\xF0\x9F(", -3, kUntouched, ""},
+      {"highest lead", "\xF7\xBF\xBF\xBF", 4, 0x1FFFFF, "\xF7\xBF\xBF\xBF"},
+      {"DEL", "\x7F", 1, 0x7F, "\x7F"},
       {"lone continuation", "\x80z", 1, 0x80, "\x80"},
       {"lone continuation BF", "\xBF", 1, 0xBF, "\xBF"},
       {"F8", "\xF8\x80\x80\x80\x80", 1, 0xF8, "\xF8"},
@@ -84,6 +97,65 @@ TEST(TextGetNextChar, TableOfSequences) {
   unsigned cp = kUntouched;
   EXPECT_EQ(UTF8_GetNextChar(nullptr, nullptr, cp), 0);
   EXPECT_EQ(cp, 0u);
+}
+
+// The decoder's rules spelled out a byte at a time, as a second opinion.
+int ReferenceDecode(const uchar* s, unsigned& cp, std::string& copied) {
+  const unsigned b0 = s[0];
+  copied.clear();
+  if (b0 < 0xC0 || b0 >= 0xF8) {  // ASCII, NUL or a stray byte
+    cp = b0;
+    if (b0 != 0) copied += static_cast<char>(b0);
+    return b0 != 0;
+  }
+  const int len = b0 >= 0xF0 ? 4 : (b0 >= 0xE0 ? 3 : 2);
+  unsigned v = b0 & (0x7Fu >> len);
+  for (int k = 1; k < len; ++k) {
+    if ((s[k] & 0xC0) != 0x80) {
+      copied.clear();
+      return -(len - 1);
+    }
+    v = (v << 6) | (s[k] & 0x3F);
+  }
+  cp = v;
+  copied.assign(reinterpret_cast<const char*>(s), len);
+  return len;
+}
+
+// Every sequence of four bytes drawn from the bytes that matter (NUL,
+// ASCII, continuation bytes, each kind of lead byte, the stray bytes), at
+// the end of a page: the decoder agrees with the rules and never reads past
+// the NUL that ends a cut sequence.
+TEST(TextGetNextChar, AgreesWithTheRulesOnEveryShortSequence) {
+  const uchar kBytes[] = {0x00, 0x41, 0x7F, 0x80, 0x9F, 0xBF, 0xC0, 0xC3,
+                          0xDF, 0xE0, 0xE4, 0xEF, 0xF0, 0xF4, 0xF7, 0xF8, 0xFF};
+  const size_t m = sizeof kBytes;
+  GuardedText text("");
+  int mismatches = 0;
+  for (size_t k = 0; k < m * m * m * m && mismatches < 5; ++k) {
+    std::string seq;
+    for (size_t i = 0, r = k; i < 4; ++i, r /= m) {
+      if (kBytes[r % m] == 0) break;  // the text ends at its first NUL
+      seq += static_cast<char>(kBytes[r % m]);
+    }
+    const uchar* p = text.Put(seq);
+    unsigned want_cp = kUntouched;
+    std::string want_bytes;
+    const int want = ReferenceDecode(p, want_cp, want_bytes);
+    unsigned cp = kUntouched;
+    uchar bytes[5] = {'?', '?', '?', '?', '?'};
+    const int got = UTF8_GetNextChar(p, bytes, cp);
+    unsigned cp_only = kUntouched;
+    const int got_without_copy = UTF8_GetNextChar(p, nullptr, cp_only);
+    if (got != want || cp != want_cp || Str(bytes) != want_bytes ||
+        got_without_copy != want || cp_only != want_cp) {
+      ++mismatches;
+      std::string hex;
+      for (uchar b : seq) hex += "0123456789ABCDEF"[b >> 4], hex += "0123456789ABCDEF"[b & 15];
+      ADD_FAILURE() << "bytes " << hex << ": result " << got << " (want " << want
+                    << "), cp " << std::hex << cp << " (want " << want_cp << ")";
+    }
+  }
 }
 
 TEST(TextConversions, ToUnicode) {
