@@ -333,15 +333,22 @@ int GetTokenFromDictionary(LangCode, const uchar* text, uchar* out) {
     return UTF8_GetNextChar(text, out, cp);
 }
 
-WordByteTable::WordByteTable() : bits() {
+WordByteTable::WordByteTable(LangCode lang) : bits() {
     const bool blankIsSpace = UTF8_CharClass(' ') == UNITAB_SPACE;
-    bits[0] = WORD_BYTE_ENDS | (blankIsSpace ? WORD_BYTE_ENDS_BLANK : 0);
+    const bool lineFeedBreaks = UTF8_CharClass('\n') != UNITAB_SYMBOL;
+    bits[0] = WORD_BYTE_ENDS | (blankIsSpace ? WORD_BYTE_ENDS_BLANK : 0) | (lineFeedBreaks ? WORD_BYTE_ENDS_LINE : 0) |
+              WORD_BYTE_ENDS_SENTENCE;
     for (unsigned b = 1; b < 0x80; ++b) {
-        const bool space = UTF8_CharClass(b) == UNITAB_SPACE;
-        bits[b] = static_cast<uchar>((InsideAsciiWord(static_cast<uchar>(b)) ? WORD_BYTE_INSIDE : 0) |
-                                     (TraitsOf(b) == 0 ? WORD_BYTE_STARTS : 0) |
-                                     (b == '?' || space ? WORD_BYTE_ENDS : 0) |
-                                     (blankIsSpace && (b == '\n' || b == '\r' || !space) ? WORD_BYTE_ENDS_BLANK : 0));
+        const unsigned cls = UTF8_CharClass(b);
+        const bool space = cls == UNITAB_SPACE;
+        const bool lineBreak = b == '\n' || b == '\r';
+        unsigned flags = (InsideAsciiWord(static_cast<uchar>(b)) ? WORD_BYTE_INSIDE : 0) |
+                         (TraitsOf(b) == 0 ? WORD_BYTE_STARTS : 0) | (b == '?' || space ? WORD_BYTE_ENDS : 0) |
+                         (blankIsSpace && (lineBreak || !space) ? WORD_BYTE_ENDS_BLANK : 0) |
+                         (lineFeedBreaks && !lineBreak ? WORD_BYTE_ENDS_LINE : 0) |
+                         ((space || lineBreak) && !kIsLeadAlnum(lang, b) ? WORD_BYTE_ENDS_SENTENCE : 0) |
+                         ((b == '.' || b == '!' || b == '?') && cls != UNITAB_SYMBOL && !space ? WORD_BYTE_MARK : 0);
+        bits[b] = static_cast<uchar>(flags);
     }
 }
 

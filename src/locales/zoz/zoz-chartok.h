@@ -65,11 +65,23 @@ enum {
     WORD_BYTE_ENDS = 4,
     // After a blank that is white space, it ends the blank's run: the end,
     // a line break or ASCII that is no white space.
-    WORD_BYTE_ENDS_BLANK = 8
+    WORD_BYTE_ENDS_BLANK = 8,
+    // After a "\n" that is no symbol, it ends the break there: the end or
+    // ASCII that is no line break.
+    WORD_BYTE_ENDS_LINE = 16,
+    // After '.', '!' or '?' that end a word or start a token, it makes the
+    // mark a sentence end of its own: the end, ASCII white space or a line
+    // break, and none that may lead a word.
+    WORD_BYTE_ENDS_SENTENCE = 32,
+    // '.', '!' or '?', when no symbol or white space: a token of its own
+    // before a byte marked WORD_BYTE_ENDS_SENTENCE.
+    WORD_BYTE_MARK = 64
 };
 struct WordByteTable {
     uchar bits[256];
-    WordByteTable();
+    // lang: the language of the buffer (whether a character may lead a word
+    // depends on it).
+    explicit WordByteTable(LangCode lang);
 };
 
 #endif

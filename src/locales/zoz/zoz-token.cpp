@@ -483,6 +483,52 @@ void CreateABlankToken(_LocaleDriverState* state, int& count) {
   count += 2;
 }
 
+namespace {
+
+// A character of two bytes from U+00C0 to U+05FF at p (lead 0xC3 to 0xD7);
+// the byte after a lead is readable, since a lead is no NUL.
+inline bool is_two_byte_letter(const uchar* p) {
+  return p[0] - 0xC3u <= 0xD7u - 0xC3u && (p[1] & 0xC0) == 0x80;
+}
+
+// Its code point, as the decoder gives it.
+inline unsigned two_byte_code(const uchar* p) {
+  return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+}
+
+// Whether the scanner's word loop, stopped at p (no byte inside a word),
+// ends the word there: at white space, '?' or the end, or at a '.' or '!'
+// that is a sentence end of its own.
+inline bool ends_word_at(const uchar* p, const uchar* bits) {
+  return (bits[p[0]] & WORD_BYTE_ENDS) ||
+         ((p[0] == '.' || p[0] == '!') && (bits[p[1]] & WORD_BYTE_ENDS_SENTENCE));
+}
+
+// The scanner's word loop from p on, within a word token at token, over
+// ASCII and the letters of two bytes from U+00C0 to U+05FF (accented Latin,
+// Greek, Cyrillic, Armenian, Hebrew), which hold no sentence end: the word's
+// length, or 0 when the scanner would go on past '!', '.' or another
+// character, or meets one of these letters that is white space in the
+// classes in force.  Out of line: most words are plain ASCII and end in
+// the caller's own loop.
+__attribute__((noinline)) int word_length_on(const uchar* token,
+                                             const uchar* p,
+                                             const uchar* bits,
+                                             const uint8_t* classes) {
+  // The scanner's bound: a token ends within GENERIC_TOKEN_BUFFER - 1 bytes.
+  const uchar* const bound = token + GENERIC_TOKEN_BUFFER - 1;
+  for (;;) {
+    while (p < bound && (bits[*p] & WORD_BYTE_INSIDE)) ++p;
+    if (!is_two_byte_letter(p)) break;
+    if (p + 2 >= bound || classes[two_byte_code(p)] == UNITAB_SPACE) return 0;
+    p += 2;
+  }
+  if (p >= bound || !ends_word_at(p, bits)) return 0;
+  return static_cast<int>(p - token);
+}
+
+}  // namespace
+
 void CreatePlainTokens(_LocaleDriverState* state, const uchar* buffer,
                        int length, int& pos, int& count, int limit,
                        const uchar* bits, bool asciiForeign) {
@@ -497,7 +543,9 @@ void CreatePlainTokens(_LocaleDriverState* state, const uchar* buffer,
                              (state->langCode >= 18 ||
                               (state->langCode < 17 && !state->posOn));
   const bool cjkAnalysed = state->posOn && in_cjk_range(state->langCode);
-  const bool features = state->pelFeatures && !asciiForeign;
+  const uint8_t* classes = glb_CharClasses.load(std::memory_order_acquire);
+  const bool features = state->pelFeatures;
+  const LangCode language = state->langCode;
   const int slot = state->langIndex;
   TokenTextPool::Block* block = pool->current;
   uchar* free = block->bytes() + block->used;
@@ -506,27 +554,53 @@ void CreatePlainTokens(_LocaleDriverState* state, const uchar* buffer,
   int at = pos, n = count;
   while (at < length && n < limit && n < room) {
     const uchar* token = buffer + at;
-    if (token[0] == ' ' && (bits[token[1]] & WORD_BYTE_ENDS_BLANK)) {
+    // A blank, a line break or a sentence end of one byte: two records
+    // over copies of the byte, or of no byte for the sentence end.
+    int16_t gap = 0;
+    uchar gapByte = token[0];
+    if (token[0] == ' ') {
+      if (bits[token[1]] & WORD_BYTE_ENDS_BLANK) gap = TOK_SPACE;
+    } else if (token[0] == '\n') {
+      if (bits[token[1]] & WORD_BYTE_ENDS_LINE) gap = TOK_LINE_BREAK;
+    } else if ((bits[token[0]] & WORD_BYTE_MARK) &&
+               (bits[token[1]] & WORD_BYTE_ENDS_SENTENCE)) {
+      gap = TOK_SENTENCE_END;
+      gapByte = 0;
+    }
+    if (gap != 0) {
       if (end - free < 4) break;
-      static const uchar kTexts[4] = {' ', 0, ' ', 0};
-      memcpy(free, kTexts, sizeof kTexts);
+      free[0] = free[2] = gapByte;
+      free[1] = free[3] = 0;
       put_record(&tokens[n], TOK_FEATURE, position, 0, nullptr, free + 2, 1,
                  TOK_NOT_INDEXED, plainLanguage ? 1 : 16);
-      put_record(&tokens[n + 1], TOK_SPACE, position, 1, free, free, 0, 0, 0);
+      put_record(&tokens[n + 1], gap, position, 1, free, free, 0, 0, 0);
       free += 4;
       n += 2;
       ++position;
       ++at;
       continue;
     }
-    if (!(bits[token[0]] & WORD_BYTE_STARTS)) break;
-    // The scanner's word loop over ASCII; a word it would go on with past
-    // its first byte that is no ASCII, '!' or '.' is left to it.
-    int len = 1;
-    while (len + 1 < GENERIC_TOKEN_BUFFER && (bits[token[len]] & WORD_BYTE_INSIDE))
-      ++len;
-    if (!(bits[token[len]] & WORD_BYTE_ENDS) || len + 1 >= GENERIC_TOKEN_BUFFER)
-      break;
+    // A word of ASCII, the most frequent token after the blank, is scanned
+    // here as the scanner's word loop does it; two-byte letters out of line.
+    int len;
+    bool foreign = asciiForeign;
+    if (bits[token[0]] & WORD_BYTE_STARTS) {
+      len = 1;
+      while (len + 1 < GENERIC_TOKEN_BUFFER && (bits[token[len]] & WORD_BYTE_INSIDE))
+        ++len;
+      if (len + 1 >= GENERIC_TOKEN_BUFFER || !ends_word_at(token + len, bits)) {
+        len = word_length_on(token, token + len, bits, classes);
+        if (len == 0) break;
+      }
+    } else {
+      // The scanner's first character: a letter that is no symbol or space.
+      if (!is_two_byte_letter(token)) break;
+      const unsigned cp = two_byte_code(token);
+      if (classes[cp] == UNITAB_SYMBOL || classes[cp] == UNITAB_SPACE) break;
+      len = word_length_on(token, token + 2, bits, classes);
+      if (len == 0) break;
+      foreign = UTF8_IsForeignChar(language, cp) != 0;
+    }
     const size_t each = static_cast<size_t>(len) + 1;
     if (static_cast<size_t>(end - free) < 2 * each) break;
     uchar* a = free;
@@ -536,7 +610,7 @@ void CreatePlainTokens(_LocaleDriverState* state, const uchar* buffer,
     a[len] = '\0';
     b[len] = '\0';
     const bool number = IsAsciiNumberText(token, len);
-    const bool plain = features && len >= 2 && !number;
+    const bool plain = features && !foreign && len >= 2 && !number;
     bool noIndex = !plain || (cjkAnalysed ? len < 4 : (len < 3 || number));
     if (!noIndex) noIndex = UTF8_IsStopWordOfLength(slot, a, len) != 0;
     put_record(&tokens[n], TOK_FEATURE, position, 0, nullptr, b, 1,

@@ -52,8 +52,10 @@ void CreateAPunctToken(_LocaleDriverState* state, const uchar* text, int n,
 // with attribute 16 and kind TOK_SPACE (the most frequent token of running
 // text, so built without the general checks).
 void CreateABlankToken(_LocaleDriverState* state, int& count);
-// The records of the tokens at buffer + pos that are single blanks or words
-// of ASCII ending in white space, '?' or the end, as CharBasedTokenize
+// The records of the tokens at buffer + pos that are single blanks, single
+// line breaks, sentence ends of one byte, or words of ASCII and two-byte
+// letters ending in white space, '?', a sentence end or the end, as
+// CharBasedTokenize
 // makes them without a stemmer, a log file or simple tokens, for as long
 // as they follow one another and fit the record array and the text block
 // in use (up to limit records, up to length).  pos and count move past

@@ -429,7 +429,7 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
   // Texts of sentence ends and of some punctuation: empty, so their records
   // get zeros.
   static const uchar kNoText[256] = {0};
-  const WordByteTable wordBytes;
+  const WordByteTable wordBytes(state->langCode);
   // Blanks and plain ASCII words, most tokens of most texts, are built in a
   // loop of their own when nothing asks more of them; the loop below takes
   // each token that one leaves, then hands back to it.

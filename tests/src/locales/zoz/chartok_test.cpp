@@ -30,7 +30,7 @@ const uchar* U(const std::string& s) { return reinterpret_cast<const uchar*>(s.c
 std::vector<Tok> Scan(const std::string& text, LangCode lang, uchar mode) {
     std::vector<Tok> tokens;
     const uchar* buffer = U(text);
-    const WordByteTable wordBytes;
+    const WordByteTable wordBytes(lang);
     size_t pos = 0;
     while (pos < text.size()) {
         uchar out[GENERIC_TOKEN_BUFFER];
@@ -58,11 +58,22 @@ std::vector<Tok> Scan(const std::string& text, LangCode lang, uchar mode) {
             EXPECT_EQ(kind, PEL_TOK_SPACE) << "at " << pos << " of " << text;
             EXPECT_EQ(len, 1) << "at " << pos << " of " << text;
         }
+        if (at[0] == '\n' && (wordBytes.bits[at[1]] & WORD_BYTE_ENDS_LINE)) {
+            EXPECT_EQ(kind, PEL_TOK_LINE_BREAK) << "at " << pos << " of " << text;
+            EXPECT_EQ(len, 1) << "at " << pos << " of " << text;
+        }
+        if ((wordBytes.bits[at[0]] & WORD_BYTE_MARK) && (wordBytes.bits[at[1]] & WORD_BYTE_ENDS_SENTENCE)) {
+            EXPECT_EQ(kind, PEL_TOK_SENTENCE_END) << "at " << pos << " of " << text;
+            EXPECT_EQ(len, 1) << "at " << pos << " of " << text;
+        }
         if (mode == 0 && (wordBytes.bits[at[0]] & WORD_BYTE_STARTS)) {
             EXPECT_EQ(kind, PEL_TOK_WORD) << "at " << pos << " of " << text;
             int inside = 1;
             while (inside + 1 < GENERIC_TOKEN_BUFFER && (wordBytes.bits[at[inside]] & WORD_BYTE_INSIDE)) ++inside;
-            if (inside + 1 < GENERIC_TOKEN_BUFFER && (wordBytes.bits[at[inside]] & WORD_BYTE_ENDS)) {
+            const uchar stop = at[inside];
+            if (inside + 1 < GENERIC_TOKEN_BUFFER &&
+                ((wordBytes.bits[stop] & WORD_BYTE_ENDS) ||
+                 ((stop == '.' || stop == '!') && (wordBytes.bits[at[inside + 1]] & WORD_BYTE_ENDS_SENTENCE)))) {
                 EXPECT_EQ(len, inside) << "at " << pos << " of " << text;
             }
         }
@@ -167,6 +178,19 @@ TEST_F(NoLeadingTokenizer, CannotLeadAWordAndEndsANumber) {
 TEST_F(NoLeadingTokenizer, AsciiMadeWhiteSpaceEndsAWord) {
     SetUpCtype("5F", UNITAB_SPACE);  // '_'
     EXPECT_EQ(Scan("snake_case", 1, 0), (std::vector<Tok>{{WORD, "snake"}, {SPACE, "_"}, {WORD, "case"}}));
+}
+
+// Sentence marks and the line feed made other classes change which of them
+// are tokens of their own; the table's shortcuts follow (Scan checks them
+// against the scanner).
+TEST_F(NoLeadingTokenizer, MarksAndLineFeedsOfOtherClasses) {
+    SetUpCtype("2E", UNITAB_SYMBOL);  // '.'
+    EXPECT_EQ(Scan("a. b!\n", 1, 0),
+              (std::vector<Tok>{{WORD, "a"}, {WORD, "."}, {SPACE, " "}, {WORD, "b"}, {EOS, "!"}, {LINE, "\n"}}));
+    SetUpCtype("0A", UNITAB_SYMBOL);  // '\n'
+    EXPECT_EQ(Scan("a\nb \nc", 1, 0), (std::vector<Tok>{{WORD, "a\nb"}, {SPACE, " "}, {WORD, "\n"}, {WORD, "c"}}));
+    SetUpCtype("0A", UNITAB_ALPHA);  // a line feed that may lead a word
+    EXPECT_EQ(Scan("a!\nb", 1, 0), (std::vector<Tok>{{WORD, "a!\nb"}}));
 }
 
 TEST(GenericTokenizerLimits, LongRunsAreCutBelow250Bytes) {

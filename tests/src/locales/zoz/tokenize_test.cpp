@@ -173,12 +173,27 @@ TEST_F(Tokenize, PlainTokensGetTheRecordsOfTheGeneralBuilders) {
       "abc THE Then\ttheir\r\nwent  up;  caf\xC3\xA9 Stra\xC3\x9F" "e "
       "\xCE\xB1\xCE\xB2\xCE\xB3 \xE6\x97\xA5\xE6\x9C\xAC a?b ?what !x .y "
       "e.g. end.\n\n" + std::string(260, 'w') + " " + std::string(248, 'v') +
-      " x \xC2\xA0y z \x01q";
+      " x \xC2\xA0y z \x01q "
+      // Cyrillic, Polish, German, symbols of two bytes, Hebrew, Greek
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80, "
+      "\xD0\xBA\xD0\xB0\xD0\xBA \xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0? za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 "
+      "g\xC4\x99\xC5\x9Bl\xC4\x85 \xC3\x9C" "ber \xC3\xA4pfel \xC3\x97" "5 a\xC3\x97" "b "
+      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xCE\x91\xCE\x92\xCE\x93 \xCF\x89\xCF\x89. \xC3\xBC" "ber"
+      "\xC2\xA0x \xC3\xA9\xE2\x80\x83y "
+      // sentence ends and line breaks of every neighbourhood
+      "one.\ntwo!\rthree?\n\nfour. . ! ? x.y x!y .z !\n?\r\n\n\xC2\xA0\n\xC2\x85 a.\xC2\x85 b!\xC2\xA0 "
+      "c.\t d!\x01e \xD0\xB0\xD0\xB1. \xD0\xB2? \xC3\xA9!\n " +
+      [] {  // two-byte words about the scanner's limit
+        std::string cut;
+        for (int i = 0; i < 130; ++i) cut += "\xC3\xA9";
+        return cut + " a" + cut.substr(0, 246) + " ab" + cut.substr(0, 246) + " ";
+      }();
   // Long texts that meet the record limit: the mixed one, and plain words
   // alone after one punctuation record or none, so that the limit is met
   // inside the plain loop at an odd count and at an even one.
   std::string longTexts[3] = {"", "", "?x "};
   while (longTexts[0].size() < (700u << 10)) longTexts[0] += text + " ";
+  longTexts[0] += "last.";  // a sentence end at the very end
   for (int i = 1; i < 3; ++i)
     while (longTexts[i].size() < (300u << 10)) longTexts[i] += "word ";
   struct Case {
