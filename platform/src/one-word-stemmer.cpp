@@ -1,6 +1,7 @@
 #include "one-word-stemmer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <typeinfo>
@@ -301,8 +302,8 @@ namespace {
 // Stem objects that delete_stem_word gave back, for the next make_stem_word
 // of the same thread: a driver stems word after word, and a word then takes
 // no heap block (the object, its list and its arena's first block are
-// reused). Each thread keeps to one slot; threads beyond the slot count
-// share one, and the slot's atomic exchange hands an object to one of them
+// reused). A thread keeps to one slot; threads that pick the same slot
+// share it, and the slot's atomic exchange hands an object to one of them
 // only.
 class spare_stem_words {
 public:
@@ -321,15 +322,19 @@ public:
     }
 
 private:
-    static constexpr unsigned slot_count = 16;
+    static constexpr unsigned slot_count = 16;  // the hash below gives 4 bits
     struct alignas(64) slot {
         std::atomic<stem_word_implementation*> kept{nullptr};
     };
 
+    // The caller's slot, picked by where its stack lies: each thread's
+    // stack is a region of its own, while a thread-local index would cost a
+    // call at every use in a module loaded at run time. Threads whose
+    // stacks pick the same slot share it.
     slot& mine() {
-        static std::atomic<unsigned> next{0};
-        thread_local unsigned index = next.fetch_add(1, std::memory_order_relaxed) % slot_count;
-        return s_slots[index];
+        char here;
+        const uint64_t region = reinterpret_cast<uintptr_t>(&here) >> 16;
+        return s_slots[(region * 0x9E3779B97F4A7C15ull) >> 60];
     }
 
     slot s_slots[slot_count];
