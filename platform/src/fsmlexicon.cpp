@@ -133,9 +133,17 @@ sequence<group_struct>::iterator fsm_lexicon::grouper_lookup(const text& tags, s
             grow_input_buffer();
         }
     }
+    return grouper_lookup(s_input, length, start, where, arena);
+}
+
+sequence<group_struct>::iterator fsm_lexicon::grouper_lookup(const uchar* codes, uint length, start_state_code start,
+                                                             sequence<group_struct>::iterator where,
+                                                             suballocator& arena) {
+    if (start == nonexistent_start_state)
+        throw internal_assertion_failure("assertion failed (function_code != nonexistent_start_state) in fsmlexicon");
     s_group_types.reset_bars();
     if (!s_grouper_workspace) s_grouper_workspace.reset(new grouper_workspace());
-    return s_index->grouper_fsm_lookup(s_input, length, s_index->start_state(start), s_stack, s_stack_length, arena,
+    return s_index->grouper_fsm_lookup(codes, length, s_index->start_state(start), s_stack, s_stack_length, arena,
                                        where, s_group_types, s_type_lists, s_grouper_workspace.get());
 }
 

@@ -37,6 +37,10 @@ public:
     // found. Their names belong to this lexicon and live as long as it.
     sequence<group_struct>::iterator grouper_lookup(const text& tags, start_state_code start, bool,
                                                     sequence<group_struct>::iterator where, suballocator& arena);
+    // The same over a tag string its caller has coded already, as
+    // fsmindex::tag_string_to_codes codes it (length counting its final 0).
+    sequence<group_struct>::iterator grouper_lookup(const uchar* codes, uint length, start_state_code start,
+                                                    sequence<group_struct>::iterator where, suballocator& arena);
 
     const fsmindex& get_index() const { return *s_index; }
     const group_type_table& group_types() const { return s_group_types; }

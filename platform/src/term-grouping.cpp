@@ -130,6 +130,7 @@ term_grouping_implementation::term_grouping_implementation(const resource_config
       s_implementation(static_cast<platform_implementation*>(&s_platform.get_implementation())),
       s_lexicon(nullptr),
       s_use_transducer(false),
+      s_codes_length(0),
       s_tag_length(0),
       s_group_count(0) {
     construct(encoding);
@@ -153,6 +154,14 @@ void term_grouping_implementation::construct(const char* encoding) {
     s_lexicon = &lent.get();
     const fsmindex& index = s_lexicon->get_index();
     s_use_transducer = !(index.header_byte(52) == fsmindex::absent && index.header_byte(86) == fsmindex::absent);
+    if (!s_use_transducer) {
+        // What the coding puts around the tags: that of a string of none.
+        uchar none[8];
+        const uint n = index.tag_string_to_codes(text(), none, sizeof none, false, false);
+        s_codes_head.assign(none, none + 1);
+        s_codes_tail.assign(none + 1, none + n);
+        s_coded.assign(coded_tags, coded_tag{nullptr, 0, 0, {}});
+    }
 
     // Every sentence of every setting once, breadth-first along next and
     // alternative.
@@ -222,16 +231,27 @@ const term_grouping_implementation::path* term_grouping_implementation::make_pat
     s_path_buffer.clear();
     uint characters = 0;
     const tag_assignment* a = first;
-    for (; a && a != end; a = a->next) {
-        s_path_buffer.push_back(a);
-        const uint l = a->tag.length();
-        if (s_tag_string.size() < size_t(characters) + l + 2) s_tag_string.resize(2 * (size_t(characters) + l + 2));
-        character* c = s_tag_string.data() + characters;
-        *c++ = character::tag_open;
-        const character* t = a->tag.characters();
-        for (uint i = 0; i < l; ++i) *c++ = t[i];
-        *c = character::tag_close;
-        characters += l + 2;
+    if (s_use_transducer) {
+        for (; a && a != end; a = a->next) {
+            s_path_buffer.push_back(a);
+            const uint l = a->tag.length();
+            if (s_tag_string.size() < size_t(characters) + l + 2)
+                s_tag_string.resize(2 * (size_t(characters) + l + 2));
+            character* c = s_tag_string.data() + characters;
+            *c++ = character::tag_open;
+            const character* t = a->tag.characters();
+            for (uint i = 0; i < l; ++i) *c++ = t[i];
+            *c = character::tag_close;
+            characters += l + 2;
+        }
+    } else {
+        s_codes_length = 0;
+        append_bytes(s_codes_head.data(), static_cast<uint>(s_codes_head.size()));
+        for (; a && a != end; a = a->next) {
+            s_path_buffer.push_back(a);
+            append_codes(a->tag);
+        }
+        append_bytes(s_codes_tail.data(), static_cast<uint>(s_codes_tail.size()));
     }
     s_tag_length = characters;
     const uint tags = static_cast<uint>(s_path_buffer.size());
@@ -246,6 +266,41 @@ const term_grouping_implementation::path* term_grouping_implementation::make_pat
     return p;
 }
 
+void term_grouping_implementation::grow_codes(uint n) {
+    // The bound of the lexicon's own coding of a tag string.
+    if (size_t(s_codes_length) + n + 4 > fsm_buffer_limit)
+        throw buffer_overflow("A word is too long to look up: its codes need more than 16 MB");
+    s_codes.resize(std::min<size_t>(2 * (size_t(s_codes_length) + n), fsm_buffer_limit));
+}
+
+void term_grouping_implementation::append_bytes(const uchar* bytes, uint n) {
+    reserve_codes(n);
+    for (uint i = 0; i < n; ++i) s_codes[s_codes_length + i] = bytes[i];
+    s_codes_length += n;
+}
+
+void term_grouping_implementation::code_tag(const text& tag, coded_tag& kept) {
+    // The tag coded alone, as the coding of the whole string would code it:
+    // its bytes lie between the head and the tail.
+    const uint l = tag.length();
+    s_one_tag.resize(size_t(l) + 2);
+    s_one_tag[0] = character::tag_open;
+    for (uint i = 0; i < l; ++i) s_one_tag[i + 1] = tag.characters()[i];
+    s_one_tag[l + 1] = character::tag_close;
+    // A symbol is its class byte and at most 1023 fillers.
+    uchar coded[1040];
+    const uint n = s_lexicon->get_index().tag_string_to_codes(text(s_one_tag.data(), l + 2), coded, sizeof coded, false,
+                                                              false);
+    const uint size = n - static_cast<uint>(s_codes_head.size() + s_codes_tail.size());
+    append_bytes(coded + s_codes_head.size(), size);
+    if (size <= sizeof kept.bytes) {
+        kept.characters = tag.characters();
+        kept.length = tag.length();
+        kept.size = static_cast<uchar>(size);
+        for (uint i = 0; i < size; ++i) kept.bytes[i] = coded[s_codes_head.size() + i];
+    }
+}
+
 void term_grouping_implementation::extract(const path* p) {
     if (p->size < 2) return;  // no tag
     if (s_use_transducer)
@@ -256,8 +311,7 @@ void term_grouping_implementation::extract(const path* p) {
 
 void term_grouping_implementation::extract_automaton(const path* p) {
     sequence<group_struct> found(*s_scratch);
-    s_lexicon->grouper_lookup(text(s_tag_string.data(), s_tag_length), analyzer, false,
-                              found.end(), *s_scratch);
+    s_lexicon->grouper_lookup(s_codes.data(), s_codes_length, analyzer, found.end(), *s_scratch);
     for (sequence<group_struct>::const_iterator g = found.begin(); g != found.end(); ++g)
         add_candidate(group_info{strip(g->name), p, g->start, g->end, false, 0, 0});
 }

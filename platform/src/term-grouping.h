@@ -7,6 +7,8 @@
 #ifndef OSTRALE_TERM_GROUPING_IMPL_H
 #define OSTRALE_TERM_GROUPING_IMPL_H
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -107,6 +109,33 @@ private:
     // The tag string and the path of the chain from first until end (or
     // null).
     const path* make_path(const tag_assignment* first, const tag_assignment* end);
+    // The code bytes of tag texts, kept by the text's characters and length
+    // (direct-mapped): a tagger hands every assignment of a tag the same
+    // text, and the texts of the analysis do not change while it is grouped.
+    struct coded_tag {
+        const character* characters;
+        uint length;
+        uchar size;  // 0 for none kept
+        uchar bytes[11];
+    };
+    static constexpr uint coded_tags = 256;
+    // Append the code bytes of a tag, or bytes, to the coded tag string.
+    void append_codes(const text& tag) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(tag.characters());
+        coded_tag& kept = s_coded[((at >> 2) ^ (at >> 11) ^ tag.length()) % coded_tags];
+        if (kept.size == 0 || kept.characters != tag.characters() || kept.length != tag.length())
+            return code_tag(tag, kept);
+        reserve_codes(sizeof kept.bytes);  // copied whole, counted as long as it is
+        std::memcpy(s_codes.data() + s_codes_length, kept.bytes, sizeof kept.bytes);
+        s_codes_length += kept.size;
+    }
+    void append_bytes(const uchar* bytes, uint n);
+    void reserve_codes(uint n) {
+        if (s_codes.size() < size_t(s_codes_length) + n) grow_codes(n);
+    }
+    void grow_codes(uint n);
+    // Appends the code bytes of a tag not kept, and keeps them.
+    void code_tag(const text& tag, coded_tag& kept);
     void extract(const path* p);
     void extract_automaton(const path* p);
     void extract_transducer(const path* p);
@@ -137,7 +166,14 @@ private:
     std::vector<table_entry> s_group_table;
     std::vector<uint> s_max_groups;
     std::vector<group_info> s_candidates;  // sorted, no duplicates
-    std::vector<character> s_tag_string;  // its first s_tag_length characters
+    std::vector<character> s_tag_string;  // its first s_tag_length characters (the transducer's)
+    // The strict automaton's: the sentence's tag string coded, its first
+    // s_codes_length bytes; the bytes before and after the tags.
+    std::vector<uchar> s_codes;
+    uint s_codes_length;
+    std::vector<uchar> s_codes_head, s_codes_tail;
+    std::vector<coded_tag> s_coded;  // coded_tags of them
+    std::vector<character> s_one_tag;  // a tag to code alone
     std::vector<const tag_assignment*> s_path_buffer;  // the chain while it is read
     uint s_tag_length;
     std::vector<group_info> s_group_vector;  // a transducer output's open groups

@@ -16,8 +16,13 @@ text arena_text(suballocator& arena, const std::string& s) {
 
 }  // namespace
 
-tagged_analysis::tagged_analysis(platform_interface& platform)
-    : platform(platform), arena(1024, 2.0f), settings(arena), paragraphs(arena) {}
+tagged_analysis::tagged_analysis(platform_interface& platform, bool shared_tags)
+    : platform(platform),
+      arena(1024, 2.0f),
+      tag_arena(1024, 2.0f),
+      settings(arena),
+      paragraphs(arena),
+      shared_tags(shared_tags) {}
 
 tagged_analysis::~tagged_analysis() {}
 
@@ -42,9 +47,15 @@ sentence* tagged_analysis::make_sentence(const std::string& words) {
         offset += chars.length() + 1;
         (last ? last->next : first) = t;
         last = t;
-        tag_assignment* a = static_cast<tag_assignment*>(arena.allocate(sizeof(tag_assignment)));
+        tag_assignment* a = static_cast<tag_assignment*>(tag_arena.allocate(sizeof(tag_assignment)));
         a->next = a->alternative = nullptr;
-        a->tag = arena_text(arena, tag);
+        if (shared_tags) {
+            auto named = tag_texts.find(tag);
+            if (named == tag_texts.end()) named = tag_texts.emplace(tag, arena_text(arena, tag)).first;
+            a->tag = named->second;
+        } else {
+            a->tag = arena_text(arena, tag);
+        }
         a->term = t;
         a->number = tag_count++;
         (last_tag ? last_tag->next : first_tag) = a;

@@ -4,6 +4,7 @@
 #ifndef TESTS_SUPPORT_TAGGED_ANALYSIS_H
 #define TESTS_SUPPORT_TAGGED_ANALYSIS_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ class tagged_analysis : public ostrale::document_analysis_interface, public ostr
 public:
     typedef ostrale::sequence<ostrale::language_setting>::const_iterator sequence_const_setting;
 
-    explicit tagged_analysis(ostrale::platform_interface& platform);
+    // shared_tags: the assignments of one tag share its text, as a tagger
+    // that disambiguates hands out its model's tag names; otherwise each has
+    // a copy of its own.
+    explicit tagged_analysis(ostrale::platform_interface& platform, bool shared_tags = true);
     tagged_analysis(const tagged_analysis&) = delete;
     tagged_analysis& operator=(const tagged_analysis&) = delete;
     ~tagged_analysis() override;
@@ -71,11 +75,15 @@ private:
 
     ostrale::platform_interface& platform;
     ostrale::suballocator arena;
+    // The tag assignments on their own, as a tagger lays them down.
+    ostrale::suballocator tag_arena;
     ostrale::sequence<ostrale::language_setting> settings;
     ostrale::sequence<ostrale::paragraph> paragraphs;
     std::vector<ostrale::sentence*> sentences;
     std::vector<const ostrale::tag_assignment*> first_tags;  // by sentence number
     std::vector<const ostrale::sentence*> setting_first;     // by setting number
+    const bool shared_tags;
+    std::map<std::string, ostrale::text> tag_texts;
     ostrale::uint offset = 0, term_count = 0, tag_count = 0;
 };
 

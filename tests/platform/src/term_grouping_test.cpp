@@ -102,6 +102,29 @@ TEST_F(TermGroupingTest, MaximalGroupsWithTheirGroupsBelow) {
     EXPECT_EQ(&grouping->get_platform(), &document.get_platform());
 }
 
+// The grouper walk reads each tag coded once per tag text: texts shared by
+// every assignment of a tag and a text per assignment group alike, for a tag
+// of one byte, one of many fillers and one the grammar does not know.
+TEST_F(TermGroupingTest, TagsCodedThroughSharedAndCopiedTexts) {
+    grammar g;
+    g.f.extra_tags.push_back({"LONG", 0xE00C});
+    g.pattern("DET LONG N", "NP");
+    g.pattern("N", "NP");
+    g.pattern("LONG LONG", "AP");
+    grammar_file(g.f);
+    const strings text = {"the/DET long/LONG dog/N odd/FOO dog/N", "a/DET long/LONG long/LONG dog/N",
+                          "dog/N the/DET long/LONG dog/N long/LONG long/LONG"};
+    const strings expected = {"NP[the long dog] NP[dog]", "AP[long long] NP[dog]",
+                              "NP[dog] NP[the long dog] AP[long long]"};
+    for (bool shared : {true, false}) {
+        tagged_analysis copies(data.platform, shared);
+        sentences = copies.add_setting("english", text);
+        grouping_pointer grouping(make_term_grouping(data.configuration, copies, copies, nullptr, false),
+                                  &delete_term_grouping);
+        EXPECT_EQ(forests(*grouping), expected) << shared;
+    }
+}
+
 TEST_F(TermGroupingTest, LinearListsEveryMatchFlat) {
     grammar_file(phrases());
     sentences = document.add_setting("english", {"the/DET big/ADJ dog/N sat/V on/P the/DET mat/N"});
