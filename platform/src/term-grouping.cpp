@@ -130,11 +130,14 @@ term_grouping_implementation::term_grouping_implementation(const resource_config
       s_implementation(static_cast<platform_implementation*>(&s_platform.get_implementation())),
       s_lexicon(nullptr),
       s_use_transducer(false),
+      s_table_size(0),
       s_codes_length(0),
       s_tag_length(0),
       s_group_count(0) {
     construct(encoding);
 }
+
+term_grouping_implementation::~term_grouping_implementation() {}
 
 void term_grouping_implementation::construct(const char* encoding) {
     const uint sentences = s_analysis.sentence_number_limit();
@@ -192,6 +195,7 @@ void term_grouping_implementation::construct(const char* encoding) {
         throw;
     }
     s_lexicon = nullptr;
+    s_found.reset();
     s_scratch.reset();
 }
 
@@ -205,7 +209,11 @@ const group* term_grouping_implementation::first_group(const sentence* s) const 
 // --- one sentence ---------------------------------------------------------------------------
 
 void term_grouping_implementation::group_sentence(const sentence* s) {
-    if (s_scratch->total_allocated() > 65536) s_scratch.reset(new suballocator(1024, 2.0f));
+    if (s_scratch->total_allocated() > 65536) {
+        s_found.reset();
+        s_scratch.reset(new suballocator(1024, 2.0f));
+    }
+    if (!s_found) s_found.reset(new sequence<group_struct>(*s_scratch));
     if (&s_inner == &s_empty_grouping) {
         extract(make_path(s_tagging.first_tag_assignment(s), s_tagging.end_tag_assignment(s)));
     } else if (s_within_groups) {
@@ -218,7 +226,7 @@ void term_grouping_implementation::group_sentence(const sentence* s) {
     } else {
         build_table();
         first = build_tree();
-        s_group_table.clear();
+        s_table_size = 0;
         s_max_groups.clear();
     }
     s_sentence_first_group[s->number()] = first;
@@ -310,7 +318,8 @@ void term_grouping_implementation::extract(const path* p) {
 }
 
 void term_grouping_implementation::extract_automaton(const path* p) {
-    sequence<group_struct> found(*s_scratch);
+    sequence<group_struct>& found = *s_found;
+    found.clear();
     s_lexicon->grouper_lookup(s_codes.data(), s_codes_length, analyzer, found.end(), *s_scratch);
     for (sequence<group_struct>::const_iterator g = found.begin(); g != found.end(); ++g)
         add_candidate(group_info{strip(g->name), p, g->start, g->end, false, 0, 0});
@@ -404,14 +413,20 @@ void term_grouping_implementation::build_table() {
     // candidate either (they come by first offset): the search passes them.
     size_t live = 0;
     for (const group_info& g : s_candidates) {
-        uint k = static_cast<uint>(s_group_table.size());
-        s_group_table.push_back(table_entry{&g, std::vector<uint>(), false});
+        // Entries are kept from sentence to sentence, with their covers'
+        // room.
+        const uint k = s_table_size++;
+        if (k == s_group_table.size()) s_group_table.emplace_back();
+        table_entry& entry = s_group_table[k];
+        entry.info = &g;
+        entry.cover.clear();
+        entry.visited = false;
         while (live < s_max_groups.size() && s_group_table[s_max_groups[live]].info->last < g.first) ++live;
         size_t i = live;
         while (i < s_max_groups.size() && !offset_contains(*s_group_table[s_max_groups[i]].info, g)) ++i;
         bool placed = false;
         if (i < s_max_groups.size()) {
-            for (size_t e = s_max_groups[i]; e < s_group_table.size(); ++e) s_group_table[e].visited = false;
+            for (size_t e = s_max_groups[i]; e < s_table_size; ++e) s_group_table[e].visited = false;
             for (size_t j = i; j < s_max_groups.size(); ++j) {
                 const group_info& m = *s_group_table[s_max_groups[j]].info;
                 if (offset_contains(m, g) && tag_set_contains(m, g)) {
@@ -428,7 +443,8 @@ void term_grouping_implementation::build_table() {
 // the cover; the visited flags keep g from joining one cover twice.
 void term_grouping_implementation::place(uint m, uint k) {
     const group_info& g = *s_group_table[k].info;
-    std::vector<uint> pending(1, m);
+    std::vector<uint>& pending = s_pending;
+    pending.assign(1, m);
     while (!pending.empty()) {
         uint x = pending.back();
         pending.pop_back();
@@ -447,20 +463,14 @@ void term_grouping_implementation::place(uint m, uint k) {
 }
 
 group* term_grouping_implementation::build_tree() {
-    if (s_group_table.empty()) return nullptr;
-    struct frame {
-        const std::vector<uint>* cover;
-        size_t next;
-        group** link;
-        const tag_assignment* const* tag_set;
-        uint size;
-        uint relative;
-    };
-    std::vector<frame> stack;
+    if (s_table_size == 0) return nullptr;
+    typedef tree_frame frame;
+    std::vector<frame>& stack = s_frames;
+    stack.clear();
     group* first_in_chain = nullptr;
     group** link = &first_in_chain;
     for (uint m : s_max_groups) {
-        if (!(m < s_group_table.size()))
+        if (!(m < s_table_size))
             throw internal_assertion_failure(
                 "assertion failed (s_max_groups[i] < s_group_table.size()) in term-grouping");
         const table_entry& top = s_group_table[m];
@@ -478,7 +488,7 @@ group* term_grouping_implementation::build_tree() {
                 continue;
             }
             uint c = (*f.cover)[f.next++];
-            if (!(c < s_group_table.size()))
+            if (!(c < s_table_size))
                 throw internal_assertion_failure("assertion failed (cover[i] < s_group_table.size()) in term-grouping");
             const table_entry& e = s_group_table[c];
             if (!(e.info->stack_start - f.relative < f.size))

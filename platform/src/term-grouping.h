@@ -20,6 +20,7 @@
 namespace ostrale {
 
 class fsm_lexicon;
+struct group_struct;
 
 class term_grouping_implementation : public term_grouping_interface {
 public:
@@ -84,7 +85,7 @@ public:
                                  bool within_groups, const char* encoding, bool linear);
     term_grouping_implementation(const term_grouping_implementation&) = delete;
     term_grouping_implementation& operator=(const term_grouping_implementation&) = delete;
-    ~term_grouping_implementation() override {}
+    ~term_grouping_implementation() override;
 
     const group* first_group(const sentence* s) const override;
     const group* end_group(const sentence*) const override { return nullptr; }
@@ -159,11 +160,25 @@ private:
     // One sentence's paths and lookup results. Taken afresh once it has
     // grown: clearing an arena keeps its grown block size.
     std::unique_ptr<suballocator> s_scratch;
+    std::unique_ptr<sequence<group_struct>> s_found;  // a lookup's groups, in the scratch arena
     platform_implementation* s_implementation;
     fsm_lexicon* s_lexicon;
     bool s_use_transducer;
     // Working data of one sentence.
+    // The containment table, its first s_table_size entries; the entries
+    // beyond are kept for their covers' room.
     std::vector<table_entry> s_group_table;
+    size_t s_table_size;
+    std::vector<uint> s_pending;  // place's
+    struct tree_frame {
+        const std::vector<uint>* cover;
+        size_t next;
+        group** link;
+        const tag_assignment* const* tag_set;
+        uint size;
+        uint relative;
+    };
+    std::vector<tree_frame> s_frames;  // build_tree's
     std::vector<uint> s_max_groups;
     std::vector<group_info> s_candidates;  // sorted, no duplicates
     std::vector<character> s_tag_string;  // its first s_tag_length characters (the transducer's)
