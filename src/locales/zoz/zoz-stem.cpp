@@ -49,6 +49,7 @@ bool refused_first(unsigned cp) {
       {0x009A, 0x00BF}, {0x02B9, 0x02FF}, {0x061B, 0x061B}, {0x061F, 0x061F},
       {0x066A, 0x066C}, {0xFF01, 0xFF05}, {0xFF07, 0xFF0F}, {0xFF1A, 0xFF20},
       {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65}};
+  if (cp < kRefused[0].lo) return false;  // ASCII and most Latin letters
   for (const Range& r : kRefused)
     if (cp >= r.lo && cp <= r.hi) return true;
   return false;
@@ -74,11 +75,8 @@ const char* locale_dir(const _Locale* locale) {
 unsigned copy_bounded(uchar* dst, const uchar* src, unsigned size) {
   const unsigned most = TOKEN_TEXT_MAX;
   unsigned limit = size - 1 < most ? size - 1 : most;
-  unsigned n = 0;
-  while (n < limit && src[n]) {
-    dst[n] = src[n];
-    ++n;
-  }
+  unsigned n = static_cast<unsigned>(strnlen(reinterpret_cast<const char*>(src), limit));
+  memmove(dst, src, n);  // the engine may stem a word in place
   dst[n] = 0;
   return n;
 }
@@ -222,11 +220,15 @@ short CollectStems(_LocaleDriverState* state, const uchar* word,
       !state->stemmer->resource || !state->stemsOn || !state->decoder ||
       !state->encoder)
     return 0;
-  if (all_ideographs(word)) return 0;
+  // Words not stemmed: one of ideographs only, a long one, one whose first
+  // character does not decode or is refused.  That character is decoded
+  // once for all these tests.
+  unsigned cp = 0;
+  const int first = UTF8_GetNextChar(word, nullptr, cp);
+  if (first <= 0 || (is_ideograph(cp) && all_ideographs(word + first)))
+    return 0;
   size_t length = strlen(reinterpret_cast<const char*>(word));
   if (length > STEM_WORD_MAX) return 0;
-  unsigned cp = 0;
-  if (UTF8_GetNextChar(word, nullptr, cp) <= 0) return 0;
   if (refused_first(cp) || UTF8_IsForeignChar(state->langCode, cp)) return 0;
 
   DiagScope scope(state->diag, "GetAStem", word, state->langName);
@@ -291,12 +293,13 @@ short UTF8_StemCopy(_Locale* locale, uchar* dst, uchar* src,
   unsigned n = copy_bounded(dst, src, size);
   if (!state) return static_cast<short>(n);
   DiagScope scope(state->diag, "UTF8_StemCopy", src, state->langName);
-  size_t whole = strlen(reinterpret_cast<const char*>(src));
-  if (state->checkUtf8 &&
-      !Utf8Valid(src, static_cast<int>(whole < 0x7FFFFFF0u ? whole : 0x7FFFFFF0u))) {
-    ReportToEngine(PEL_LEVEL_BAD_INPUT, "StemCpy received a word not in UTF-8:");
-    ReportToEngine(PEL_LEVEL_BAD_INPUT, reinterpret_cast<const char*>(src));
-    return static_cast<short>(n);
+  if (state->checkUtf8) {
+    size_t whole = strlen(reinterpret_cast<const char*>(src));
+    if (!Utf8Valid(src, static_cast<int>(whole < 0x7FFFFFF0u ? whole : 0x7FFFFFF0u))) {
+      ReportToEngine(PEL_LEVEL_BAD_INPUT, "StemCpy received a word not in UTF-8:");
+      ReportToEngine(PEL_LEVEL_BAD_INPUT, reinterpret_cast<const char*>(src));
+      return static_cast<short>(n);
+    }
   }
   if (state->langCode > LANG_NO_KIT_DATA || n < 2 || n > 32 ||
       UTF8_IsForeignWord(state->langCode, dst) || !state->stemsOn)

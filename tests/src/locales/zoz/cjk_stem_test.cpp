@@ -76,6 +76,7 @@ TEST_F(JapaneseStems, StemsComeFromTheHeadMorphemesBaseFormsAndEndings) {
         {"みやこ", "都", "都"},          // a base form
         {"行かに", "に", "に"},          // the head morpheme's stem
         {"テスト", "テスト", "テスト"},  // a guessed katakana word: itself
+        {"都", "都", "(null)"},          // ideographs only: not stemmed
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.stem_copy, StemCopy(c.word)) << c.word;

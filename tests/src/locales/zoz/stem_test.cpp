@@ -52,7 +52,8 @@ class StemData {
                                 {kLong64, "long"}, {kLong65, "longer"},
                                 {"going", "go"}, {"overruns", "over\\#run"},
                                 {"shouts", "SHOUT"}, {"huge", kHugeStem},
-                                {"upsets", "up\\#set"}, {"upsets", "upsetx"}}));
+                                {"upsets", "up\\#set"}, {"upsets", "upsetx"},
+                                {"\xE6\x97\xA5runs", "sun"}}));
   }
   std::string dir() const { return tmp_.dir().substr(0, tmp_.dir().size() - 1); }
   const ZozTempDir& files() const { return tmp_; }
@@ -147,6 +148,10 @@ TEST_F(Stems, StemCopyStaysWithinTheGivenSize) {
   std::string huge(300, 'b');
   EXPECT_EQ(std::make_pair(std::string(250, 'b'), 250), StemCopy(l, huge, 400));
   EXPECT_EQ(0, m().stemCopy(l, nullptr, nullptr, 10));
+  // In place: the word's own buffer gets its stem.
+  unsigned char word[16] = "runs";
+  EXPECT_EQ(3, m().stemCopy(l, word, word, sizeof word));
+  EXPECT_STREQ("ran", reinterpret_cast<char*>(word));
 }
 
 TEST_F(Stems, StemCopyRefusesBrokenUtf8WithTheCheck) {
@@ -172,6 +177,9 @@ TEST_F(Stems, RootHandsOutOneStemForm) {
       {"en", "unknown", "unknown\xC2\x80" "en"},  // the word is its own stem
       {"en", "huge", std::string(250, 'h') + "\xC2\x80" "en"},
       {"en", "\xEF\xBC\x81runs", "(null)"},
+      {"en", "\xE6\x97\xA5\xE6\x9C\xAC", "(null)"},   // ideographs only
+      {"en", "\xE6\x97\xA5runs", "(null)"},  // a foreign first character
+      {"en", "\xC3runs", "(null)"},        // a first byte that does not decode
       {"en", "", "(null)"},
       {"xx", "runs", "(null)"},  // the default row's suffix is "un"
       {"hr", "runs", "(null)"},
