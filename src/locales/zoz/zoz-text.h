@@ -62,38 +62,36 @@ inline int UTF8_GetNextChar(const uchar* src, uchar* bytes, unsigned int& cp) {
     if (bytes) zoz_text_detail::PutOneByte(bytes, b0);
     return b0 != 0;
   }
-  // A lead byte (0xC0-0xF7).  A later byte is read only once the byte before
-  // it is a continuation byte (never 0), so a sequence cut short stops at the
-  // byte that breaks it, NUL included.  Past a byte that breaks the sequence,
-  // the index stays on that byte (1 + the continuation bytes seen) rather than
-  // branching, and the combined test below fails.
+  // A lead byte (0xC0-0xF7).  Each continuation byte is tested before the
+  // next one is read, so a sequence cut short stops at the byte that breaks
+  // it, NUL included.  A branch per byte costs less here than computing the
+  // next index from the test: in real text these branches always go the
+  // same way.
   int n;
   unsigned int v;
   unsigned int raw;  // the sequence's bytes, first byte lowest
   const unsigned int b1 = src[1];
-  const unsigned int c1 = IsContinuation(b1);
+  if (!IsContinuation(b1)) {
+    if (bytes) bytes[0] = 0;
+    return b0 < 0xE0 ? -1 : (b0 < 0xF0 ? -2 : -3);  // no code point
+  }
   if (b0 < 0xE0) {
-    if (!c1) {
-      if (bytes) bytes[0] = 0;
-      return -1;  // no code point for a broken sequence
-    }
     v = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
     raw = b0 | (b1 << 8);
     n = 2;
   } else {
-    const unsigned int b2 = src[1 + c1];
-    const unsigned int c2 = c1 & IsContinuation(b2);
+    const unsigned int b2 = src[2];
+    if (!IsContinuation(b2)) {
+      if (bytes) bytes[0] = 0;
+      return b0 < 0xF0 ? -2 : -3;
+    }
     if (b0 < 0xF0) {
-      if (!c2) {
-        if (bytes) bytes[0] = 0;
-        return -2;
-      }
       v = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
       raw = b0 | (b1 << 8) | (b2 << 16);
       n = 3;
     } else {
-      const unsigned int b3 = src[1 + c1 + c2];
-      if (!(c2 & IsContinuation(b3))) {
+      const unsigned int b3 = src[3];
+      if (!IsContinuation(b3)) {
         if (bytes) bytes[0] = 0;
         return -3;
       }
