@@ -107,12 +107,21 @@ ZOZ_HOT int kIsLeadAlnum(LangCode lang, unsigned c) {
 // for the common case, a character that starts a word or punctuation.
 constexpr unsigned T_SYMBOL = 1, T_NEWLINE = 2, T_SPACE = 4, T_QDDUES = 8, T_POSSIBLE_END = 16;
 
+// The traits of ASCII characters that do not depend on the classes in force.
+struct AsciiTraits {
+    unsigned char of[0x80];
+    constexpr AsciiTraits() : of() {
+        of['\n'] = of['\r'] = T_NEWLINE;
+        of['?'] = T_QDDUES | T_POSSIBLE_END;
+        of['!'] = of['.'] = T_POSSIBLE_END;
+    }
+};
+constexpr AsciiTraits kAsciiTraits;
+
 inline unsigned TraitsOf(unsigned c) {
     if (c < 0x80) {
         unsigned cls = UTF8_CharClass(c);
-        return (cls == UNITAB_SYMBOL ? T_SYMBOL : 0) | (c == '\n' || c == '\r' ? T_NEWLINE : 0) |
-               (cls == UNITAB_SPACE ? T_SPACE : 0) | (c == '?' ? T_QDDUES | T_POSSIBLE_END : 0) |
-               (c == '!' || c == '.' ? T_POSSIBLE_END : 0);
+        return kAsciiTraits.of[c] | (cls == UNITAB_SYMBOL ? T_SYMBOL : 0) | (cls == UNITAB_SPACE ? T_SPACE : 0);
     }
     if (c > 0x00BF && c < 0x060C) {
         // Accented Latin, Greek, Cyrillic, Armenian, Hebrew: no newline, '?'
@@ -133,9 +142,12 @@ inline void CopyToken(uchar* out, const uchar* src, int len) {
     } else if (len >= 4 && len < 8) {
         std::memcpy(out, src, 4);
         std::memcpy(out + len - 4, src + len - 4, 4);
-    } else if (len < 4) {
-        for (int i = 0; i < len; ++i) out[i] = src[i];
-    } else {
+    } else if (len >= 2 && len < 4) {
+        std::memcpy(out, src, 2);
+        std::memcpy(out + len - 2, src + len - 2, 2);
+    } else if (len == 1) {
+        out[0] = src[0];
+    } else if (len > 16) {
         std::memcpy(out, src, len);
     }
     out[len] = '\0';
@@ -355,6 +367,18 @@ WordByteTable::WordByteTable(LangCode lang) : bits() {
 int ScanAGenericToken(LangCode lang, const uchar* src, int& kind, uchar mode, bool& textless,
                       const uchar* wordBytes) {
     textless = false;
+    // A blank alone, the most frequent token of running text: white space,
+    // and the next byte ends the run (the end, a line break, ASCII that is
+    // no white space), as the run's scan below would find.
+    if (src != nullptr && src[0] == ' ') {
+        const uint8_t* classes = glb_CharClasses.load(std::memory_order_acquire);
+        const uchar next = src[1];
+        if (classes[' '] == UNITAB_SPACE && next < 0x80 &&
+            (next == 0 || next == '\n' || next == '\r' || classes[next] != UNITAB_SPACE)) {
+            kind = PEL_TOK_SPACE;
+            return 1;
+        }
+    }
     Char c = Decode(src);
     if (c.n <= 0) {
         kind = GENERIC_TOKEN_NONE;

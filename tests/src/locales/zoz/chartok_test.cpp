@@ -180,10 +180,16 @@ TEST_F(NoLeadingTokenizer, AsciiMadeWhiteSpaceEndsAWord) {
     EXPECT_EQ(Scan("snake_case", 1, 0), (std::vector<Tok>{{WORD, "snake"}, {SPACE, "_"}, {WORD, "case"}}));
 }
 
-// Sentence marks and the line feed made other classes change which of them
-// are tokens of their own; the table's shortcuts follow (Scan checks them
-// against the scanner).
-TEST_F(NoLeadingTokenizer, MarksAndLineFeedsOfOtherClasses) {
+// The blank, sentence marks and the line feed made other classes change
+// which of them are tokens of their own; the shortcuts for them follow
+// (Scan checks the table's against the scanner).
+TEST_F(NoLeadingTokenizer, BlanksMarksAndLineFeedsOfOtherClasses) {
+    SetUpCtype("5F", UNITAB_SPACE);  // '_' after a blank
+    EXPECT_EQ(Scan("a _b", 1, 0), (std::vector<Tok>{{WORD, "a"}, {SPACE, " _"}, {WORD, "b"}}));
+    SetUpCtype("20", UNITAB_PUNCT);  // a blank that is no white space
+    EXPECT_EQ(Scan("a b", 1, 0), (std::vector<Tok>{{WORD, "a b"}}));
+    EXPECT_EQ(Scan(" b", 1, 0), (std::vector<Tok>{{WORD, " b"}}));
+    SetUpCtype("20", UNITAB_SPACE);
     SetUpCtype("2E", UNITAB_SYMBOL);  // '.'
     EXPECT_EQ(Scan("a. b!\n", 1, 0),
               (std::vector<Tok>{{WORD, "a"}, {WORD, "."}, {SPACE, " "}, {WORD, "b"}, {EOS, "!"}, {LINE, "\n"}}));
