@@ -774,17 +774,26 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
 
 text fsmindex::characters_to_string(const uchar* codes, uint n, suballocator& arena) const {
     character* out = static_cast<character*>(arena.allocate(n * static_cast<uint>(sizeof(character))));
-    const uchar fill = filler(), tl = label_base();
-    const uint row = header_byte(fsm_header::dictionary_count);
-    uint length = 0;
+    uint length = decode_characters(codes, n, plain_prefix(codes, n, out), out);
+    arena.resize(out, n * static_cast<uint>(sizeof(character)), length * static_cast<uint>(sizeof(character)));
+    return text(out, length);
+}
+
+uint fsmindex::plain_prefix(const uchar* codes, uint n, character* out) const {
+    const uchar fill = filler();
     uint i = 0;
-    // Class bytes standing alone, one table read each; anything else (a
-    // filler after the byte, a special symbol) takes the loop below.
     for (; i < n; ++i) {
         const uint c = s_plain_characters[codes[i]];
         if (c == no_plain_character || (i + 1 < n && codes[i + 1] == fill)) break;
-        out[length++] = character(c);
+        out[i] = character(c);
     }
+    return i;
+}
+
+uint fsmindex::decode_characters(const uchar* codes, uint n, uint i, character* out) const {
+    const uchar fill = filler(), tl = label_base();
+    const uint row = header_byte(fsm_header::dictionary_count);
+    uint length = i;
     while (i < n) {
         uchar x = codes[i++];
         uint k = 0;
@@ -795,8 +804,7 @@ text fsmindex::characters_to_string(const uchar* codes, uint n, suballocator& ar
         if (entry >= s_dict_count) corrupt("A symbol code lies outside the index's character table");
         out[length++] = character(load16(s_dict + 2 * entry));
     }
-    arena.resize(out, n * static_cast<uint>(sizeof(character)), length * static_cast<uint>(sizeof(character)));
-    return text(out, length);
+    return length;
 }
 
 void fsmindex::tagcode_to_string(uchar class_byte, uint index, extensible_array<character>& out) const {
@@ -823,9 +831,19 @@ text fsmindex::codes_to_string(const uchar* codes, uint n, suballocator& arena) 
     // Characters without tags, each a class byte and its fillers: decoded
     // straight into the arena, at most one character per byte.
     if (!class_first() || n == 0 || n >= 0x10000) return codes_to_string(codes, arena);
-    for (uint i = 0; i < n; ++i)
-        if (codes[i] == s_tagsep || codes[i] == 0) return codes_to_string(codes, arena);
-    return characters_to_string(codes, n, arena);
+    const uint bytes = n * static_cast<uint>(sizeof(character));
+    character* out = static_cast<character*>(arena.allocate(bytes));
+    // A plain prefix holds neither *TAGSEP* nor 0; most results are one.
+    uint i = plain_prefix(codes, n, out);
+    if (i == n) return text(out, n);
+    for (uint j = i; j < n; ++j)
+        if (codes[j] == s_tagsep || codes[j] == 0) {
+            arena.resize(out, bytes, 0);  // the general decoder takes its own
+            return codes_to_string(codes, arena);
+        }
+    uint length = decode_characters(codes, n, i, out);
+    arena.resize(out, bytes, length * static_cast<uint>(sizeof(character)));
+    return text(out, length);
 }
 
 text fsmindex::codes_to_string(const uchar* codes, suballocator& arena) const {

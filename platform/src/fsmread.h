@@ -342,6 +342,12 @@ private:
     bool codes_immune(uint mode_location, uchar class_byte) const;
     void write_symbol(uchar* output, uint& p, uint size, uint code) const;
     text characters_to_string(const uchar* codes, uint n, suballocator& arena) const;
+    // The characters of the class bytes that stand alone at the start of
+    // codes, one per byte, written to out; returns how many.
+    uint plain_prefix(const uchar* codes, uint n, character* out) const;
+    // The characters of codes from byte i on, after the i already in out;
+    // returns the number in out.
+    uint decode_characters(const uchar* codes, uint n, uint i, character* out) const;
     uint find_tag_close(const text& word, uint from) const;
     [[noreturn]] void tag_syntax(const text& word) const;
 
