@@ -233,7 +233,9 @@ public:
         return n;
     }
 
-    uint table_lookup(uint table, uchar c) {
+    // Inlined into the scans: a lookup's hops through tables are its
+    // longest chains of dependent reads.
+    __attribute__((always_inline)) uint table_lookup(uint table, uchar c) {
         uint entry = resolve(table + 1);  // table is a node scan has read
         if (entry == fsm_no_node) return fsm_no_node;
         uchar f = known(entry) & 0xFC;
