@@ -225,18 +225,25 @@ TEST_F(Stopwords, ShortWordsGetTheAnswerOfTheEntries) {
 }
 
 // Every character of two bytes (overlong forms included), upper-cased by
-// the table or the general way, finds what the general copy finds.
+// the table or the general way, in short words up to the short keys' 16
+// bytes and in longer ones up to and past the copy's limit, finds what the
+// general copy finds.
 TEST_F(Stopwords, EveryTwoByteCharacterIsUpperCasedAsTheGeneralCopyDoes) {
     _Hash* list = strHashNew(1000);
     ASSERT_NE(list, nullptr);
     std::vector<std::string> words;
+    std::string e247;  // Cyrillic letters, whose upper cases have two bytes too
+    for (int i = 0; i < 123; ++i) e247 += "\xD0\xB6";
+    e247 += "x";
     for (unsigned lead = 0xC0; lead < 0xE0; ++lead) {
         for (unsigned next = 0x80; next < 0xC0; ++next) {
-            const std::string word = std::string("q") + static_cast<char>(lead) + static_cast<char>(next);
-            words.push_back(word);
-            unsigned char upper[250];
-            int n = UTF8_UpperCopy(nullptr, upper, U(word.c_str()), sizeof upper);
-            ASSERT_EQ(strHashInsert(list, reinterpret_cast<char*>(upper), n, 0), 0) << word;
+            const std::string c = std::string(1, static_cast<char>(lead)) + static_cast<char>(next);
+            for (const std::string& word : {"q" + c, std::string(14, 'q') + c, std::string(15, 'q') + c, e247 + c, e247 + "y" + c}) {
+                words.push_back(word);
+                unsigned char upper[250];
+                int n = UTF8_UpperCopy(nullptr, upper, U(word.c_str()), sizeof upper);
+                ASSERT_EQ(strHashInsert(list, reinterpret_cast<char*>(upper), n, 0), 0) << word;
+            }
         }
     }
     glb_UTF8_Stopword[5].store(list);
