@@ -32,6 +32,12 @@ inline void PutOneByte(uchar* bytes, unsigned int b0) {
 #endif
 }
 
+// A sequence that lacks a continuation byte: no code point, an empty copy.
+inline int Broken(uchar* bytes, int result) {
+  if (bytes) bytes[0] = 0;
+  return result;
+}
+
 }  // namespace zoz_text_detail
 
 // Decodes the first character of src: its byte length (0 for a null or empty
@@ -56,49 +62,45 @@ inline int UTF8_GetNextChar(const uchar* src, uchar* bytes, unsigned int& cp) {
     if (bytes) zoz_text_detail::PutOneByte(bytes, b0);
     return 1;
   }
-  // The end of the text, or a stray byte standing for itself.
-  if (b0 - 0xC0u >= 0x38u) {
-    cp = b0;
-    if (bytes) zoz_text_detail::PutOneByte(bytes, b0);
-    return b0 != 0;
-  }
-  // A lead byte (0xC0-0xF7).  Each continuation byte is tested before the
-  // next one is read, so a sequence cut short stops at the byte that breaks
-  // it, NUL included.  A branch per byte costs less here than computing the
-  // next index from the test: in real text these branches always go the
-  // same way.
+  // Then each length by its own range of lead bytes, the two-byte one first,
+  // so that one more test takes a two-byte character.  Each continuation
+  // byte is tested before the next one is read, so a sequence cut short
+  // stops at the byte that breaks it, NUL included.  A branch per byte costs
+  // less than working out the next index from the tests: in real text these
+  // branches always go the same way.
   int n;
   unsigned int v;
   unsigned int raw;  // the sequence's bytes, first byte lowest
-  const unsigned int b1 = src[1];
-  if (!IsContinuation(b1)) {
-    if (bytes) bytes[0] = 0;
-    return b0 < 0xE0 ? -1 : (b0 < 0xF0 ? -2 : -3);  // no code point
-  }
-  if (b0 < 0xE0) {
+  if (b0 - 0xC0u < 0x20u) {
+    const unsigned int b1 = src[1];
+    if (!IsContinuation(b1)) return zoz_text_detail::Broken(bytes, -1);
     v = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
     raw = b0 | (b1 << 8);
     n = 2;
-  } else {
+  } else if (b0 - 0xE0u < 0x10u) {
+    const unsigned int b1 = src[1];
+    if (!IsContinuation(b1)) return zoz_text_detail::Broken(bytes, -2);
     const unsigned int b2 = src[2];
-    if (!IsContinuation(b2)) {
-      if (bytes) bytes[0] = 0;
-      return b0 < 0xF0 ? -2 : -3;
-    }
-    if (b0 < 0xF0) {
-      v = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-      raw = b0 | (b1 << 8) | (b2 << 16);
-      n = 3;
-    } else {
-      const unsigned int b3 = src[3];
-      if (!IsContinuation(b3)) {
-        if (bytes) bytes[0] = 0;
-        return -3;
-      }
-      v = ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F);
-      raw = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
-      n = 4;
-    }
+    if (!IsContinuation(b2)) return zoz_text_detail::Broken(bytes, -2);
+    v = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+    raw = b0 | (b1 << 8) | (b2 << 16);
+    n = 3;
+  } else if (b0 - 0xF0u < 0x08u) {
+    const unsigned int b1 = src[1];
+    if (!IsContinuation(b1)) return zoz_text_detail::Broken(bytes, -3);
+    const unsigned int b2 = src[2];
+    if (!IsContinuation(b2)) return zoz_text_detail::Broken(bytes, -3);
+    const unsigned int b3 = src[3];
+    if (!IsContinuation(b3)) return zoz_text_detail::Broken(bytes, -3);
+    v = ((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F);
+    raw = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+    n = 4;
+  } else {
+    // The end of the text, or a stray byte (0x80-0xBF, 0xF8-0xFF) standing
+    // for itself.
+    cp = b0;
+    if (bytes) zoz_text_detail::PutOneByte(bytes, b0);
+    return b0 != 0;
   }
   cp = v;
   if (bytes) {
