@@ -486,7 +486,7 @@ void fsmindex::build_tag_map() {
     // holds for it (that of its first entry).
     uint bits = 4;
     while ((1u << bits) < 2 * distinct) ++bits;
-    s_short_tags.assign(size_t(1) << bits, short_tag{0, 0});
+    s_short_tags.assign(size_t(1) << bits, short_tag{0, 0, 0, 0});
     s_short_tag_shift = 64 - bits;
     const uint mask = (1u << bits) - 1;
     std::vector<character> name;
@@ -501,20 +501,17 @@ void fsmindex::build_tag_map() {
         if (key == 0) continue;
         uint slot = short_tag_slot(key, s_short_tag_shift);
         while (s_short_tags[slot].key != 0 && s_short_tags[slot].key != key) slot = (slot + 1) & mask;
-        if (s_short_tags[slot].key == 0) s_short_tags[slot] = short_tag{key, s_tags.find_symbol(t).code};
-    }
-}
-
-bool fsmindex::short_tag_code(uint64_t key, uint& code) const {
-    if (s_short_tags.empty()) return false;
-    const uint mask = static_cast<uint>(s_short_tags.size()) - 1;
-    for (uint slot = short_tag_slot(key, s_short_tag_shift);; slot = (slot + 1) & mask) {
-        const short_tag& t = s_short_tags[slot];
-        if (t.key == key) {
-            code = t.code;
-            return true;
+        if (s_short_tags[slot].key != 0) continue;
+        const uint code = s_tags.find_symbol(t).code;
+        short_tag entry{key, code, 0, 0};
+        if ((code & 0x3FF) + 1 < 8) {
+            uchar written[16];
+            uint w = 0;
+            write_symbol(written, w, sizeof written, code);
+            std::memcpy(&entry.bytes, written, w);
+            entry.size = w;
         }
-        if (t.key == 0) return false;
+        s_short_tags[slot] = entry;
     }
 }
 
@@ -731,13 +728,17 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
     output[p++] = s_tagsep;
     const character* w = tags.characters();
     const uint n = tags.length();
+    // In locals: a byte written to output might be any member for all the
+    // compiler knows, and would have each read again for every tag.
+    const uint open_code = s_tag_open.code(), end_code = s_tag_close.code();
+    const short_tag* const short_tags = s_short_tags.data();
+    const uint short_mask = static_cast<uint>(s_short_tags.size()) - 1, short_shift = s_short_tag_shift;
     for (uint i = 0; i < n; ++i) {
-        if (!(w[i] == s_tag_open)) throw internal_assertion_failure("assertion failed (ch == tag_open) in fsmread");
+        if (w[i].code() != open_code) throw internal_assertion_failure("assertion failed (ch == tag_open) in fsmread");
         // The name's end and its packed key in one pass.
         uint close = i + 1;
         uint64_t key = 0;
         bool packs = true;
-        const uint end_code = s_tag_close.code();
         for (; close < n; ++close) {
             const uint c = w[close].code();
             if (c == end_code) break;
@@ -749,7 +750,23 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
         uint code = 0;
         bool known;
         if (packs && length - 1u < 8u) {
-            known = short_tag_code(key, code);
+            const short_tag* t = nullptr;
+            for (uint slot = short_tag_slot(key, short_shift); short_tags && short_tags[slot].key != 0;
+                 slot = (slot + 1) & short_mask)
+                if (short_tags[slot].key == key) {
+                    t = short_tags + slot;
+                    break;
+                }
+            // Room for all 8 bytes, and for what write_symbol asks beyond a
+            // symbol: the same overflows as the path below.
+            if (t && t->size && p + 8 + 3 <= size) {
+                std::memcpy(output + p, &t->bytes, 8);  // the bytes after its own are written over later
+                p += t->size;
+                i = close;
+                continue;
+            }
+            known = t;
+            if (t) code = t->code;
         } else {
             const bidirectional_hashtable::entry& e = s_tags.find_symbol(text(w + i + 1, length));
             known = e.used;

@@ -324,9 +324,6 @@ private:
     void swap_table_block();
     void build_tag_map();
     void set_othersymbol();
-    // The code of a tag name packed as short_tag_key packs it, as the tag
-    // map has it; false for a name the map lacks.
-    bool short_tag_code(uint64_t key, uint& code) const;
 
     uchar* read_block(byte_stream_interface& stream, uint length, const char* short_description);
     uchar* table_pointer(uint location, uint extent);
@@ -364,10 +361,13 @@ private:
     // The names of up to eight characters from 1 to 255 again, packed into
     // one word each (key 0 marks a free slot), so that the encoder of tag
     // strings finds a tag with one multiplication and mostly one probe; a
-    // power of two in size, at most half full.
+    // power of two in size, at most half full. Each holds the bytes its
+    // code writes when they are at most 7 (the encoder copies all 8 at once).
     struct short_tag {
         uint64_t key;
         uint code;
+        uint size;  // 0 when the bytes are more
+        uint64_t bytes;
     };
     std::vector<short_tag> s_short_tags;
     uint s_short_tag_shift;

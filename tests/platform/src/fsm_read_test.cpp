@@ -225,7 +225,7 @@ TEST(FsmIndexTest, TagStringsFindEveryKindOfName) {
     f.with_type = true;
     f.extra_tags = {{"NN", 0xC800},       {"NNN", 0xC801},        {"ABCDEFGH", 0xCC00}, {"ABCDEFGHI", 0xCC01},
                     {"ABCDEFGHIJKL", 0xCC02}, {"\xC4", 0xD000},     {"\xFF\x01", 0xD001}, {"DUP", 0xD400},
-                    {"DUP", 0xD401},      {"", 0xD800}};
+                    {"DUP", 0xD401},      {"", 0xD800},           {"SIX", 0xDC06},      {"SEVEN", 0xDC07}};
     std::unique_ptr<fsmindex> index = load(f.build());
     bytes other = {cls::tag2, cls::filler};
     struct row {
@@ -257,7 +257,11 @@ TEST(FsmIndexTest, TagStringsFindEveryKindOfName) {
         {{character(0), character('N')}, other},
         {name("DUP"), {0xD4}},
         {name(""), f.tag("")},
+        {name("SIX"), f.tag("SIX")},
+        {name("SEVEN"), f.tag("SEVEN")},
     };
+    std::vector<character> all;
+    bytes all_codes = {cls::tagsep};
     for (const row& r : rows) {
         std::vector<character> tags(1, character::tag_open);
         tags.insert(tags.end(), r.tag.begin(), r.tag.end());
@@ -266,7 +270,20 @@ TEST(FsmIndexTest, TagStringsFindEveryKindOfName) {
         uint n = index->tag_string_to_codes(as_text(tags), out.data(), 64, false, false);
         out.resize(n);
         EXPECT_EQ(out, cat({{cls::tagsep}, r.codes, {0}})) << show(as_text(tags));
+        all.insert(all.end(), tags.begin(), tags.end());
+        all_codes.insert(all_codes.end(), r.codes.begin(), r.codes.end());
     }
+    // All in one string: a tag's code follows the one before it exactly.
+    all_codes.push_back(0);
+    bytes out(256);
+    out.resize(index->tag_string_to_codes(as_text(all), out.data(), 256, false, false));
+    EXPECT_EQ(out, all_codes);
+    // A symbol needs room for itself and three bytes more, however it is
+    // found: SIX is 7 bytes after the separator.
+    std::vector<character> six = {character::tag_open, 'S', 'I', 'X', character::tag_close};
+    out.assign(16, 0);
+    EXPECT_THROW(index->tag_string_to_codes(as_text(six), out.data(), 10, false, false), buffer_overflow);
+    EXPECT_EQ(index->tag_string_to_codes(as_text(six), out.data(), 11, false, false), 9u);
 }
 
 TEST(FsmIndexTest, DecodingReadsSeparatorsEndsAndFillers) {
