@@ -301,17 +301,23 @@ void BM_GrouperWalk(benchmark::State& state) {
     ostrale::new_delete_memory_allocator heap;
     std::unique_ptr<ostrale::fsmindex> index = ostrale_test::load_fsm(Grammar(), "mem/english-std.grouper");
     ostrale::fsm_lexicon lexicon(heap, *index, 1024, 1024, 100);
-    std::unique_ptr<ostrale::suballocator> arena(new ostrale::suballocator(1024, 2.0f));
+    std::unique_ptr<ostrale::suballocator> arena;
+    std::unique_ptr<ostrale::sequence<ostrale::group_struct>> found;
     size_t groups = 0;
     for (auto _ : state) {
         groups = 0;
         for (const std::vector<ostrale::character>& t : strings) {
-            // A fresh arena now and then: a cleared one keeps its grown block size.
-            if (arena->total_allocated() > 65536) arena.reset(new ostrale::suballocator(1024, 2.0f));
-            ostrale::sequence<ostrale::group_struct> found(*arena);
-            lexicon.grouper_lookup(ostrale::text(t.data(), static_cast<ostrale::uint>(t.size())), 12, false, found.end(),
-                                   *arena);
-            for (auto g = found.begin(); g != found.end(); ++g) ++groups;
+            // A fresh arena now and then (a cleared one keeps its grown block
+            // size), and one list of results in it, as term grouping keeps.
+            if (!arena || arena->total_allocated() > 65536) {
+                found.reset();
+                arena.reset(new ostrale::suballocator(1024, 2.0f));
+                found.reset(new ostrale::sequence<ostrale::group_struct>(*arena));
+            }
+            found->clear();
+            lexicon.grouper_lookup(ostrale::text(t.data(), static_cast<ostrale::uint>(t.size())), 12, false,
+                                   found->end(), *arena);
+            for (auto g = found->begin(); g != found->end(); ++g) ++groups;
         }
         benchmark::DoNotOptimize(groups);
     }
