@@ -430,9 +430,10 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
   // get zeros.
   static const uchar kNoText[256] = {0};
   const WordByteTable wordBytes(state->langCode);
-  // Blanks and plain ASCII words, most tokens of most texts, are built in a
-  // loop of their own when nothing asks more of them; the loop below takes
-  // each token that one leaves, then hands back to it.
+  // Blanks, single line breaks, sentence ends and plain words, most tokens
+  // of most texts, are built in a loop of their own when nothing asks more
+  // of them (CreatePlainTokens); the loop below takes each token that one
+  // leaves, then hands back to it.
   const bool plainTokens = !state->stemmer && !state->logFile && !state->simpleTokens;
   while (pos < length && count < kRecordLimit) {
     if (plainTokens) {
