@@ -49,10 +49,63 @@ namespace {
 // while another thread opens or closes a locale.
 std::mutex g_localesLock;
 std::vector<std::pair<const _Locale*, _LocaleDriverState*>> g_locales;
+// Counts the changes of g_locales (written under the lock): an answer found
+// for a count still in force is still the answer.
+std::atomic<uint64_t> g_localesVersion{0};
+
+// Answers already found, so that "Stemcpy", called for every word, takes
+// no lock: a few slots picked by the record's address, each holding a
+// record, its state and the version it was found in.  A slot is written
+// under the lock only; its sequence is odd while it is written, so a reader
+// that sees the same even sequence before and after has read one whole
+// answer.
+struct KnownLocale {
+  std::atomic<unsigned> sequence{0};
+  std::atomic<const _Locale*> locale{nullptr};
+  std::atomic<_LocaleDriverState*> state{nullptr};
+  std::atomic<uint64_t> version{~uint64_t(0)};
+};
+constexpr unsigned kKnownSlots = 16;
+KnownLocale g_known[kKnownSlots];
+
+KnownLocale& known_slot(const _Locale* locale) {
+  const uint64_t a = reinterpret_cast<uintptr_t>(locale);
+  return g_known[(a * 0x9E3779B97F4A7C15ull) >> 60];  // 4 bits: 16 slots
+}
+
+// Under the lock.
+void remember_answer(KnownLocale& slot, const _Locale* locale,
+                     _LocaleDriverState* state, uint64_t version) {
+  const unsigned s = slot.sequence.load(std::memory_order_relaxed);
+  slot.sequence.store(s + 1, std::memory_order_relaxed);
+  // Release stores: a reader that sees one of them also sees the odd sequence.
+  slot.locale.store(locale, std::memory_order_release);
+  slot.state.store(state, std::memory_order_release);
+  slot.version.store(version, std::memory_order_release);
+  slot.sequence.store(s + 2, std::memory_order_release);
+}
+
+// True with *state when the slot holds the record's answer of the version
+// in force.
+bool known_answer(const KnownLocale& slot, const _Locale* locale,
+                  _LocaleDriverState** state) {
+  const uint64_t version = g_localesVersion.load(std::memory_order_acquire);
+  const unsigned before = slot.sequence.load(std::memory_order_acquire);
+  if (before & 1u) return false;
+  // Acquire loads: the second reading of the sequence stays after them.
+  const _Locale* l = slot.locale.load(std::memory_order_acquire);
+  _LocaleDriverState* s = slot.state.load(std::memory_order_acquire);
+  const uint64_t v = slot.version.load(std::memory_order_acquire);
+  if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
+  if (l != locale || v != version) return false;
+  *state = s;
+  return true;
+}
 
 void remember_locale(const _Locale* locale, _LocaleDriverState* state) {
   std::lock_guard<std::mutex> hold(g_localesLock);
   g_locales.emplace_back(locale, state);
+  g_localesVersion.fetch_add(1, std::memory_order_release);
 }
 
 void forget_locale(const _LocaleDriverState* state) {
@@ -60,16 +113,25 @@ void forget_locale(const _LocaleDriverState* state) {
   g_locales.erase(std::remove_if(g_locales.begin(), g_locales.end(),
                                  [state](const auto& e) { return e.second == state; }),
                   g_locales.end());
+  g_localesVersion.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
 
 _LocaleDriverState* UTF8_StateOfLocale(const _Locale* locale) {
+  KnownLocale& slot = known_slot(locale);
+  _LocaleDriverState* state = nullptr;
+  if (known_answer(slot, locale, &state)) return state;
   std::lock_guard<std::mutex> hold(g_localesLock);
   // The latest opening of a record wins.
   for (auto it = g_locales.rbegin(); it != g_locales.rend(); ++it)
-    if (it->first == locale) return it->second;
-  return nullptr;
+    if (it->first == locale) {
+      state = it->second;
+      break;
+    }
+  remember_answer(slot, locale, state,
+                  g_localesVersion.load(std::memory_order_relaxed));
+  return state;
 }
 
 namespace {

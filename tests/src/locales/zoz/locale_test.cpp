@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kose.h"
 #include "ostrale-failure.h"
@@ -292,6 +296,74 @@ TEST_F(Locale, OpeningLogsMissingFrequencyFilesAndTheDefaultLanguage) {
   EXPECT_NE(std::string::npos, out.find("Initializing Ostrale code..."));
   EXPECT_NE(std::string::npos,
             out.find("Zoz locale uses <en>, which is <english>, as the default language."));
+}
+
+// "Stemcpy" and "Root" find the state by the record alone: the latest
+// opening of a record, the earlier one again once that closes, nothing once
+// all are closed; a record never opened has none.
+TEST_F(Locale, StateOfLocaleFollowsOpeningsOfARecord) {
+  PelLocale loc(ShippedLocaleDir(), "en", ""), never(ShippedLocaleDir(), "en", "");
+  EXPECT_EQ(nullptr, UTF8_StateOfLocale(loc.get()));
+  void* first = nullptr;
+  void* second = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &first));
+  EXPECT_EQ(first, UTF8_StateOfLocale(loc.get()));
+  EXPECT_EQ(first, UTF8_StateOfLocale(loc.get()));  // a known answer
+  ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &second));
+  EXPECT_EQ(second, UTF8_StateOfLocale(loc.get()));
+  EXPECT_EQ(nullptr, UTF8_StateOfLocale(never.get()));
+  UTF8_LocaleDestroy(loc.get(), second);
+  EXPECT_EQ(first, UTF8_StateOfLocale(loc.get()));
+  UTF8_LocaleDestroy(loc.get(), first);
+  EXPECT_EQ(nullptr, UTF8_StateOfLocale(loc.get()));
+  EXPECT_EQ(nullptr, UTF8_StateOfLocale(loc.get()));
+}
+
+// Threads asking for their records' states while another thread opens and
+// closes records (more records than the driver keeps answers for, so they
+// share its slots): each asker always gets its own state, and the opener
+// sees each opening at once and nothing once it is closed.
+TEST_F(Locale, StateOfLocaleFromThreadsWhileRecordsOpenAndClose) {
+  constexpr int kAskers = 3, kOthers = 40, kRounds = 120;
+  std::vector<std::unique_ptr<PelLocale>> mine, others;
+  std::vector<void*> states(kAskers, nullptr);
+  for (int t = 0; t < kAskers; ++t) {
+    mine.push_back(std::make_unique<PelLocale>(ShippedLocaleDir(), "en", ""));
+    ASSERT_EQ(0, UTF8_LocaleInit(mine[t]->get(), &states[t]));
+  }
+  for (int i = 0; i < kOthers; ++i)
+    others.push_back(std::make_unique<PelLocale>(ShippedLocaleDir(), "en", ""));
+  std::atomic<bool> stop{false};
+  std::atomic<int> openerFaults{0};
+  std::thread opener([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      _Locale* rec = others[i % kOthers]->get();
+      void* ctx = nullptr;
+      if (UTF8_LocaleInit(rec, &ctx) != 0 || UTF8_StateOfLocale(rec) != ctx)
+        ++openerFaults;
+      UTF8_LocaleDestroy(rec, ctx);
+      if (UTF8_StateOfLocale(rec) != nullptr) ++openerFaults;
+    }
+    stop = true;
+  });
+  std::vector<int> faults(kAskers, 0);
+  std::vector<std::thread> askers;
+  for (int t = 0; t < kAskers; ++t)
+    askers.emplace_back([&, t] {
+      while (!stop.load())
+        for (int k = 0; k < 64; ++k) {
+          if (UTF8_StateOfLocale(mine[t]->get()) != states[t]) ++faults[t];
+          // Records being opened and closed: any answer, never a fault.
+          UTF8_StateOfLocale(others[k % kOthers]->get());
+        }
+    });
+  opener.join();
+  for (auto& a : askers) a.join();
+  EXPECT_EQ(0, openerFaults.load());
+  for (int t = 0; t < kAskers; ++t) {
+    EXPECT_EQ(0, faults[t]) << t;
+    UTF8_LocaleDestroy(mine[t]->get(), states[t]);
+  }
 }
 
 TEST(LogMsg, WrapsAfter1001Writes) {
