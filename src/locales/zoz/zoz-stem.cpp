@@ -106,9 +106,22 @@ class DecodedWord {
  public:
   DecodedWord(ostrale::x_to_unicode_converter& decoder, const uchar* bytes,
               ostrale::uint length) {
+    ostrale::character* local = reinterpret_cast<ostrale::character*>(local_);
+    // The locale's decoder is UTF-8's, whose characters of ASCII bytes are
+    // the bytes: such a word, as most are, is widened without it.
+    if (length <= kLocal) {
+      unsigned high = 0;
+      for (ostrale::uint i = 0; i < length; ++i) {
+        high |= bytes[i];
+        local[i] = ostrale::character(bytes[i]);
+      }
+      if (high < 0x80) {
+        text_ = ostrale::text(local, length);
+        return;
+      }
+    }
     decoder.reset();
     if (decoder.unicode_string_size(length) <= kLocal) {
-      ostrale::character* local = reinterpret_cast<ostrale::character*>(local_);
       text_ = ostrale::text(local,
                             decoder.convert_byte_string(bytes, length, local, true));
     } else {
@@ -155,6 +168,48 @@ class EncodedStem {
 // What a store did with a stem.
 enum class Kept { kNone, kPlain, kCompound };
 
+// A stem of ASCII characters whose lower-case forms are ASCII too, as
+// nearly every stem is, lowered straight from its characters: the locale's
+// encoder (UTF-8's) would write each as its byte, and UTF8_LowerCopy maps
+// each byte through its table's lower-case column.  Empty (ok() false) for
+// any other stem, which goes the general way.
+class AsciiStem {
+ public:
+  explicit AsciiStem(const ostrale::text& t) {
+    const ostrale::uint n = t.length();
+    // Within the copy's bound (the longest token text): the copy is whole.
+    if (n == 0 || n >= TOKEN_TEXT_MAX) return;
+    const ostrale::character* c = t.characters();
+    bool mark = false, lowered_mark = false;
+    for (ostrale::uint i = 0; i < n; ++i) {
+      const unsigned code = c[i].code();
+      if (code - 1u >= 0x7Fu) return;
+      const unsigned lower = unitab[code].lower;
+      if (lower - 1u >= 0x7Fu) return;
+      lowered_[i] = static_cast<uchar>(lower);
+      mark |= code == '#';
+      lowered_mark |= lower == '#';
+    }
+    lowered_[n] = 0;
+    length_ = n;
+    compound_ = mark;
+    lowered_compound_ = lowered_mark;
+  }
+  bool ok() const { return length_ != 0; }
+  ostrale::uint length() const { return length_; }
+  // Whether the stem's bytes hold the compound mark.
+  bool compound() const { return compound_; }
+  // The lower-case copy, its NUL after it, and whether it holds the mark.
+  const uchar* lowered() const { return lowered_; }
+  Kept kept() const { return lowered_compound_ ? Kept::kCompound : Kept::kPlain; }
+
+ private:
+  uchar lowered_[TOKEN_TEXT_MAX];
+  ostrale::uint length_ = 0;
+  bool compound_ = false;
+  bool lowered_compound_ = false;
+};
+
 // The stem's lower-case copy into copy, as UTF8_LowerCopy makes it within
 // its copy's size (at most the longest token text and its NUL), and
 // whether the copy holds the compound mark, seen as it is written.
@@ -179,6 +234,13 @@ class NewStems {
     stems_[n_++] = copy;
     return LowerCopyOfStem(copy, bytes, size);
   }
+  Kept keep(const AsciiStem& stem) {
+    uchar* copy = new (std::nothrow) uchar[stem.length() + 5];
+    if (!copy) return Kept::kNone;
+    stems_[n_++] = copy;
+    memcpy(copy, stem.lowered(), stem.length() + 1);
+    return stem.kept();
+  }
   void drop() {
     free_stems(stems_, n_);
     n_ = 0;
@@ -200,6 +262,10 @@ class FirstStem {
     uchar* copy = n_ == 0 ? first_ : other_;
     ++n_;
     return LowerCopyOfStem(copy, bytes, size);
+  }
+  Kept keep(const AsciiStem& stem) {
+    if (n_++ == 0) memcpy(first_, stem.lowered(), stem.length() + 1);
+    return stem.kept();
   }
   void drop() { n_ = 0; }
   const uchar* text() const { return first_; }
@@ -239,11 +305,17 @@ short CollectStems(_LocaleDriverState* state, const uchar* word,
     ostrale::stem_word found(decoded.text(), ostrale::input_case_folded,
                              resource);
     for (auto it = found.first_stem(); it != found.end_stem(); ++it) {
-      EncodedStem bytes(*state->encoder, *it);
-      bool compound = memchr(bytes.bytes(), '#', bytes.length()) != nullptr;
-      if (skip_compounds && compound) continue;
-      const Kept kept =
-          store.keep(bytes.bytes(), static_cast<size_t>(bytes.length()) + 5);
+      Kept kept;
+      const AsciiStem ascii(*it);
+      if (ascii.ok()) {
+        if (skip_compounds && ascii.compound()) continue;
+        kept = store.keep(ascii);
+      } else {
+        EncodedStem bytes(*state->encoder, *it);
+        bool compound = memchr(bytes.bytes(), '#', bytes.length()) != nullptr;
+        if (skip_compounds && compound) continue;
+        kept = store.keep(bytes.bytes(), static_cast<size_t>(bytes.length()) + 5);
+      }
       if (kept != Kept::kNone &&
           (state->tokenizeMode == 2 || kept == Kept::kCompound))
         break;

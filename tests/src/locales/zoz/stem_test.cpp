@@ -53,7 +53,12 @@ class StemData {
                                 {"going", "go"}, {"overruns", "over\\#run"},
                                 {"shouts", "SHOUT"}, {"huge", kHugeStem},
                                 {"upsets", "up\\#set"}, {"upsets", "upsetx"},
-                                {"\xE6\x97\xA5runs", "sun"}}));
+                                {"\xE6\x97\xA5runs", "sun"},
+                                {"caf\xC3\xA9s", "Caf\xC3\xA9"},
+                                {"na\xC3\xAFve", "NAIVE"},
+                                {"ideas", "\xC3\x89" "clair"},
+                                {"edges", std::string(249, 'E')},
+                                {"ledges", std::string(250, 'E')}}));
   }
   std::string dir() const { return tmp_.dir().substr(0, tmp_.dir().size() - 1); }
   const ZozTempDir& files() const { return tmp_; }
@@ -138,6 +143,29 @@ TEST_F(Stems, StemCopyGivesTheFirstStemOrTheWord) {
     auto got = StemCopy(l, c.word);
     EXPECT_EQ(c.dst, got.first) << c.lang << " " << c.options << " " << c.word;
     EXPECT_EQ(static_cast<int>(c.dst.size()), got.second) << c.word;
+  }
+}
+
+// Stems come in lower case without accents whatever their characters and
+// the word's: ASCII or not, at the longest token text and just below it.
+TEST_F(Stems, StemsOfEveryKindOfCharacterAreLowered) {
+  struct Case {
+    std::string word;
+    std::string stem;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9s", "cafes"},        // neither word nor stem ASCII
+      {"na\xC3\xAFve", "naive"},        // an ASCII stem of another word
+      {"ideas", "eclair"},              // the other way round
+      {"edges", std::string(249, 'e')},
+      {"ledges", std::string(250, 'e')},
+  };
+  _Locale* l = Open("en", "");
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::make_pair(c.stem, static_cast<int>(c.stem.size())), StemCopy(l, c.word))
+        << c.word;
+    EXPECT_EQ(std::vector<std::string>{c.stem + "\xC2\x80" "en"}, StemRecords(l, c.word))
+        << c.word;
   }
 }
 
