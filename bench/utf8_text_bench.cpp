@@ -60,6 +60,11 @@ const std::string& MixedText() {
   return text;
 }
 
+// Both decoding loops take a few instructions per character, so whether a
+// loop sits within one 64-byte instruction fetch line can move its speed by
+// up to 2x, ICU's as much as ours: before trusting a ratio near 1, build the
+// benchmark in more than one layout (-falign-loops=32, =64) and compare.
+//
 // Decodes the whole text; without Copy a null bytes buffer skips the copy of
 // each character.  With Copy, each character's bytes are handed on as a
 // caller would use them: otherwise the compiler drops the stores into the
