@@ -50,6 +50,7 @@ const text& term_name(const tag_assignment* a) {
 
 term_grouping_implementation::group_info term_grouping_implementation::candidate(const text& name, const path* tags,
                                                                                  uint from, uint to) {
+    if (tags->starts) return group_info{name, tags, from, to, false, tags->starts[from], tags->starts[to - 1]};
     return group_info{name, tags, from, to, false, start_of(tags->entries[from]), start_of(tags->entries[to - 1])};
 }
 
@@ -185,6 +186,9 @@ void term_grouping_implementation::construct(const char* encoding) {
             if (first && first != end && flag(first)) queue.push_back(first);
             for (size_t head = 0; head < queue.size(); ++head) {
                 const sentence* s = queue[head];
+                // The next sentence's record is read once this one is
+                // grouped: fetched meanwhile.
+                if (s->next) __builtin_prefetch(s->next);
                 group_sentence(s);
                 if (s->next && s->next != end && flag(s->next)) queue.push_back(s->next);
                 if (s->alternative && flag(s->alternative)) queue.push_back(s->alternative);
@@ -268,9 +272,14 @@ const term_grouping_implementation::path* term_grouping_implementation::make_pat
     uint n = 0;
     for (; n < tags; ++n) entries[n] = s_path_buffer[n];
     entries[n] = a;  // the value that ended the chain
+    // The terms' offsets, read here one after the other rather than twice
+    // for every candidate.
+    uint* starts = static_cast<uint*>(s_scratch->allocate((tags + 1) * static_cast<uint>(sizeof(uint))));
+    for (n = 0; n < tags; ++n) starts[n] = start_of(entries[n]);
     path* p = static_cast<path*>(s_scratch->allocate(sizeof(path)));
     p->entries = entries;
     p->size = tags + 1;
+    p->starts = starts;
     return p;
 }
 

@@ -29,6 +29,7 @@ public:
     struct path {
         const tag_assignment* const* entries;
         uint size;
+        const uint* starts;  // the start offsets of the tags' terms, or null
     };
 
     struct group_info {

@@ -354,7 +354,7 @@ TEST(TermGroupingOrderTest, CandidatesOrderAndContain) {
     std::vector<tag_assignment> tags(4);
     for (uint i = 0; i < 4; ++i) tags[i] = tag_assignment{nullptr, nullptr, text(i % 2 ? b : a, 1), &terms[i], i};
     const tag_assignment* chain[] = {&tags[0], &tags[1], &tags[2], &tags[3], nullptr};
-    term_grouping_implementation::path one{chain, 5};
+    term_grouping_implementation::path one{chain, 5, nullptr};
     const character np[] = {'N', 'P'}, n[] = {'N'};
     typedef term_grouping_implementation::group_info info;
     auto g = [](const text& name, const term_grouping_implementation::path* p, uint from, uint to) {
@@ -378,7 +378,7 @@ TEST(TermGroupingOrderTest, CandidatesOrderAndContain) {
     }
     // Across paths: equal spans are ordered by their tags, then their terms.
     const tag_assignment* shifted[] = {&tags[1], &tags[2], &tags[3], nullptr};
-    term_grouping_implementation::path three{shifted, 4};
+    term_grouping_implementation::path three{shifted, 4, nullptr};
     info ab = g(NP, &one, 1, 3), ba = g(NP, &three, 0, 2);
     EXPECT_FALSE(term_grouping_implementation::group_info_less(ab, ba)) << "the same tag assignments";
     EXPECT_TRUE(term_grouping_implementation::tag_set_contains(g(NP, &one, 0, 4), g(NP, &three, 0, 2)));
