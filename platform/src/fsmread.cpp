@@ -751,12 +751,13 @@ uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, b
         bool known;
         if (packs && length - 1u < 8u) {
             const short_tag* t = nullptr;
-            for (uint slot = short_tag_slot(key, short_shift); short_tags && short_tags[slot].key != 0;
-                 slot = (slot + 1) & short_mask)
-                if (short_tags[slot].key == key) {
-                    t = short_tags + slot;
-                    break;
-                }
+            if (short_tags)  // else no slot: its shift would be the word's width
+                for (uint slot = short_tag_slot(key, short_shift); short_tags[slot].key != 0;
+                     slot = (slot + 1) & short_mask)
+                    if (short_tags[slot].key == key) {
+                        t = short_tags + slot;
+                        break;
+                    }
             // Room for all 8 bytes, and for what write_symbol asks beyond a
             // symbol: the same overflows as the path below.
             if (t && t->size && p + 8 + 3 <= size) {

@@ -215,6 +215,13 @@ TEST(FsmIndexTest, TagStrings) {
     std::vector<character> unknown = chars("<ZZZ>");
     EXPECT_EQ(plain_index->tag_string_to_codes(as_text(unknown), out.data(), 64, false, false), 3u);
     EXPECT_EQ(out[1], fsmindex::absent);
+    // An index without tags has no table of short names to probe.
+    fsm_fixture untagged = acceptor();
+    untagged.with_tagmode = false;
+    std::unique_ptr<fsmindex> untagged_index = load(untagged.build());
+    std::vector<character> short_name = chars("<N>");
+    EXPECT_EQ(untagged_index->tag_string_to_codes(as_text(short_name), out.data(), 64, false, false), 3u);
+    EXPECT_EQ(out[1], fsmindex::absent);
 }
 
 // Names of every length and alphabet, names that share a prefix or a low
