@@ -141,8 +141,27 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     character* upper = static_cast<character*>(arena.allocate(n * sizeof(character)));
     const character* w = word.characters();
     // Without branches: a word's letters would make them hard to predict.
-    uint small_seen = 0;
-    for (uint i = 0; i < n; ++i) {
+    // Four characters at a time, then one by one.
+    typedef uint32_t four_codes __attribute__((vector_size(16)));
+    static_assert(sizeof(character) == 4, "a character is its 32-bit code");
+    four_codes small_lanes = {0, 0, 0, 0};
+    four_codes counted = {0, ~0u, ~0u, ~0u};  // the first character's smallness does not count
+    uint i = 0;
+    for (; i + 4 <= n; i += 4) {
+        four_codes c;
+        std::memcpy(&c, w + i, sizeof c);
+        // A lane's comparison is all ones or zero.
+        const four_codes l = c + (reinterpret_cast<four_codes>(c - 'A' < 26) & 32);
+        const four_codes small = reinterpret_cast<four_codes>(l - 'a' < 26);
+        const four_codes u = l - (small & 32);
+        std::memcpy(static_cast<void*>(lower + i), &l, sizeof l);
+        std::memcpy(static_cast<void*>(initial + i), &l, sizeof l);
+        std::memcpy(static_cast<void*>(upper + i), &u, sizeof u);
+        small_lanes |= small & counted;
+        counted = four_codes{~0u, ~0u, ~0u, ~0u};
+    }
+    uint small_seen = (small_lanes[0] | small_lanes[1] | small_lanes[2] | small_lanes[3]) & 1;
+    for (; i < n; ++i) {
         const uint c = w[i].code();
         const uint l = c + (static_cast<uint>(c - 'A' < 26) << 5);
         const uint small = l - 'a' < 26;

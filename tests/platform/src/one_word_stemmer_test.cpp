@@ -62,7 +62,10 @@ protected:
                                       analysed("overrun", "over#run"), analysed("rerun", "#rerun"),
                                       analysed("1234", "number"), analysed("a1", "a-one"),
                                       analysed("A1", "A-one"), analysed("big", std::string(200, 'b')),
-                                      analysed("1ab", "v-1ab"), analysed("1AB", "v-1AB")}));
+                                      analysed("1ab", "v-1ab"), analysed("1AB", "v-1AB"),
+                                      analysed("footballs", "v-lower9"), analysed("Footballs", "v-initial9"),
+                                      analysed("FOOTBALLS", "v-upper9"), analysed("z@[`{aza", "v-lower8"),
+                                      analysed("Z@[`{aza", "v-initial8"), analysed("Z@[`{AZA", "v-upper8")}));
         files.put("mem/korean-std.stemmer", stemmer_fsm());
         files.put("mem/korean-std.stem-cd",
                   stemmer_dictionary({analysed("overruns", "[^CPD]over#run"), analysed("overruns", "[^CPD]over#runs"),
@@ -117,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The initial and upper variants are both "A1": its stem once.
                       stem_case{"FoldedInitialAndUpperAlike", "a1", input_case_folded, {"A-one", "a-one"}},
                       stem_case{"FoldedWithoutInitialStillUpper", "1Ab", input_case_folded, {"v-1AB", "v-1ab"}},
+                      // Longer words, their characters taken four at a time, and the
+                      // characters next to the letters' ranges.
+                      stem_case{"FoldedLongWord", "fOOtballs", input_case_folded,
+                                {"v-lower9", "v-upper9", "v-initial9"}},
+                      stem_case{"FoldedNextToLetters", "Z@[`{azA", input_case_folded,
+                                {"v-lower8", "v-upper8", "v-initial8"}},
                       stem_case{"MixedAllCapitals", "NASA", input_case_mixed, {"v-as-is", "v-lower", "v-initial"}},
                       stem_case{"LowerInitialLeavesALowerWord", "apple", input_case_lower_initial, {"apple"}},
                       stem_case{"LowerInitialLowersACapital", "Apple", input_case_lower_initial,
