@@ -172,10 +172,11 @@ enum class Kept { kNone, kPlain, kCompound };
 // nearly every stem is, lowered straight from its characters: the locale's
 // encoder (UTF-8's) would write each as its byte, and UTF8_LowerCopy maps
 // each byte through its table's lower-case column.  Empty (ok() false) for
-// any other stem, which goes the general way.
+// any other stem, which goes the general way.  The copy is written into
+// the store's room (TOKEN_TEXT_MAX bytes), where the store takes it as it is.
 class AsciiStem {
  public:
-  explicit AsciiStem(const ostrale::text& t) {
+  AsciiStem(const ostrale::text& t, uchar* room) : lowered_(room) {
     const ostrale::uint n = t.length();
     // Within the copy's bound (the longest token text): the copy is whole.
     if (n == 0 || n >= TOKEN_TEXT_MAX) return;
@@ -204,7 +205,7 @@ class AsciiStem {
   Kept kept() const { return lowered_compound_ ? Kept::kCompound : Kept::kPlain; }
 
  private:
-  uchar lowered_[TOKEN_TEXT_MAX];
+  uchar* lowered_;
   ostrale::uint length_ = 0;
   bool compound_ = false;
   bool lowered_compound_ = false;
@@ -234,6 +235,7 @@ class NewStems {
     stems_[n_++] = copy;
     return LowerCopyOfStem(copy, bytes, size);
   }
+  uchar* room() { return room_; }
   Kept keep(const AsciiStem& stem) {
     uchar* copy = new (std::nothrow) uchar[stem.length() + 5];
     if (!copy) return Kept::kNone;
@@ -249,6 +251,7 @@ class NewStems {
  private:
   uchar** stems_;
   short n_ = 0;
+  uchar room_[TOKEN_TEXT_MAX];
 };
 
 // The store of the engine's calls, which use the first stem only: it is
@@ -263,8 +266,10 @@ class FirstStem {
     ++n_;
     return LowerCopyOfStem(copy, bytes, size);
   }
+  // The first stem's copy is written in its place.
+  uchar* room() { return n_ == 0 ? first_ : other_; }
   Kept keep(const AsciiStem& stem) {
-    if (n_++ == 0) memcpy(first_, stem.lowered(), stem.length() + 1);
+    ++n_;
     return stem.kept();
   }
   void drop() { n_ = 0; }
@@ -306,7 +311,7 @@ short CollectStems(_LocaleDriverState* state, const uchar* word,
                              resource);
     for (auto it = found.first_stem(); it != found.end_stem(); ++it) {
       Kept kept;
-      const AsciiStem ascii(*it);
+      const AsciiStem ascii(*it, store.room());
       if (ascii.ok()) {
         if (skip_compounds && ascii.compound()) continue;
         kept = store.keep(ascii);
