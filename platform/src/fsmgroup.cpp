@@ -212,7 +212,15 @@ private:
         }
         // The ends beyond the table's are the longer.
         for (uint i = slow; i-- > 0;) consider(type_list(ws.ends[i].location), s, ws.ends[i].position, tags_before);
-        for (uint i = count; i-- > 0;) consider(types_of(ends[i].entry), s, ends[i].position, tags_before);
+        // A type met at a longer end of this pass is barred at every shorter
+        // one (its attempt or its last group lies beyond), so the next shorter
+        // end of the same state adds nothing: a run of nouns ends one state
+        // again and again.
+        for (uint i = count, last = grouper_workspace::unknown; i-- > 0;) {
+            if (ends[i].entry == last) continue;
+            last = ends[i].entry;
+            consider(types_of(last), s, ends[i].position, tags_before);
+        }
     }
 
     // The group types of a pattern end from s to e: each that is not
