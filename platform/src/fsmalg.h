@@ -186,7 +186,15 @@ public:
     }
 
     // The next sibling of the node at p, past the bytes of its subtree.
-    uint next_sibling(uint p) {
+    // Inlined for the most common case, a child list that is one reference
+    // (or empty): the sibling is the byte after it.
+    __attribute__((always_inline)) uint next_sibling(uint p) {
+        uchar size = sizes[at(p + 1)];
+        if (size == fsmindex::fsm_byte_label || size == fsmindex::fsm_byte_invalid) return next_sibling_past_subtree(p);
+        return sibling_at(p, p + 1 + size);
+    }
+    // The same for any child list, its subtree passed over in place.
+    uint next_sibling_past_subtree(uint p) {
         uint count = 1, q = p + 1;
         while (true) {
             uchar b = at(q);
@@ -200,6 +208,10 @@ public:
                 if (--count == 0) break;
             }
         }
+        return sibling_at(p, q);
+    }
+    // The sibling of p found at q, the skip from p counted.
+    __attribute__((always_inline)) uint sibling_at(uint p, uint q) {
         skipped += q - p;
         if (skipped > skip_limit) cyclic();
         // A sibling flag promises a sibling: an empty list there is no node.
