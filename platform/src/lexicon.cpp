@@ -55,6 +55,20 @@ simple_fsm_spec_lookup::simple_fsm_spec_lookup(const resource_spec_interface& sp
                                       analyzer_start_state + "\" ";
             throw resource_mangled(description.c_str(), platform.get_spec_identification(spec, language, identifier));
         }
+        // Coded as nothing alone, a character codes every word it begins
+        // as nothing. A code too long for the buffer is not refused here:
+        // such a character is left to the lookup.
+        const fsmindex& index = c_fsm.get_index();
+        uchar codes[4096];
+        for (uint c = 0; c < 256; ++c) {
+            const character one(c);
+            try {
+                c_uncoded[c] = index.string_to_codes(text(&one, 1), codes, sizeof codes, true,
+                                                     index.strict_with_tags()) == 0;
+            } catch (...) {
+                c_uncoded[c] = false;
+            }
+        }
     } catch (...) {
         platform.release_fsm_lexicon(c_fsm, c_key.get_spec(), c_key.get_language(), c_key.get_id());
         throw;
@@ -68,11 +82,6 @@ simple_fsm_spec_lookup::~simple_fsm_spec_lookup() {
         c_platform.release_fsm_lexicon(c_fsm, c_key.get_spec(), c_key.get_language(), c_key.get_id());
     } catch (...) {
     }
-}
-
-sequence<text>::iterator simple_fsm_spec_lookup::lookup(sequence<text>::iterator where, suballocator& arena,
-                                                        const text& word) {
-    return c_fsm.lookup(word, c_start_state, false, false, where, arena);
 }
 
 sequence<text>::iterator simple_dict_spec_lookup::lookup(sequence<text>::iterator where, suballocator& arena,

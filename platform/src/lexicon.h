@@ -52,12 +52,29 @@ public:
                            platform_implementation& platform);
     ~simple_fsm_spec_lookup() override;
 
-    sequence<text>::iterator lookup(sequence<text>::iterator where, suballocator& arena, const text& word) override;
+    sequence<text>::iterator lookup(sequence<text>::iterator where, suballocator& arena, const text& word) override {
+        return find(where, arena, word);
+    }
     uint get_bytes_allocated() const override { return 0; }
+
+    // The lookup without the virtual call, for a caller that knows this is
+    // the node it holds. A word whose first character the index cannot code
+    // is coded as nothing and finds nothing: it is answered here, without
+    // the call to the finite-state lexicon.
+    sequence<text>::iterator find(sequence<text>::iterator where, suballocator& arena, const text& word) {
+        if (word.length() != 0) {
+            const uint first = word.characters()[0].code();
+            if (first < 256 && c_uncoded[first]) return where;
+        }
+        return c_fsm.lookup(word, c_start_state, false, false, where, arena);
+    }
 
 private:
     platform_implementation& c_platform;
     fsm_lexicon& c_fsm;
+    // The characters 0 to 255 that the index does not code, each tried
+    // alone through the index's own coding once.
+    bool c_uncoded[256];
     res_spec_pointer c_key;  // the key the finite-state lexicon was lent under
     char_ptr c_start_state_name;
     start_state_code c_start_state;

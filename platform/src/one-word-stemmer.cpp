@@ -218,9 +218,13 @@ bool get_stems(const text& word, input_case variants, word_stemmer_resource& res
     variant_list forms;
     add_variants(word, variants, arena, forms);
 
-    spec_lookup& root = *stemmer.get_lexicon().root;
     sequence<text>::iterator where = out.begin();
-    for (uint i = 0; i < forms.n; ++i) where = root.lookup(where, arena, forms.forms[i]);
+    if (simple_fsm_spec_lookup* plain = stemmer.plain_root()) {
+        for (uint i = 0; i < forms.n; ++i) where = plain->find(where, arena, forms.forms[i]);
+    } else {
+        spec_lookup& root = *stemmer.get_lexicon().root;
+        for (uint i = 0; i < forms.n; ++i) where = root.lookup(where, arena, forms.forms[i]);
+    }
 
     if (out.empty()) {
         out.push_back(word);
@@ -270,11 +274,16 @@ word_stemmer_resource_implementation::word_stemmer_resource_implementation(
       s_lexicon(nullptr),
       s_delimiter(delimiter),
       s_replace_delimiters(!decompose),
-      s_is_korean(language != nullptr && std::strcmp(language, "korean") == 0) {
+      s_is_korean(language != nullptr && std::strcmp(language, "korean") == 0),
+      s_plain_root(nullptr) {
     if (!s_platform) throw assertion_failure("A word-stemmer resource needs the kit's own platform");
     s_spec = tagged ? &configuration.tagged_stemmer() : &configuration.stemmer();
     // The names as given: the pool finds the lexicon under them again.
     s_lexicon = &s_platform->get_one_word_stemmer_lexicon(configuration, *s_spec, language, encoding, tagged);
+    // The exact class only: a node of another class derived from it would
+    // have a lookup of its own.
+    spec_lookup* root = s_lexicon->root;
+    if (root && typeid(*root) == typeid(simple_fsm_spec_lookup)) s_plain_root = static_cast<simple_fsm_spec_lookup*>(root);
 }
 
 word_stemmer_resource_implementation::~word_stemmer_resource_implementation() {

@@ -20,6 +20,9 @@ public:
     character delimiter() const { return s_delimiter; }
     bool replaces_delimiters() const { return s_replace_delimiters; }
     bool is_korean() const { return s_is_korean; }
+    // The lexicon's root when it is one finite-state lexicon, as a stemming
+    // lexicon usually is, else null.
+    simple_fsm_spec_lookup* plain_root() const { return s_plain_root; }
 
 private:
     platform_implementation* s_platform;
@@ -30,6 +33,7 @@ private:
     character s_delimiter;
     bool s_replace_delimiters;
     bool s_is_korean;
+    simple_fsm_spec_lookup* s_plain_root;
 };
 
 class stem_word_implementation : public stem_word_interface {

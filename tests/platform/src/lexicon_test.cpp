@@ -180,6 +180,49 @@ TEST_F(LexiconTest, CompositionRenewsItsWorkArea) {
 
 // --- lending and giving back ----------------------------------------------------------------------
 
+// A finite-state node answers a word whose first character its index does
+// not code without asking its finite-state lexicon: whatever the first
+// character (letters, capitals, a symbol of the alphabet, Latin-1, beyond,
+// a tag), the node finds what the finite-state lexicon finds.
+TEST_F(LexiconTest, FsmNodeFindsWhatItsFiniteStateLexiconFinds) {
+    fsm_fixture f;
+    f.transducer = true;
+    f.extra_symbols = "R-";  // one capital and a sign in the alphabet, the others not
+    for (auto p : std::vector<std::pair<std::string, std::string>>{
+             {"runs", "run"}, {"Runs", "Run"}, {"-s", "s"}, {"r", "r"}, {"R", "R"}})
+        f.add_pair_path(12, f.word(p.first), f.word(p.second));
+    files.put("mem/english-std.capitals", f.build());
+    file_spec capitals{"std", "capitals"};
+    lexicon_spec spec(capitals);
+    lexicon& l = lend(spec);
+    fsm_lexicon& fsm = platform.get_fsm_lexicon(capitals, "english", nullptr);
+    const start_state_code analyzer = fsm.get_function_code("analyzer");
+    int found = 0;
+    std::vector<uint> firsts;
+    for (uint c = 0; c < 300; ++c) firsts.push_back(c);
+    firsts.insert(firsts.end(), {0xE9u, 0x2010u, 0xFFFFu, character::tag_close});
+    for (uint first : firsts)
+        for (const char* rest : {"", "uns", "s"}) {
+            std::vector<character> w = {character(first)};
+            for (const char* r = rest; *r; ++r) w.push_back(character(uchar(*r)));
+            const text word(w.data(), static_cast<uint>(w.size()));
+            suballocator arena(1024, 2.0f);
+            sequence<text> by_node(arena), by_fsm(arena);
+            l.root->lookup(by_node.end(), arena, word);
+            fsm.lookup(word, analyzer, false, false, by_fsm.end(), arena);
+            texts node_texts, fsm_texts;
+            for (sequence<text>::iterator i = by_node.begin(); i != by_node.end(); ++i)
+                node_texts.push_back(ostrale_test::fsm_show(*i));
+            for (sequence<text>::iterator i = by_fsm.begin(); i != by_fsm.end(); ++i)
+                fsm_texts.push_back(ostrale_test::fsm_show(*i));
+            EXPECT_EQ(node_texts, fsm_texts) << first << " " << rest;
+            found += !node_texts.empty();
+        }
+    EXPECT_EQ(found, 5) << "runs, Runs, -s, r and R";
+    platform.release_fsm_lexicon(fsm, capitals, "english", nullptr);
+    platform.release_lexicon(l);
+}
+
 TEST_F(LexiconTest, LentFromThePoolAndGivenBack) {
     lexicon_spec spec(lexicon_spec::simple_union, segmenter, dictionary);
     lexicon& first = lend(spec);

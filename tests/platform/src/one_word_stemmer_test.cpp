@@ -28,11 +28,12 @@ typedef std::vector<std::string> texts;
 // a client dictionary, whose keys show which case variants were asked.
 class stemmer_configuration : public file_configuration {
 public:
-    stemmer_configuration() : file_configuration("std"), s_stemmer(lexicon_spec::simple_union, fsm, dictionary) {}
+    explicit stemmer_configuration(const char* dictionary_name = "stem-cd")
+        : file_configuration("std"), dictionary{"std", dictionary_name}, s_stemmer(lexicon_spec::simple_union, fsm, dictionary) {}
     const lexicon_spec& stemmer() const override { return s_stemmer; }
 
     file_spec fsm{"std", "stemmer"};
-    file_spec dictionary{"std", "stem-cd"};
+    file_spec dictionary;
 
 private:
     lexicon_spec s_stemmer;
@@ -74,12 +75,15 @@ protected:
 
     // The stems of one word, shown as letters; found() into *found.
     texts stems(const std::string& word, input_case variants, const char* language = "english",
-                bool decompose = false, character delimiter = '#', bool* found = nullptr) {
+                bool decompose = false, character delimiter = '#', bool* found = nullptr,
+                const resource_configuration_interface* through = nullptr) {
         std::unique_ptr<word_stemmer_resource_interface, void (*)(word_stemmer_resource_interface*)> resource(
-            make_word_stemmer_resource(platform, configuration, language, nullptr, decompose, delimiter, false),
+            make_word_stemmer_resource(platform, through ? *through : configuration, language, nullptr, decompose,
+                                       delimiter, false),
             &delete_word_stemmer_resource);
         word_stemmer_resource handle(resource.get());
-        std::vector<character> c(word.begin(), word.end());
+        std::vector<character> c;
+        for (char b : word) c.push_back(character(static_cast<uchar>(b)));  // a byte above 127 is Latin-1
         std::unique_ptr<stem_word_interface, void (*)(stem_word_interface*)> result(
             make_stem_word(text(c.data(), static_cast<uint>(c.size())), variants, handle), &delete_stem_word);
         texts out;
@@ -269,6 +273,42 @@ TEST_F(OneWordStemmerTest, ThreadsStemAtOnceWithTheirOwnObjects) {
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A stemming lexicon that is one finite-state lexicon is looked up without
+// the lookup tree's calls, and its variants whose first character is not in
+// the index's alphabet are not looked up: the stems, their order and the
+// found flag are those of the same lexicon under a union with a dictionary
+// that knows none of the words. English's index holds small letters only,
+// German's also some capitals.
+TEST_F(OneWordStemmerTest, AFiniteStateLexiconAloneStemsAsUnderATree) {
+    ostrale_test::fsm_fixture f;
+    f.transducer = true;
+    f.extra_symbols = "RUNSG";
+    for (auto p : std::vector<std::pair<std::string, std::string>>{
+             {"runs", "run"}, {"Runs", "Run"}, {"RUNS", "R"}, {"Going", "go"}, {"going", "going"}, {"sun", "sun"}})
+        f.add_pair_path(12, f.word(p.first), f.word(p.second));
+    files.put("mem/german-std.stemmer", f.build());
+    const std::string none = stemmer_dictionary({analysed("zzzz", "zzzz")});
+    files.put("mem/english-std.none-cd", none);
+    files.put("mem/german-std.none-cd", none);
+    file_configuration alone("std");
+    stemmer_configuration under_tree("none-cd");
+    for (const char* language : {"english", "german"})
+        for (const std::string word : {"runs", "Runs", "RUNS", "rUNS", "going", "Going", "GOING", "sun", "Sun", "dogs",
+                                       "1234", "-runs", "\xFCnd", "\xE9s", ""})
+            for (input_case variants : {input_case_folded, input_case_mixed, input_case_raise, input_case_as_is}) {
+                if (word.empty() && variants != input_case_folded && variants != input_case_as_is) continue;
+                bool found_alone = false, found_under_tree = true;
+                const texts expected =
+                    stems(word, variants, language, false, '#', &found_under_tree, &under_tree);
+                EXPECT_EQ(stems(word, variants, language, false, '#', &found_alone, &alone), expected)
+                    << language << " " << word << " " << variants;
+                EXPECT_EQ(found_alone, found_under_tree) << language << " " << word << " " << variants;
+            }
+    EXPECT_EQ(stems("rUNS", input_case_folded, "german", false, '#', nullptr, &alone), texts({"R", "Run", "run"}));
+    EXPECT_EQ(stems("rUNS", input_case_folded, "english", false, '#', nullptr, &alone), texts({"run"}));
+    EXPECT_EQ(stems("\xFCnd", input_case_folded, "english", false, '#', nullptr, &alone), texts({"#252nd"}));
 }
 
 // Helpers on their own: the edges the stemmer's texts rarely reach.
