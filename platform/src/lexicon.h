@@ -62,12 +62,11 @@ public:
     // is coded as nothing and finds nothing: it is answered here, without
     // the call to the finite-state lexicon.
     sequence<text>::iterator find(sequence<text>::iterator where, suballocator& arena, const text& word) {
-        if (word.length() != 0) {
-            const uint first = word.characters()[0].code();
-            if (first < 256 && c_uncoded[first]) return where;
-        }
+        if (word.length() != 0 && finds_nothing_after(word.characters()[0])) return where;
         return c_fsm.lookup(word, c_start_state, false, false, where, arena);
     }
+    // Whether every word that begins with first finds nothing.
+    bool finds_nothing_after(character first) const { return first.code() < 256 && c_uncoded[first.code()]; }
 
 private:
     platform_implementation& c_platform;

@@ -129,17 +129,29 @@ struct variant_list {
 // case; then with a capital initial, when it starts with a small letter;
 // then in capitals, when a small letter follows the first character (else
 // the capitals spell one of the first two). These are the distinct texts of
-// lower case, capital initial and capitals, in that order.
-void add_folded_variants(const text& word, suballocator& arena, variant_list& out) {
+// lower case, capital initial and capitals, in that order. The last two
+// begin with the same character: when the lexicon is the one finite-state
+// lexicon plain and finds nothing for a word that begins with it, as a
+// lexicon of small letters does for a capital, they are not made.
+void add_folded_variants(const text& word, suballocator& arena, variant_list& out,
+                         const simple_fsm_spec_lookup* plain) {
     const uint n = word.length();
     if (n == 0) {
         out.push_back(text());
         return;
     }
+    const character* w = word.characters();
+    if (plain) {
+        const uint c = w[0].code();
+        const uint l = c + (static_cast<uint>(c - 'A' < 26) << 5);
+        if (plain->finds_nothing_after(character(l - (static_cast<uint>(l - 'a' < 26) << 5)))) {
+            out.push_distinct(make_lowercase_word(word, arena));
+            return;
+        }
+    }
     character* lower = static_cast<character*>(arena.allocate(n * sizeof(character)));
     character* initial = static_cast<character*>(arena.allocate(n * sizeof(character)));
     character* upper = static_cast<character*>(arena.allocate(n * sizeof(character)));
-    const character* w = word.characters();
     // Without branches: a word's letters would make them hard to predict.
     // Four characters at a time, then one by one.
     typedef uint32_t four_codes __attribute__((vector_size(16)));
@@ -178,7 +190,8 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     if (small_after_first) out.push_distinct(text(upper, n));
 }
 
-void add_variants(const text& word, input_case variants, suballocator& arena, variant_list& out) {
+void add_variants(const text& word, input_case variants, suballocator& arena, variant_list& out,
+                  const simple_fsm_spec_lookup* plain) {
     out.push_back(word);
     switch (variants) {
         case input_case_mixed:
@@ -203,7 +216,7 @@ void add_variants(const text& word, input_case variants, suballocator& arena, va
             break;
         case input_case_folded:
             out.clear();
-            add_folded_variants(word, arena, out);
+            add_folded_variants(word, arena, out, plain);
             break;
         default:
             break;
@@ -216,10 +229,11 @@ bool get_stems(const text& word, input_case variants, word_stemmer_resource& res
                sequence<text>& out) {
     word_stemmer_resource_implementation& stemmer = implementation_of(resource);
     variant_list forms;
-    add_variants(word, variants, arena, forms);
+    simple_fsm_spec_lookup* plain = stemmer.plain_root();
+    add_variants(word, variants, arena, forms, plain);
 
     sequence<text>::iterator where = out.begin();
-    if (simple_fsm_spec_lookup* plain = stemmer.plain_root()) {
+    if (plain) {
         for (uint i = 0; i < forms.n; ++i) where = plain->find(where, arena, forms.forms[i]);
     } else {
         spec_lookup& root = *stemmer.get_lexicon().root;

@@ -81,6 +81,17 @@ unsigned copy_bounded(uchar* dst, const uchar* src, unsigned size) {
   return n;
 }
 
+// copy_bounded for a src of known length without a NUL before its end, in
+// storage of its own.
+unsigned copy_known(uchar* dst, const uchar* src, unsigned length, unsigned size) {
+  const unsigned most = TOKEN_TEXT_MAX;
+  unsigned limit = size - 1 < most ? size - 1 : most;
+  unsigned n = length < limit ? length : limit;
+  memcpy(dst, src, n);
+  dst[n] = 0;
+  return n;
+}
+
 const ostrale::resource_configuration_interface* stemmer_configuration(
     const _LocaleDriverState* state, int32_t e) {
   if (e == LANG_ENGLISH) return state->derivConfig;
@@ -213,11 +224,12 @@ class AsciiStem {
 
 // The stem's lower-case copy into copy, as UTF8_LowerCopy makes it within
 // its copy's size (at most the longest token text and its NUL), and
-// whether the copy holds the compound mark, seen as it is written.
-Kept LowerCopyOfStem(uchar* copy, const uchar* bytes, size_t size) {
+// whether the copy holds the compound mark, seen as it is written; its
+// length into length.
+Kept LowerCopyOfStem(uchar* copy, const uchar* bytes, size_t size, unsigned& length) {
   const size_t most = TOKEN_TEXT_MAX + 1;
   bool compound = false;
-  UTF8_CaseCopyBytes<&UnitabEntry::lower>(
+  length = UTF8_CaseCopyBytes<&UnitabEntry::lower>(
       copy, bytes, static_cast<unsigned>(size < most ? size : most),
       [&compound](uchar b) { compound = compound || b == '#'; });
   return compound ? Kept::kCompound : Kept::kPlain;
@@ -233,7 +245,8 @@ class NewStems {
     uchar* copy = new (std::nothrow) uchar[size];
     if (!copy) return Kept::kNone;
     stems_[n_++] = copy;
-    return LowerCopyOfStem(copy, bytes, size);
+    unsigned length = 0;
+    return LowerCopyOfStem(copy, bytes, size, length);
   }
   uchar* room() { return room_; }
   Kept keep(const AsciiStem& stem) {
@@ -263,22 +276,27 @@ class FirstStem {
   short count() const { return n_; }
   Kept keep(const uchar* bytes, size_t size) {
     uchar* copy = n_ == 0 ? first_ : other_;
-    ++n_;
-    return LowerCopyOfStem(copy, bytes, size);
+    unsigned length = 0;
+    const Kept kept = LowerCopyOfStem(copy, bytes, size, length);
+    if (n_++ == 0) length_ = length;
+    return kept;
   }
   // The first stem's copy is written in its place.
   uchar* room() { return n_ == 0 ? first_ : other_; }
   Kept keep(const AsciiStem& stem) {
-    ++n_;
+    if (n_++ == 0) length_ = stem.length();
     return stem.kept();
   }
   void drop() { n_ = 0; }
+  // The first stem's copy and its length: it holds no NUL before its end.
   const uchar* text() const { return first_; }
+  unsigned length() const { return length_; }
 
  private:
   uchar first_[TOKEN_TEXT_MAX + 1];
   uchar other_[TOKEN_TEXT_MAX + 1];
   short n_ = 0;
+  unsigned length_ = 0;
 };
 
 // GetAStem over a store: store.keep(bytes, size) takes each stem's encoded
@@ -396,7 +414,7 @@ short UTF8_StemCopy(_Locale* locale, uchar* dst, uchar* src,
   FirstStem stems;
   short found = engine_stems(state, locale, src, stems);
   unsigned length = n;
-  if (found > 0) length = copy_bounded(dst, stems.text(), size);
+  if (found > 0) length = copy_known(dst, stems.text(), stems.length(), size);
   if (state->logFile)
     UTF8_LogFormat(__LINE__, "stem=<%s>\tin %s(%d).\n", dst, state->langName,
                    state->langCode);
