@@ -133,6 +133,9 @@ struct variant_list {
 // begin with the same character: when the lexicon is the one finite-state
 // lexicon plain and finds nothing for a word that begins with it, as a
 // lexicon of small letters does for a capital, they are not made.
+typedef uint32_t four_codes __attribute__((vector_size(16)));
+static_assert(sizeof(character) == 4, "a character is its 32-bit code");
+
 void add_folded_variants(const text& word, suballocator& arena, variant_list& out,
                          const simple_fsm_spec_lookup* plain) {
     const uint n = word.length();
@@ -145,7 +148,19 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
         const uint c = w[0].code();
         const uint l = c + (static_cast<uint>(c - 'A' < 26) << 5);
         if (plain->finds_nothing_after(character(l - (static_cast<uint>(l - 'a' < 26) << 5)))) {
-            out.push_distinct(make_lowercase_word(word, arena));
+            character* lower = static_cast<character*>(arena.allocate(n * sizeof(character)));
+            uint i = 0;
+            for (; i + 4 <= n; i += 4) {
+                four_codes c;
+                std::memcpy(&c, w + i, sizeof c);
+                const four_codes l4 = c + (reinterpret_cast<four_codes>(c - 'A' < 26) & 32);
+                std::memcpy(static_cast<void*>(lower + i), &l4, sizeof l4);
+            }
+            for (; i < n; ++i) {
+                const uint ci = w[i].code();
+                lower[i] = character(ci + (static_cast<uint>(ci - 'A' < 26) << 5));
+            }
+            out.push_distinct(text(lower, n));
             return;
         }
     }
@@ -154,8 +169,6 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     character* upper = static_cast<character*>(arena.allocate(n * sizeof(character)));
     // Without branches: a word's letters would make them hard to predict.
     // Four characters at a time, then one by one.
-    typedef uint32_t four_codes __attribute__((vector_size(16)));
-    static_assert(sizeof(character) == 4, "a character is its 32-bit code");
     four_codes small_lanes = {0, 0, 0, 0};
     four_codes counted = {0, ~0u, ~0u, ~0u};  // the first character's smallness does not count
     uint i = 0;

@@ -286,7 +286,8 @@ TEST_F(OneWordStemmerTest, AFiniteStateLexiconAloneStemsAsUnderATree) {
     f.transducer = true;
     f.extra_symbols = "RUNSG";
     for (auto p : std::vector<std::pair<std::string, std::string>>{
-             {"runs", "run"}, {"Runs", "Run"}, {"RUNS", "R"}, {"Going", "go"}, {"going", "going"}, {"sun", "sun"}})
+             {"runs", "run"}, {"Runs", "Run"}, {"RUNS", "R"}, {"Going", "go"}, {"going", "going"}, {"sun", "sun"},
+             {"runsrunsgo", "long"}})
         f.add_pair_path(12, f.word(p.first), f.word(p.second));
     files.put("mem/german-std.stemmer", f.build());
     const std::string none = stemmer_dictionary({analysed("zzzz", "zzzz")});
@@ -296,7 +297,7 @@ TEST_F(OneWordStemmerTest, AFiniteStateLexiconAloneStemsAsUnderATree) {
     stemmer_configuration under_tree("none-cd");
     for (const char* language : {"english", "german"})
         for (const std::string word : {"runs", "Runs", "RUNS", "rUNS", "going", "Going", "GOING", "sun", "Sun", "dogs",
-                                       "1234", "-runs", "\xFCnd", "\xE9s", ""})
+                                       "1234", "-runs", "\xFCnd", "\xE9s", "", "RunsRunsGo", "runsRUNSgo"})
             for (input_case variants : {input_case_folded, input_case_mixed, input_case_raise, input_case_as_is}) {
                 if (word.empty() && variants != input_case_folded && variants != input_case_as_is) continue;
                 bool found_alone = false, found_under_tree = true;
