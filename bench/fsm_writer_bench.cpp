@@ -22,7 +22,9 @@
 
 #include "bench_texts.h"
 #include "fsm_writer.h"
+#include "fsmdecoded.h"
 #include "fsmlexicon.h"
+#include "ostrale-byte-stream.h"
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
 
@@ -212,8 +214,29 @@ void fsm_lexicon_lookups(benchmark::State& state, const std::vector<std::vector<
     state.counters["file_bytes"] = double(c.file.size());
     state.counters["bytes_per_form"] = double(c.file.size()) / double(c.forms.size());
     state.counters["compile_s"] = c.seconds;
+    const ostrale::fsm_decoded_form* decoded = lexicon.get_index().decoded_form();
+    state.counters["decoded_bytes"] = decoded ? double(decoded->memory_bytes()) : 0;
     state.SetItemsProcessed(state.iterations());
 }
+
+// Loading the compiled index from its bytes, the decoding of its machine
+// for the forward walk included.
+void fsm_index_load(benchmark::State& state) {
+    if (!data().present) return state.SkipWithError("wordnet-base is not installed");
+    compiled& c = index();
+    ostrale::new_delete_memory_allocator heap;
+    size_t decoded = 0;
+    for (auto _ : state) {
+        ostrale::byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(c.file.data()),
+                                               static_cast<unsigned>(c.file.size()));
+        ostrale::fsmindex loaded(heap, stream, "english-std.stemmer", ostrale::character::tag_open,
+                                 ostrale::character::tag_close);
+        decoded = loaded.decoded_form() ? loaded.decoded_form()->memory_bytes() : 0;
+    }
+    state.counters["decoded_bytes"] = double(decoded);
+    state.counters["file_bytes"] = double(c.file.size());
+}
+BENCHMARK(fsm_index_load)->Unit(benchmark::kMillisecond);
 
 // The peer: the same pairs in a hash map from form to its lemmas.
 void hash_map_lookups(benchmark::State& state, const std::vector<std::string>& words) {

@@ -4,6 +4,8 @@
 // a corrupt or cyclic index ends in a resource failure, never a hang.
 #include "fsmalg.h"
 
+#include "fsmdecoded.h"
+
 #include <cstdio>
 
 namespace ostrale {
@@ -28,6 +30,18 @@ sequence<text>::iterator fsmindex::fst_lookup_forward(const uchar* input, uchar*
                                                       const index_start_state_block& block, stack_record* stack,
                                                       uint stack_length, suballocator& arena,
                                                       const sequence<text>::iterator& where, bool first_only) const {
+    if (s_decoded)
+        if (const fsm_decoded_form::machine* m = s_decoded->find(block))
+            return s_decoded->forward(*this, *m, input, output, output_size, stack, stack_length, arena, where,
+                                      first_only);
+    return fst_lookup_forward_bytes(input, output, output_size, block, stack, stack_length, arena, where, first_only);
+}
+
+sequence<text>::iterator fsmindex::fst_lookup_forward_bytes(const uchar* input, uchar* output, uint output_size,
+                                                            const index_start_state_block& block,
+                                                            stack_record* stack, uint stack_length,
+                                                            suballocator& arena, const sequence<text>::iterator& where,
+                                                            bool first_only) const {
     walker w(*this, input, output, output_size, block, stack, stack_length, arena, where, first_only);
     const uchar threshold = w.threshold, instr = w.instr, nid = w.nid, tablelabel = w.tablelabel;
     fsm_output_byte* const written = w.output;

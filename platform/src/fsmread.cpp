@@ -8,6 +8,7 @@
 
 #include "file-failure.h"
 #include "fsmalg.h"
+#include "fsmdecoded.h"
 #include "ostrale-byte-stream.h"
 #include "ostrale-message.h"
 
@@ -241,6 +242,7 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
         if (s_fsm) s_allocator.deallocate(s_fsm);
         throw;
     }
+    s_decoded = fsm_decoded_form::decode(*this);
 }
 
 fsmindex::~fsmindex() {

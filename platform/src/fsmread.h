@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ostrale-extend.h"
@@ -20,6 +21,7 @@ namespace ostrale {
 
 class byte_stream_interface;
 struct stack_record;
+class fsm_decoded_form;
 
 // Offsets of the index header's fields that the reader uses.
 namespace fsm_header {
@@ -236,10 +238,18 @@ public:
     sequence<text>::iterator fsm_lookup(const uchar* input, const index_start_state_block& block, stack_record* stack,
                                         uint stack_length, suballocator& arena,
                                         const sequence<text>::iterator& where) const;
+    // The forward walk runs over the decoded form of the machine when it
+    // has one (fsmdecoded.h), else over the bytes; both give the same.
     sequence<text>::iterator fst_lookup_forward(const uchar* input, uchar* output, uint output_size,
                                                 const index_start_state_block& block, stack_record* stack,
                                                 uint stack_length, suballocator& arena,
                                                 const sequence<text>::iterator& where, bool first_only) const;
+    sequence<text>::iterator fst_lookup_forward_bytes(const uchar* input, uchar* output, uint output_size,
+                                                      const index_start_state_block& block, stack_record* stack,
+                                                      uint stack_length, suballocator& arena,
+                                                      const sequence<text>::iterator& where, bool first_only) const;
+    // The machines decoded at loading; null when none qualified.
+    const fsm_decoded_form* decoded_form() const { return s_decoded.get(); }
     sequence<text>::iterator fst_lookup_inverse(const uchar* input, uchar* output, uint output_size,
                                                 const index_start_state_block& block, stack_record* stack,
                                                 uint stack_length, suballocator& arena,
@@ -394,6 +404,7 @@ private:
     static constexpr uint no_plain_character = 0xFFFFFFFFu;
     uint s_plain_characters[256];
     void check_coding_tables();
+    std::unique_ptr<const fsm_decoded_form> s_decoded;
 };
 
 }  // namespace ostrale

@@ -1,14 +1,78 @@
 // Any bytes as a compiled finite-state index, then a lookup and a grouper
 // walk through it: byte 0 picks the walk, byte 1 the word's length, the
 // next bytes its characters (letters, or the tag delimiters), the rest is the file. Only
-// kit failures may come out: no overread, no hang.
+// kit failures may come out: no overread, no hang. When the index's machine
+// was decoded, the forward walk over it must give what the walk over the
+// bytes gives, for the word and its prefixes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "fsmdecoded.h"
 #include "fsmlexicon.h"
 #include "ostrale-byte-stream.h"
+
+namespace {
+
+// The results of one forward walk and how it ended.
+std::vector<std::vector<ostrale::uint>> forward(const ostrale::fsmindex& index, bool decoded, const uint8_t* codes,
+                                                const ostrale::index_start_state_block& block, std::string& ending) {
+    ostrale::suballocator arena(1024, 2.0f);
+    ostrale::sequence<ostrale::text> results(arena);
+    std::vector<ostrale::uchar> output(24);
+    std::vector<ostrale::stack_record> stack(12);
+    ending = "done";
+    try {
+        if (decoded)
+            index.fst_lookup_forward(codes, output.data(), 24, block, stack.data(), 12, arena, results.end(), false);
+        else
+            index.fst_lookup_forward_bytes(codes, output.data(), 24, block, stack.data(), 12, arena, results.end(),
+                                           false);
+    } catch (const ostrale::buffer_overflow&) {
+        ending = "buffer";
+    } catch (const ostrale::stack_overflow&) {
+        ending = "stack";
+    } catch (const ostrale::failure& f) {
+        ending = f.what();
+    } catch (const ostrale::internal_assertion_failure& f) {
+        ending = f.what();
+    }
+    std::vector<std::vector<ostrale::uint>> out;
+    for (ostrale::sequence<ostrale::text>::iterator r = results.begin(); r != results.end(); ++r) {
+        out.emplace_back();
+        for (ostrale::uint i = 0; i < r->length(); ++i) out.back().push_back(r->characters()[i].code());
+    }
+    return out;
+}
+
+void compare_forward_walks(const ostrale::fsmindex& index, ostrale::start_state_code code,
+                           const std::vector<ostrale::character>& word) {
+    if (!index.decoded_form() || !index.start_state_code_valid(code)) return;
+    const ostrale::index_start_state_block& block = index.start_state(code);
+    if (!index.decoded_form()->find(block)) return;
+    for (size_t n = 0; n <= word.size(); ++n) {
+        std::vector<uint8_t> codes(8 * n + 16);
+        ostrale::uint length;
+        try {
+            length = index.string_to_codes(ostrale::text(word.data(), static_cast<unsigned>(n)), codes.data(),
+                                           static_cast<unsigned>(codes.size()), true, false);
+        } catch (const ostrale::failure&) {
+            continue;
+        }
+        if (length == 0) continue;
+        std::string bytes_ending, arcs_ending;
+        auto bytes = forward(index, false, codes.data(), block, bytes_ending);
+        auto arcs = forward(index, true, codes.data(), block, arcs_ending);
+        // The two count an absurd walk's steps differently.
+        if (bytes_ending.find("too many steps") != std::string::npos ||
+            arcs_ending.find("too many steps") != std::string::npos)
+            continue;
+        if (bytes != arcs || bytes_ending != arcs_ending) __builtin_trap();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
@@ -37,6 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             if (lexicon.valid_function_code(code))
                 lexicon.lookup(w, code, (mode & 1) != 0, (mode & 2) != 0, results.end(), arena);
+        } catch (const ostrale::failure&) {
+        } catch (const ostrale::internal_assertion_failure&) {
+        }
+        try {
+            compare_forward_walks(index, code, word);
         } catch (const ostrale::failure&) {
         } catch (const ostrale::internal_assertion_failure&) {
         }

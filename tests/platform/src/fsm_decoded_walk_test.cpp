@@ -1,0 +1,369 @@
+// The forward walk over the decoded form of a machine against the walk over
+// its bytes: the same results in the same order, the same returned
+// iterator and the same overflows, for machines of the index writer and
+// hand-built ones; and machines the decoding cannot reproduce keep none.
+#include "fsmdecoded.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fsm_fixture.h"
+#include "fsm_written.h"
+#include "fsmlexicon.h"
+
+namespace ostrale {
+namespace {
+
+using ostrale_fsm::fsm_kind;
+using ostrale_fsm::fsm_writer;
+using ostrale_test::fsm_fixture;
+using ostrale_test::fsm_node;
+namespace cls = ostrale_test::fsm_class;
+
+// What one walk did: its results (the element before where stays), the
+// index of the returned iterator among them, or the failure it ended in.
+struct outcome {
+    std::vector<std::u32string> results;
+    int returned = -1;
+    std::string failure;
+
+    bool operator==(const outcome& o) const {
+        return results == o.results && returned == o.returned && failure == o.failure;
+    }
+};
+
+std::string show(const outcome& o) {
+    std::string s = "returned " + std::to_string(o.returned) + " failure '" + o.failure + "':";
+    for (const std::u32string& r : o.results) s += " [" + ostrale_test::readable(r) + "]";
+    return s;
+}
+
+outcome walk(const fsmindex& ix, bool decoded, const std::vector<uchar>& input, uint output_size, uint stack_length,
+             bool first_only, start_state_code code = 12) {
+    suballocator arena(1024, 2.0f);
+    sequence<text> results(arena);
+    results.push_back(text());  // where must stay behind the results
+    std::vector<uchar> output(output_size);
+    std::vector<stack_record> stack(stack_length);
+    const index_start_state_block& block = ix.start_state(code);
+    outcome o;
+    sequence<text>::iterator found = results.end();
+    try {
+        found = decoded ? ix.fst_lookup_forward(input.data(), output.data(), output_size, block, stack.data(),
+                                                stack_length, arena, results.end(), first_only)
+                        : ix.fst_lookup_forward_bytes(input.data(), output.data(), output_size, block, stack.data(),
+                                                      stack_length, arena, results.end(), first_only);
+    } catch (const buffer_overflow&) {
+        o.failure = "buffer";
+    } catch (const stack_overflow&) {
+        o.failure = "stack";
+    } catch (const failure& f) {
+        o.failure = f.what();
+    }
+    int i = 0;
+    for (sequence<text>::iterator r = ++results.begin(); r != results.end(); ++r, ++i) {
+        o.results.push_back(ostrale_test::from_kit(*r));
+        if (r == found) o.returned = i;
+    }
+    if (found == results.end()) o.returned = -2;
+    return o;
+}
+
+std::vector<uchar> codes_of(const fsmindex& ix, const std::u32string& word) {
+    std::vector<character> c = ostrale_test::kit_chars(word);
+    std::vector<uchar> codes(4 * word.size() + 16);
+    uint n = ix.string_to_codes(text(c.data(), static_cast<uint>(c.size())), codes.data(),
+                                static_cast<uint>(codes.size()), true, false);
+    if (n == 0) codes.clear();
+    return codes;
+}
+
+bool decoded(const fsmindex& ix, start_state_code code = 12) {
+    return ix.decoded_form() && ix.decoded_form()->find(ix.start_state(code));
+}
+
+// Both walks over every word, with buffers and stacks from roomy down to
+// so small that the walks overflow.
+void expect_same_walks(const fsmindex& ix, const std::vector<std::u32string>& words, start_state_code code = 12) {
+    ASSERT_TRUE(decoded(ix, code));
+    const uint sizes[][2] = {{1024, 100}, {3, 100}, {1024, 2}, {6, 4}};
+    for (const std::u32string& w : words) {
+        std::vector<uchar> input = codes_of(ix, w);
+        if (input.empty()) continue;
+        for (const auto& s : sizes)
+            for (bool first_only : {false, true}) {
+                outcome bytes = walk(ix, false, input, s[0], s[1], first_only, code);
+                outcome arcs = walk(ix, true, input, s[0], s[1], first_only, code);
+                EXPECT_TRUE(arcs == bytes) << ostrale_test::readable(w) << " output " << s[0] << " stack " << s[1]
+                                           << (first_only ? " first only" : "") << "\n  bytes: " << show(bytes)
+                                           << "\n  arcs:  " << show(arcs);
+            }
+    }
+}
+
+// Words of the list, their prefixes and extensions, and random others.
+std::vector<std::u32string> probes(const std::vector<std::u32string>& words, const std::u32string& letters,
+                                   std::mt19937& rng) {
+    std::vector<std::u32string> out;
+    for (const std::u32string& w : words) {
+        out.push_back(w);
+        if (!w.empty()) out.push_back(w.substr(0, w.size() - 1));
+        out.push_back(w + letters[rng() % letters.size()]);
+    }
+    for (int i = 0; i < 100; ++i) {
+        std::u32string w;
+        for (size_t n = rng() % 8; n > 0; --n) w += letters[rng() % letters.size()];
+        out.push_back(w);
+    }
+    return out;
+}
+
+struct writer_corpus {
+    unsigned seed;
+    size_t pairs, alphabet, max_length;
+    bool long_form;
+};
+
+class FsmDecodedWalkWriterTest : public ::testing::TestWithParam<writer_corpus> {};
+
+// Random pairs of the writer: identities, changed endings, lower sides
+// longer or shorter than the upper, several readings of one text, tags,
+// wide states written as tables, two machines in one index.
+TEST_P(FsmDecodedWalkWriterTest, DecodedWalkGivesWhatTheByteWalkGives) {
+    const writer_corpus& c = GetParam();
+    std::mt19937 rng(c.seed);
+    const std::u32string pool = U"etaoinshrdlucmfwypvbgkjqxzéàüßабвгде";
+    const std::u32string letters = pool.substr(0, c.alphabet);
+    auto word = [&](size_t max) {
+        std::u32string w;
+        for (size_t n = rng() % (max + 1); n > 0; --n) w += letters[rng() % letters.size()];
+        return w;
+    };
+    const std::u32string tag = std::u32string(1, ostrale_fsm::tag_open) + U"N" + std::u32string(1, ostrale_fsm::tag_close);
+    fsm_writer w(fsm_kind::transducer);
+    if (c.long_form) w.use_long_form();
+    std::vector<std::u32string> uppers;
+    for (size_t i = 0; i < c.pairs; ++i) {
+        std::u32string upper = word(c.max_length), lower;
+        switch (rng() % 5) {
+        case 0: lower = upper; break;
+        case 1: lower = upper.substr(0, upper.size() / 2) + word(3); break;
+        case 2: lower = upper + word(4); break;
+        case 3: lower = word(c.max_length) + tag; break;
+        default: lower = upper.substr(0, upper.size() / 3); break;
+        }
+        w.add_pair(12, upper, lower);
+        if (rng() % 4 == 0) w.add_pair(12, upper, word(c.max_length));  // another reading
+        if (rng() % 8 == 0) w.add_pair(27, lower, upper);
+        uppers.push_back(upper);
+    }
+    ostrale_test::written_fsm m(w.build());
+    std::vector<std::u32string> words = probes(uppers, letters, rng);
+    expect_same_walks(*m.index, words);
+    if (m.index->start_state_code_valid(27)) expect_same_walks(*m.index, words, 27);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpora, FsmDecodedWalkWriterTest,
+                         ::testing::Values(writer_corpus{1, 3, 3, 4, false}, writer_corpus{2, 60, 6, 6, false},
+                                           writer_corpus{3, 400, 26, 9, false}, writer_corpus{4, 400, 26, 9, true},
+                                           writer_corpus{5, 1500, 36, 7, false}, writer_corpus{6, 200, 12, 14, true}));
+
+// A random hand-built machine: lists in class order with empty symbols,
+// NID readings, tables with exceptions on the matched side, every kind of
+// reference; with range and offset bytes, or neither.
+struct random_machine {
+    explicit random_machine(unsigned seed) : rng(seed) {}
+
+    bool chance(int percent) { return int(rng() % 100) < percent; }
+    uchar letter() { return cls::letter(static_cast<char>('a' + rng() % 8)); }
+
+    void refer(fsm_node& n) {
+        const fsm_node::reference_kind kinds[] = {fsm_node::in_place, fsm_node::one_byte, fsm_node::two_byte,
+                                                  fsm_node::inline_address};
+        n.reference = kinds[rng() % 4];
+        // The fixture's coding has room for four one-byte references.
+        if (n.reference == fsm_node::one_byte && ++one_byte > 4) n.reference = fsm_node::two_byte;
+    }
+
+    // The matched side of a state: its arcs.
+    void arcs(fsm_node& n, int depth) {
+        if (depth <= 0) return;
+        if (chance(20)) lower(n.child(cls::empty), depth - 1);
+        if (chance(25)) {
+            fsm_node& table = n.child(cls::tablelabel);
+            for (int i = 0, k = 2 + rng() % 5; i < k; ++i) {
+                fsm_node& e = table.child(letter());
+                e.final = chance(30);
+                after_match(e, depth - 1);
+            }
+        }
+        for (int i = 0, k = rng() % 3; i < k; ++i) {
+            fsm_node& a = n.child(letter());
+            a.final = chance(30);
+            after_match(a, depth - 1);
+        }
+        refer(n);
+    }
+
+    // After a matched symbol: the identity reading, and maybe pairs.
+    void after_match(fsm_node& m, int depth) {
+        if (chance(35)) {
+            fsm_node& nid = m.child(cls::nid);
+            lower(nid, depth - 1);
+        }
+        arcs(m, depth);
+    }
+
+    // The produced side: symbols or empty ones, each then a state; or a
+    // table, the symbols after it its exceptions.
+    void lower(fsm_node& n, int depth) {
+        if (chance(25)) {
+            fsm_node& table = n.child(cls::tablelabel);
+            for (int i = 0, k = 2 + rng() % 5; i < k; ++i) {
+                fsm_node& e = table.child(letter());
+                e.final = chance(40);
+                arcs(e, depth - 1);
+            }
+        }
+        for (int i = 0, k = 1 + rng() % 3; i < k; ++i) {
+            fsm_node& o = n.child(chance(25) ? cls::empty : letter());
+            o.final = chance(40);
+            arcs(o, depth - 1);
+        }
+        refer(n);
+    }
+
+    std::mt19937 rng;
+    int one_byte = 0;
+};
+
+TEST(FsmDecodedWalkTest, DecodedWalkGivesWhatTheByteWalkGivesOnHandBuiltMachines) {
+    int decoded_machines = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        random_machine r(seed);
+        fsm_fixture f;
+        f.transducer = true;
+        f.long_form = seed % 3 == 0;
+        f.walk_flags_low = seed % 4 == 1 ? 0x40 : seed % 4 == 2 ? 0x60 : 0;
+        fsm_node& start = f.machines[12];
+        start.cls = cls::letter('a');  // a label: only its final bit is read
+        start.final = r.chance(20);
+        r.arcs(start, 7);
+        start.reference = fsm_node::in_place;  // the start node stands at its address
+        std::unique_ptr<fsmindex> ix = ostrale_test::load_fsm(f.build());
+        std::vector<std::u32string> words;
+        for (int i = 0; i < 300; ++i) {
+            std::u32string w;
+            for (size_t n = r.rng() % 7; n > 0; --n) w += char32_t('a' + r.rng() % 9);
+            words.push_back(w);
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        // Some of these layouts trip over the fixture's own limits (four
+        // one-byte references, offsets that the range byte's place
+        // overlaps): the byte walk fails on them too, and they are not
+        // decoded.
+        if (!decoded(*ix)) continue;
+        ++decoded_machines;
+        expect_same_walks(*ix, words);
+    }
+    EXPECT_GE(decoded_machines, 40);
+}
+
+// The machines the decoded walk cannot reproduce keep no decoded form, and
+// their lookups go on as before.
+TEST(FsmDecodedWalkTest, MachinesThatDoNotQualifyAreWalkedOverTheirBytes) {
+    struct unfit {
+        const char* what;
+        void (*build)(fsm_node& start);
+    };
+    const unfit cases[] = {
+        {"a flag instruction", [](fsm_node& s) {
+             fsm_node& i = s.child(cls::instr);
+             i.child(cls::operand(1, 1)).child(cls::letter('a')).final = true;
+         }},
+        {"a cycle", [](fsm_node& s) {
+             fsm_node& a = s.child(cls::letter('a'));
+             a.final = true;
+             a.list_name = "loop";
+             a.child(cls::letter('b')).list_of = "loop";
+         }},
+    };
+    for (const unfit& c : cases) {
+        fsm_fixture f;
+        f.transducer = true;
+        f.machines[12].cls = cls::letter('a');  // a label: only its final bit is read
+        c.build(f.machines[12]);
+        f.machines[12].child(cls::letter('z')).final = true;
+        std::unique_ptr<fsmindex> ix = ostrale_test::load_fsm(f.build());
+        EXPECT_FALSE(decoded(*ix)) << c.what;
+        ostrale_test::written_fsm m(f.build());
+        EXPECT_EQ(m.lookup(U"z"), std::vector<std::u32string>({U"z"})) << c.what;
+    }
+}
+
+// A fault anywhere the walk could reach leaves the index loadable and
+// undecoded; the fault is met by the word that reaches it, as before.
+TEST(FsmDecodedWalkTest, ACorruptMachineLoadsUndecodedAndFailsOnTheWordThatMeetsTheFault) {
+    fsm_fixture f;
+    f.transducer = true;
+    f.add_pair_path(12, f.word("ab"), f.word("ab"));
+    f.add_pair_path(12, f.word("c"), f.word("c"));
+    std::string file = f.build();
+    size_t fsm = file.size() - ((uint(uchar(file[68])) << 24) | (uint(uchar(file[69])) << 16) |
+                                (uint(uchar(file[70])) << 8) | uint(uchar(file[71])));
+    // Start node, a*, b$, 0, c$, 0: the list after a's subtree is cut off
+    // with a byte of no kind.
+    ASSERT_EQ(uchar(file[fsm + 4]), cls::letter('c') | 1);
+    file[fsm + 4] = 1;
+    ostrale_test::written_fsm m(file);
+    EXPECT_EQ(m.index->decoded_form(), nullptr);
+    EXPECT_EQ(m.lookup(U"ab"), std::vector<std::u32string>({U"ab"}));
+    EXPECT_THROW(m.lookup(U"c"), resource_mangled);
+}
+
+// One decoded index read by many lexicons at once: the form holds nothing
+// a walk changes.
+TEST(FsmDecodedWalkTest, ThreadsShareOneDecodedIndex) {
+    fsm_writer w(fsm_kind::transducer);
+    std::vector<std::u32string> forms;
+    for (char32_t a = U'a'; a <= U'z'; ++a)
+        for (char32_t b = U'a'; b <= U'j'; ++b) {
+            std::u32string form = {a, b, U's'};
+            w.add_pair(12, form, form.substr(0, 2));
+            w.add_pair(12, form, std::u32string(1, b));
+            forms.push_back(form);
+        }
+    std::unique_ptr<fsmindex> ix = ostrale_test::load_fsm(w.build());
+    ASSERT_TRUE(decoded(*ix));
+    new_delete_memory_allocator heap;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            fsm_lexicon lexicon(heap, *ix, 4, 4, 2);  // small: every thread restarts its walks
+            for (int round = 0; round < 20; ++round)
+                for (const std::u32string& form : forms) {
+                    suballocator arena(1024, 2.0f);
+                    sequence<text> results(arena);
+                    std::vector<character> c = ostrale_test::kit_chars(form);
+                    lexicon.lookup(text(c.data(), static_cast<uint>(c.size())), 12, false, false, results.end(),
+                                   arena);
+                    std::vector<std::u32string> got;
+                    for (sequence<text>::iterator r = results.begin(); r != results.end(); ++r)
+                        got.push_back(ostrale_test::from_kit(*r));
+                    std::vector<std::u32string> want = {form.substr(0, 2), std::u32string(1, form[1])};
+                    std::sort(got.begin(), got.end());
+                    std::sort(want.begin(), want.end());
+                    if (got != want) ++wrong[t];
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace ostrale
