@@ -268,6 +268,19 @@ std::unique_ptr<fsm_decoded_form> fsm_decoded_form::decode(const fsmindex& index
 
 namespace {
 
+__attribute__((noinline)) void emit_result(const fsmindex& ix, uchar* output, uint length, uint output_size,
+                                           suballocator& arena, sequence<text>::iterator& where,
+                                           sequence<text>::iterator& first, bool& found) {
+    if (length >= output_size) throw buffer_overflow("buffer overflow");
+    output[length] = 0;
+    where.insert_before(ix.codes_to_string(output, length, arena));
+    if (!found) {
+        first = where;
+        --first;
+        found = true;
+    }
+}
+
 [[noreturn]] void invalid_pc() {
     throw internal_assertion_failure("invalid pc on backtrack: assertion failed (false) in fsmalg");
 }
@@ -306,16 +319,10 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
         if (out >= output_size) throw buffer_overflow("buffer overflow");
         output[out++] = fsm_output_byte(b);
     };
-    // True when the walk ends with it.
-    auto emit = [&]() {
-        if (out >= output_size) throw buffer_overflow("buffer overflow");
-        output[out] = fsm_output_byte(0);
-        where.insert_before(ix.codes_to_string(output_bytes, out, arena));
-        if (!found) {
-            first = where;
-            --first;
-            found = true;
-        }
+    // True when the walk ends with it. Out of line, and given the output's
+    // length, so that the walk's positions can stay in registers.
+    auto emit = [&](uint length) {
+        emit_result(ix, output_bytes, length, output_size, arena, where, first, found);
         return first_only;
     };
     auto push = [&](program_counter_type pc, uint arc, uint output_position) {
@@ -357,7 +364,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
         switch (k) {
         case enter: {
             const uint a = arcs[n];
-            if ((a & 1) && input[in] == 0 && emit()) return first;
+            if ((a & 1) && input[in] == 0 && emit(out)) return first;
             n = child(a);
             k = n == no_arc ? back : matching;
             break;
@@ -377,7 +384,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
             }
             write(c);
             ++in;
-            if ((a & 1) && input[in] == 0 && emit()) return first;
+            if ((a & 1) && input[in] == 0 && emit(out)) return first;
             const uint q = child(a);
             if (q == no_arc) {
                 k = back;
