@@ -3,15 +3,6 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-void UTF8_DiagEnter(_LocaleDiagStruct* diag, const char* function,
-                    const uchar* buffer, const char* language) {
-  if (!diag) return;
-  diag->function = function;
-  diag->buffer = buffer;
-  diag->language = language;
-  diag->message = nullptr;
-}
-
 void UTF8_DiagSetMessage(_LocaleDiagStruct* diag, const char* message) {
   if (diag) diag->message = message;
 }

@@ -19,8 +19,15 @@ struct _LocaleDiagStruct {
 // Level of every driver log line.
 #define ZOZ_DIAG_LEVEL 2
 
-void UTF8_DiagEnter(_LocaleDiagStruct* diag, const char* function,
-                    const uchar* buffer, const char* language);
+// Inline: every stemmed word enters the record twice.
+inline void UTF8_DiagEnter(_LocaleDiagStruct* diag, const char* function,
+                           const uchar* buffer, const char* language) {
+  if (!diag) return;
+  diag->function = function;
+  diag->buffer = buffer;
+  diag->language = language;
+  diag->message = nullptr;
+}
 void UTF8_DiagSetMessage(_LocaleDiagStruct* diag, const char* message);
 // The record names no function (and so the dump reads none of its texts).
 void UTF8_DiagExit(_LocaleDiagStruct* diag);
