@@ -2,6 +2,7 @@
 // transducer walk over them.
 #include "fsmdecoded.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "fsmalg.h"
@@ -129,7 +130,18 @@ private:
         uint found[64];
         for (uint& f : found) f = fsm_no_node;
         uint count = 0;
-        for (uint c = 1; c < 256; ++c) {
+        // The lookup of a byte below the first entry's class, or beyond the
+        // range byte, ends before it reads anything the lookup of the first
+        // class or of one byte more does not: those bytes need no probe.
+        uint low = 1, high = 255;
+        const uint first = reader.resolve(x + 1);
+        if (first == fsm_no_node) {
+            high = 1;
+        } else {
+            low = reader.known(first) & 0xFC;
+            if (reader.walk_flags & 0x40) high = std::min(255u, low + reader.at(first - 1) + 4);
+        }
+        for (uint c = low; c <= high; ++c) {
             uint e = reader.table_lookup(x, static_cast<uchar>(c));
             if (e == fsm_no_node) continue;
             if ((c & 3) || (c >> 2) < form->s_floor) refuse();  // an entry's class is a label's
