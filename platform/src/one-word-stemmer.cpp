@@ -272,8 +272,12 @@ bool get_stems(const text& word, input_case variants, word_stemmer_resource& res
         return true;
     }
 
-    sequence<text>::insertion_sort(out.begin(), out.end());
-    sequence<text>::unique(out.begin(), out.end());
+    // A single stem, as most words have, is sorted and unique already.
+    sequence<text>::iterator second = out.begin();
+    if (++second != out.end()) {
+        sequence<text>::insertion_sort(out.begin(), out.end());
+        sequence<text>::unique(out.begin(), out.end());
+    }
     if (stemmer.replaces_delimiters()) {
         if (!(stemmer.delimiter() == character(compound_mark)))
             for (sequence<text>::iterator stem = out.begin(); stem != out.end(); ++stem)
