@@ -320,7 +320,8 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
     bool granted = false;
     auto step = [&]() {
         if (__builtin_expect(steps-- == 0, 0)) {
-            if (granted) ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
+            if (granted)
+                ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
             granted = true;
             steps = 8ull * std::strlen(reinterpret_cast<const char*>(input));
             if (steps-- == 0)

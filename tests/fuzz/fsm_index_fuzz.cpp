@@ -16,8 +16,9 @@
 namespace {
 
 // The results of one forward walk and how it ended.
-std::vector<std::vector<ostrale::uint>> forward(const ostrale::fsmindex& index, bool decoded, const uint8_t* codes,
-                                                const ostrale::index_start_state_block& block, std::string& ending) {
+std::vector<std::vector<ostrale::uint>> forward(const ostrale::fsmindex& index, bool decoded,
+                                                const uint8_t* codes, const ostrale::index_start_state_block& block,
+                                                std::string& ending) {
     ostrale::suballocator arena(1024, 2.0f);
     ostrale::sequence<ostrale::text> results(arena);
     std::vector<ostrale::uchar> output(24);

@@ -143,7 +143,8 @@ TEST_P(FsmDecodedWalkWriterTest, DecodedWalkGivesWhatTheByteWalkGives) {
         for (size_t n = rng() % (max + 1); n > 0; --n) w += letters[rng() % letters.size()];
         return w;
     };
-    const std::u32string tag = std::u32string(1, ostrale_fsm::tag_open) + U"N" + std::u32string(1, ostrale_fsm::tag_close);
+    const std::u32string tag =
+        std::u32string(1, ostrale_fsm::tag_open) + U"N" + std::u32string(1, ostrale_fsm::tag_close);
     fsm_writer w(fsm_kind::transducer);
     if (c.long_form) w.use_long_form();
     std::vector<std::u32string> uppers;
