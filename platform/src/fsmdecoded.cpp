@@ -56,8 +56,16 @@ public:
             if (tablelabel != fsmindex::absent && (tablelabel < m.threshold || tablelabel == form->s_nid)) continue;
             m.root = root(m.address);
             finish();
-            if (fits(m)) form->s_machines.push_back(m);
+            candidates.push_back(m);
         }
+        // The produced lists of the tables after everything else: the
+        // matched side's tables stay small, next to their lists.
+        const uint base = static_cast<uint>(form->s_arcs.size());
+        if (uint64_t(base) + side.size() >= limit || base + side.size() >= F::no_arc) refuse();
+        form->s_arcs.insert(form->s_arcs.end(), side.begin(), side.end());
+        for (const auto& t : tables) form->s_arcs[t.second] += base << 8;
+        for (const fsm_decoded_form::machine& m : candidates)
+            if (fits(m)) form->s_machines.push_back(m);
         if (form->s_machines.empty()) return nullptr;
         // A table lookup reads its slot before it knows the slot is there.
         form->s_arcs.insert(form->s_arcs.end(), 64, 0);
@@ -81,7 +89,7 @@ private:
         if (n == fsm_no_node) return F::no_arc;
         // Only its final bit and its child list are read.
         uint a = add_arc(reader.label(n) & ~2u);
-        pending.push_back({a, n});
+        pending.push_back({a, n, false});
         return a;
     }
 
@@ -105,7 +113,7 @@ private:
             if (form->is_table(form->s_arcs[first + i]))
                 form->s_arcs[first + i] |= table(nodes[i]) << 8;
             else
-                pending.push_back({first + i, nodes[i]});
+                pending.push_back({first + i, nodes[i], false});
         }
         return first;
     }
@@ -119,11 +127,11 @@ private:
 
     // The table of the TABLELABEL node at x, read both ways the forward walk
     // reads it. On the matched side, what the byte-coded table lookup gives
-    // for every input byte: the number of slots, then per class from the
-    // lowest a label can have the arc it matches (its sibling bit cleared:
-    // no walk reads it there), or 0. On the produced side, the entries in
-    // order, each replaced by the exception of its class: their number, then
-    // a list of them.
+    // for every input byte: a word (the number of slots | the place of the
+    // produced list << 8), then per class from the lowest a label can have
+    // the arc it matches (its sibling bit cleared: no walk reads it there),
+    // or 0. On the produced side, the entries in order, each replaced by the
+    // exception of its class: their number, then a list of them.
     uint table(uint x) {
         auto known = tables.find(x);
         if (known != tables.end()) return known->second;
@@ -148,23 +156,24 @@ private:
             found[c >> 2] = e;
             count = (c >> 2) - form->s_floor + 1;
         }
-        uint t = add_arc(count);
+        uint t = add_arc(count | produced(x) << 8);
         for (uint i = 0; i < count; ++i) {
             uint e = found[form->s_floor + i];
             uint a = add_arc(e == fsm_no_node ? 0 : reader.label(e) & ~2u);
-            if (e != fsm_no_node) pending.push_back({a, e});
+            if (e != fsm_no_node) pending.push_back({a, e, false});
         }
-        produced(x);
         tables[x] = t;
         return t;
     }
 
     // As the byte-coded walk produces from a table: placeholders passed
     // over, an entry whose class the current exception has replaced by it,
-    // the exception moving on after each replacement.
-    void produced(uint x) {
+    // the exception moving on after each replacement. Its place among the
+    // produced lists.
+    uint produced(uint x) {
         const uchar tablelabel = form->s_tablelabel;
-        uint head = add_arc(0), n = 0;
+        const uint head = side_arc(0);
+        uint n = 0;
         uint exception = reader.sibling(x) ? next_sibling(x) : fsm_no_node;
         uint e = reader.resolve(x + 1);
         while (e != fsm_no_node) {
@@ -182,14 +191,21 @@ private:
             const uchar c = reader.cls(e);
             const bool excepted = exception != fsm_no_node && c == reader.cls(exception);
             const uint chosen = excepted ? exception : reader.table_entry(e);
-            uint a = add_arc(c | (reader.label(chosen) & 1u) | (more ? 2u : 0u));
-            pending.push_back({a, chosen});
+            uint a = side_arc(c | (reader.label(chosen) & 1u) | (more ? 2u : 0u));
+            pending.push_back({a, chosen, true});
             ++n;
             if (!more) break;
             if (excepted) exception = reader.sibling(exception) ? next_sibling(exception) : fsm_no_node;
             e = reader.entry_after(e);
         }
-        form->s_arcs[head] = n;
+        side[head] = n;
+        return head;
+    }
+
+    uint side_arc(uint label) {
+        if (form->s_arcs.size() + side.size() >= limit || side.size() >= F::no_arc) refuse();
+        side.push_back(label);
+        return static_cast<uint>(side.size() - 1);
     }
 
     // Gives every decoded arc its child list.
@@ -198,7 +214,7 @@ private:
             child_of c = pending.back();
             pending.pop_back();
             uint to = list(reader.resolve(c.node + 1));
-            form->s_arcs[c.arc] |= to << 8;
+            (c.side ? side : form->s_arcs)[c.arc] |= to << 8;
         }
     }
 
@@ -231,7 +247,7 @@ private:
             bool arc_done = true;
             if (form->is_table(a)) {
                 // The children of the slots, then those of the produced list.
-                const uint t = F::child(a), slots = arcs[t], p = t + 1 + slots;
+                const uint t = F::child(a), slots = arcs[t] & 0xFF, p = F::child(arcs[t]);
                 if (f.slot < slots + arcs[p]) {
                     uint e = f.slot < slots ? arcs[t + 1 + f.slot] : arcs[p + 1 + (f.slot - slots)];
                     ++f.slot;
@@ -254,6 +270,7 @@ private:
 
     struct child_of {
         uint arc, node;
+        bool side;  // an arc of a produced list
     };
 
     const fsmindex& ix;
@@ -265,6 +282,8 @@ private:
     std::vector<uint> memo;  // the list decoded from each node of the block
     std::unordered_map<uint, uint> tables;
     std::vector<child_of> pending;
+    std::vector<uint> side;  // the produced lists, until they follow the rest
+    std::vector<fsm_decoded_form::machine> candidates;
     uint nodes[chain_limit];  // the nodes of the list being decoded
     const uint64_t limit;
 };
@@ -349,7 +368,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
     // The slot is read with the number of slots, not after it.
     auto table_match = [&](uint t, uint c) {
         const uint i = (c >> 2) - floor, slot = arcs[t + 1 + (i & 63)];
-        return (c & 3) == 0 && i < arcs[t] ? slot : 0;
+        return (c & 3) == 0 && i < (arcs[t] & 0xFF) ? slot : 0;
     };
     // The arc that matches c, or 0.
     auto scan = [&](uint n, uint c) {
@@ -425,7 +444,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
             if (cl < threshold) {
                 if (b & 2) push(output_epsilon_pc, n, out);
             } else if (cl == tablelabel) {
-                const uint t = child(a), p = t + 1 + arcs[t];
+                const uint p = child(arcs[child(a)]);
                 n = p + 1;
                 k = arcs[p] == 0 ? back : produce;
                 break;
