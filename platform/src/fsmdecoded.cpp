@@ -50,7 +50,8 @@ public:
             if (!ix.start_state_code_valid(code)) continue;
             const index_start_state_block& block = ix.start_state(code);
             if (form->find(block)) continue;
-            fsm_decoded_form::machine m{block.fsm_address(), block.diacritic_threshold(), block.instr_class(), 0};
+            fsm_decoded_form::machine m{&block, block.fsm_address(), block.diacritic_threshold(), block.instr_class(),
+                                        0};
             const uchar tablelabel = form->s_tablelabel;
             // A TABLELABEL read as an empty symbol or as NID is not decoded.
             if (tablelabel != fsmindex::absent && (tablelabel < m.threshold || tablelabel == form->s_nid)) continue;

@@ -27,12 +27,15 @@ public:
     static std::unique_ptr<fsm_decoded_form> decode(const fsmindex& index) noexcept;
 
     struct machine {
+        const index_start_state_block* block;  // where the lookups' block mostly is
         uint address;  // FSM-block address of the start, as in the start-state block
         uchar threshold, instr;
         uint root;  // arc of the start node
     };
     // The decoded machine a start-state block starts, or null.
     const machine* find(const index_start_state_block& block) const {
+        for (const machine& m : s_machines)
+            if (m.block == &block) return &m;
         const uint address = block.fsm_address();
         for (const machine& m : s_machines)
             if (m.address == address && m.threshold == block.diacritic_threshold() && m.instr == block.instr_class())

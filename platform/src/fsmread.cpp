@@ -233,7 +233,9 @@ fsmindex::fsmindex(memory_allocator_interface& allocator, byte_stream_interface&
       s_layout{},
 
       s_latin_codes{},
-      s_plain_characters{} {
+      s_plain_characters{},
+      s_tails{},
+      s_tail_length{} {
     std::memset(s_header, 0, sizeof s_header);
     try {
         read_index(stream);
@@ -580,6 +582,14 @@ void fsmindex::check_coding_tables() {
         bool plain = x != 0 && x >= tl && x != fill && x != s_eos && x != s_tagsep && entry < s_dict_count;
         s_plain_characters[x] = plain ? load16(s_dict + 2 * entry) : no_plain_character;
     }
+    for (uint k = 0; k < 4; ++k) {
+        uint n = 0;
+        if ((k & 1) && s_eos != absent) s_tails[k][n++] = s_eos;
+        if (s_end != absent) s_tails[k][n++] = s_end;
+        if (k & 2) s_tails[k][n++] = s_tagsep;
+        s_tails[k][n++] = 0;
+        s_tail_length[k] = static_cast<uchar>(n);
+    }
     s_layout.fsm = s_fsm;
     s_layout.fsm_length = s_fsm_length;
     s_layout.t1 = static_cast<uchar>(t1);
@@ -713,15 +723,10 @@ uint fsmindex::string_to_codes(const text& word, uchar* output, uint size, bool 
         else
             write_symbol(output, p, size, code);
     }
-    uchar tail[4];
-    uint n = 0;
-    if (add_eos && s_eos != absent) tail[n++] = s_eos;
-    if (s_end != absent) tail[n++] = s_end;
-    if (add_tagsep) tail[n++] = s_tagsep;
-    tail[n++] = 0;
+    const uint k = (add_eos ? 1 : 0) | (add_tagsep ? 2 : 0), n = s_tail_length[k];
     if (n > size - p) throw buffer_overflow(overflow_text);
-    for (uint i = 0; i < n; ++i) output[p++] = tail[i];
-    return p;
+    std::memcpy(output + p, s_tails[k], size - p >= 4 ? 4 : n);  // the bytes after the 0 are no part of it
+    return p + n;
 }
 
 uint fsmindex::tag_string_to_codes(const text& tags, uchar* output, uint size, bool, bool) const {

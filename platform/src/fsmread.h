@@ -403,6 +403,10 @@ private:
     // decoder of results reads most characters with one table read.
     static constexpr uint no_plain_character = 0xFFFFFFFFu;
     uint s_plain_characters[256];
+    // The terminators string_to_codes writes after a word, for each of
+    // add_eos (1) and add_tagsep (2), and their number.
+    uchar s_tails[4][4];
+    uchar s_tail_length[4];
     void check_coding_tables();
     std::unique_ptr<const fsm_decoded_form> s_decoded;
 };
