@@ -333,10 +333,9 @@ stem_word_implementation::stem_word_implementation(const text& word, input_case 
 void stem_word_implementation::restem(const text& word, input_case variants, word_stemmer_resource& resource) {
     s_stems.clear();
     s_found = false;
-    // A new arena over the first block: clear() alone would leave the
+    // The arena over the first block again: clear() alone would leave the
     // buffer unused and take a heap block for the next word.
-    s_arena.~suballocator();
-    ::new (static_cast<void*>(&s_arena)) suballocator(s_buffer, sizeof s_buffer, 1024, 2.0f);
+    s_arena.restart(s_buffer, sizeof s_buffer, 1024);
     s_found = get_stems(word, variants, resource, s_arena, s_stems);
 }
 

@@ -75,6 +75,17 @@ public:
     // last size. The caller's initial buffer is not touched.
     void clear();
 
+    // Starts over the caller's buffer as a new arena over it with this
+    // block size would, without building one: every block is dropped, and
+    // the next one taken is block_size bytes grown again.
+    void restart(char* buffer, uint buffer_size, uint block_size) {
+        if (s_blocks.size() != 0) clear();
+        s_current = buffer;
+        s_block_end = buffer + buffer_size;
+        s_block_size = block_size;
+        s_total = 0;
+    }
+
     template <class T>
     void construct(T* p, const T& value) {
         ::new (static_cast<void*>(p)) T(value);

@@ -161,6 +161,26 @@ TEST(Suballocator, CallerBufferIsUsedFirstAndNotFreed) {
     buffer[0] = 'x';  // still the caller's
 }
 
+// Started over, an arena answers as a new one over the same buffer: the
+// buffer first, no block counted, the next block of the first size again.
+TEST(Suballocator, RestartAnswersAsANewArenaOverTheBuffer) {
+    alignas(16) char buffer[64];
+    suballocator arena(buffer, sizeof buffer, 1024, 2.0f);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(buffer, arena.allocate(48)) << round;
+        arena.allocate(16);
+        if (round > 0) arena.allocate(5000);  // blocks grown past the first size
+        arena.allocate(1);
+        EXPECT_NE(0u, arena.total_allocated());
+        arena.restart(buffer, sizeof buffer, 1024);
+        EXPECT_EQ(0u, arena.total_allocated());
+        EXPECT_EQ(1024u, arena.block_size());
+    }
+    EXPECT_EQ(buffer, arena.allocate(64));
+    arena.allocate(1);
+    EXPECT_EQ(2048u, arena.total_allocated()) << "the first block grown from 1024, as a new arena takes it";
+}
+
 TEST(Suballocator, ConstructAndDestroyOwnedValues) {
     const long before = live_array_blocks();
     {
