@@ -292,6 +292,9 @@ TEST(FsmDecodedWalkTest, MachinesThatDoNotQualifyAreWalkedOverTheirBytes) {
              a.list_name = "loop";
              a.child(cls::letter('b')).list_of = "loop";
          }},
+        {"more siblings than a list can decode", [](fsm_node& s) {
+             for (int i = 0; i < 1100; ++i) s.add(cls::letter('b'));
+         }},
     };
     for (const unfit& c : cases) {
         fsm_fixture f;
@@ -304,6 +307,28 @@ TEST(FsmDecodedWalkTest, MachinesThatDoNotQualifyAreWalkedOverTheirBytes) {
         ostrale_test::written_fsm m(f.build());
         EXPECT_EQ(m.lookup(U"z"), std::vector<std::u32string>({U"z"})) << c.what;
     }
+}
+
+// A word longer than the fixed step budget allows is granted more, as the
+// byte walk grants it: a path of more than a million nodes, walked whole.
+TEST(FsmDecodedWalkTest, AVeryLongWordIsWalkedWhole) {
+    fsm_fixture f;
+    f.transducer = true;
+    f.add_pair_path(12, f.word("ac"), f.word("ac"));
+    std::string file = f.build();
+    uint length = (uint(uchar(file[68])) << 24) | (uint(uchar(file[69])) << 16) | (uint(uchar(file[70])) << 8) |
+                  uint(uchar(file[71]));
+    size_t fsm = file.size() - length;
+    // Start node, a, c$, 0: more c nodes go before the final one.
+    ASSERT_EQ(uchar(file[fsm + 1]), cls::letter('a'));
+    const size_t extra = 1100000;
+    file.insert(fsm + 2, std::string(extra, char(cls::letter('c'))));
+    length += uint(extra);
+    for (int i = 0; i < 4; ++i) file[68 + i] = char(length >> (24 - 8 * i));
+    ostrale_test::written_fsm m(file);
+    ASSERT_TRUE(decoded(*m.index));
+    std::u32string longest = U"a" + std::u32string(extra + 1, U'c');
+    EXPECT_EQ(m.lookup(longest), std::vector<std::u32string>({longest}));
 }
 
 // A fault anywhere the walk could reach leaves the index loadable and
