@@ -87,7 +87,19 @@ unsigned copy_known(uchar* dst, const uchar* src, unsigned length, unsigned size
   const unsigned most = TOKEN_TEXT_MAX;
   unsigned limit = size - 1 < most ? size - 1 : most;
   unsigned n = length < limit ? length : limit;
-  memcpy(dst, src, n);
+  // In words, the last one overlapping: a stem is a few words long, and the
+  // string instruction the compiler picks for memcpy costs more to start.
+  if (n >= 8) {
+    uint64_t w;
+    for (unsigned i = 0; i + 8 < n; i += 8) {
+      memcpy(&w, src + i, 8);
+      memcpy(dst + i, &w, 8);
+    }
+    memcpy(&w, src + n - 8, 8);
+    memcpy(dst + n - 8, &w, 8);
+  } else {
+    for (unsigned i = 0; i < n; ++i) dst[i] = src[i];
+  }
   dst[n] = 0;
   return n;
 }

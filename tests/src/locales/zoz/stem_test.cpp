@@ -175,6 +175,18 @@ TEST_F(Stems, StemCopyStaysWithinTheGivenSize) {
   EXPECT_EQ(std::make_pair(std::string(""), 0), StemCopy(l, "runs", 1));
   std::string huge(300, 'b');
   EXPECT_EQ(std::make_pair(std::string(250, 'b'), 250), StemCopy(l, huge, 400));
+  // A stem cut at every size, around the lengths its copy takes in words.
+  for (unsigned size = 1; size <= 260; ++size) {
+    const unsigned kept = size - 1 < 250 ? size - 1 : 250;
+    EXPECT_EQ(std::make_pair(std::string(kept, 'h'), static_cast<int>(kept)),
+              StemCopy(l, "huge", size))
+        << size;
+  }
+  for (unsigned size = 1; size <= 12; ++size) {
+    const std::string stem = std::string("over#run").substr(0, size - 1);
+    EXPECT_EQ(std::make_pair(stem, static_cast<int>(stem.size())), StemCopy(l, "overruns", size))
+        << size;
+  }
   EXPECT_EQ(0, m().stemCopy(l, nullptr, nullptr, 10));
   // In place: the word's own buffer gets its stem.
   unsigned char word[16] = "runs";
