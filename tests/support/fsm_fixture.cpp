@@ -462,6 +462,12 @@ std::string fsm_fixture::build() const {
     return out;
 }
 
+unsigned fsm_block_length(const std::string& file) {
+    unsigned n = 0;
+    for (int i = 0; i < 4; ++i) n = (n << 8) | static_cast<unsigned char>(file.at(68 + i));
+    return n;
+}
+
 std::unique_ptr<ostrale::fsmindex> load_fsm(const std::string& file, const char* name) {
     static ostrale::new_delete_memory_allocator heap;
     ostrale::byte_array_byte_stream stream(reinterpret_cast<const uchar*>(file.data()), static_cast<uint>(file.size()));

@@ -85,6 +85,11 @@ struct fsm_fixture {
     std::string build() const;
 };
 
+// The FSM block's length as a built file's header gives it, and where the
+// block starts (it ends the file).
+unsigned fsm_block_length(const std::string& file);
+inline size_t fsm_block_start(const std::string& file) { return file.size() - fsm_block_length(file); }
+
 // Loads an index from the bytes of a file, under the given name.
 std::unique_ptr<ostrale::fsmindex> load_fsm(const std::string& file, const char* name = "mem/english-std.segmenter");
 

@@ -20,6 +20,8 @@ namespace {
 
 using ostrale_fsm::fsm_kind;
 using ostrale_fsm::fsm_writer;
+using ostrale_test::fsm_block_length;
+using ostrale_test::fsm_block_start;
 using ostrale_test::fsm_fixture;
 using ostrale_test::fsm_node;
 namespace cls = ostrale_test::fsm_class;
@@ -316,8 +318,7 @@ TEST(FsmDecodedWalkTest, AVeryLongWordIsWalkedWhole) {
     f.transducer = true;
     f.add_pair_path(12, f.word("ac"), f.word("ac"));
     std::string file = f.build();
-    uint length = (uint(uchar(file[68])) << 24) | (uint(uchar(file[69])) << 16) | (uint(uchar(file[70])) << 8) |
-                  uint(uchar(file[71]));
+    uint length = fsm_block_length(file);
     size_t fsm = file.size() - length;
     // Start node, a, c$, 0: more c nodes go before the final one.
     ASSERT_EQ(uchar(file[fsm + 1]), cls::letter('a'));
@@ -339,8 +340,7 @@ TEST(FsmDecodedWalkTest, ACorruptMachineLoadsUndecodedAndFailsOnTheWordThatMeets
     f.add_pair_path(12, f.word("ab"), f.word("ab"));
     f.add_pair_path(12, f.word("c"), f.word("c"));
     std::string file = f.build();
-    size_t fsm = file.size() - ((uint(uchar(file[68])) << 24) | (uint(uchar(file[69])) << 16) |
-                                (uint(uchar(file[70])) << 8) | uint(uchar(file[71])));
+    size_t fsm = fsm_block_start(file);
     // Start node, a*, b$, 0, c$, 0: the list after a's subtree is cut off
     // with a byte of no kind.
     ASSERT_EQ(uchar(file[fsm + 4]), cls::letter('c') | 1);

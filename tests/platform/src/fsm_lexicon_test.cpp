@@ -17,6 +17,8 @@ namespace ostrale {
 namespace {
 
 using ostrale_test::bytes;
+using ostrale_test::fsm_block_length;
+using ostrale_test::fsm_block_start;
 using ostrale_test::fsm_fixture;
 using ostrale_test::fsm_node;
 namespace cls = ostrale_test::fsm_class;
@@ -293,8 +295,7 @@ TEST(FsmLexiconTest, CorruptMachinesFailInsteadOfHanging) {
     empty.reference = fsm_node::inline_address;
     empty.add(cls::letter('a'), true);
     std::string file = f.build();
-    uint fsm_length = (uchar(file[68]) << 24) | (uchar(file[69]) << 16) | (uchar(file[70]) << 8) | uchar(file[71]);
-    size_t fsm = file.size() - fsm_length;
+    size_t fsm = fsm_block_start(file);
     struct row {
         const char* what;
         size_t at;

@@ -13,6 +13,8 @@
 namespace ostrale {
 namespace {
 
+using ostrale_test::fsm_block_length;
+using ostrale_test::fsm_block_start;
 using ostrale_test::fsm_fixture;
 using ostrale_test::fsm_node;
 using ostrale_test::written_fsm;
@@ -20,13 +22,6 @@ namespace cls = ostrale_test::fsm_class;
 
 typedef std::vector<std::u32string> texts;
 
-uint u32_at(const std::string& f, size_t at) {
-    return (uint(uchar(f[at])) << 24) | (uint(uchar(f[at + 1])) << 16) | (uint(uchar(f[at + 2])) << 8) |
-           uint(uchar(f[at + 3]));
-}
-
-// Where the FSM block starts in a fixture file (it ends the file).
-size_t fsm_start(const std::string& f) { return f.size() - u32_at(f, 68); }
 
 std::u32string ascii(const std::string& s) { return std::u32string(s.begin(), s.end()); }
 
@@ -39,12 +34,12 @@ TEST(FsmLookupLimitsTest, LongSkipsOverSoundMachinesAreNotTakenForCycles) {
     f.add_pair_path(12, f.word("ac"), f.word("ac"));
     f.add_pair_path(12, f.word("b"), f.word("b"));
     std::string file = f.build();
-    size_t fsm = fsm_start(file);
+    size_t fsm = fsm_block_start(file);
     // Start node, a*, c$, 0, b$, 0: more c nodes go before the final one.
     ASSERT_EQ(uchar(file[fsm + 1]), cls::letter('a') | 2);
     const size_t extra = 1200000;
     file.insert(fsm + 2, std::string(extra, char(cls::letter('c'))));
-    uint length = u32_at(file, 68) + uint(extra);
+    uint length = fsm_block_length(file) + uint(extra);
     for (int i = 0; i < 4; ++i) file[68 + i] = char(length >> (24 - 8 * i));
     written_fsm m(file);
     EXPECT_EQ(m.lookup(U"b"), texts({U"b"}));
@@ -146,7 +141,7 @@ TEST(FsmLookupLimitsTest, MalformedItemsAreRefusedAsACorruptIndex) {
     };
     for (const malformed& r : rows) {
         std::string file = r.machine.build();
-        size_t fsm = fsm_start(file);
+        size_t fsm = fsm_block_start(file);
         written_fsm sound(file);
         EXPECT_EQ(sound.lookup(ascii(r.word)), texts({ascii(r.word)})) << r.what << ": the sound machine";
         file[fsm + r.at] = char(r.byte);
