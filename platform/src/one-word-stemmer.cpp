@@ -136,6 +136,13 @@ struct variant_list {
 typedef uint32_t four_codes __attribute__((vector_size(16)));
 static_assert(sizeof(character) == 4, "a character is its 32-bit code");
 
+// A code with an ASCII capital lowered, and one with an ASCII small letter
+// raised; without branches, since a word's letters would make them hard to
+// predict. A lane's comparison is all ones or zero.
+uint lowered(uint c) { return c + (static_cast<uint>(c - 'A' < 26) << 5); }
+four_codes lowered(four_codes c) { return c + (reinterpret_cast<four_codes>(c - 'A' < 26) & 32); }
+uint raised(uint c) { return c - (static_cast<uint>(c - 'a' < 26) << 5); }
+
 void add_folded_variants(const text& word, suballocator& arena, variant_list& out,
                          const simple_fsm_spec_lookup* plain) {
     const uint n = word.length();
@@ -145,21 +152,16 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     }
     const character* w = word.characters();
     if (plain) {
-        const uint c = w[0].code();
-        const uint l = c + (static_cast<uint>(c - 'A' < 26) << 5);
-        if (plain->finds_nothing_after(character(l - (static_cast<uint>(l - 'a' < 26) << 5)))) {
+        if (plain->finds_nothing_after(character(raised(lowered(w[0].code()))))) {
             character* lower = static_cast<character*>(arena.allocate(n * sizeof(character)));
             uint i = 0;
             for (; i + 4 <= n; i += 4) {
                 four_codes c;
                 std::memcpy(&c, w + i, sizeof c);
-                const four_codes l4 = c + (reinterpret_cast<four_codes>(c - 'A' < 26) & 32);
-                std::memcpy(static_cast<void*>(lower + i), &l4, sizeof l4);
+                const four_codes l = lowered(c);
+                std::memcpy(static_cast<void*>(lower + i), &l, sizeof l);
             }
-            for (; i < n; ++i) {
-                const uint ci = w[i].code();
-                lower[i] = character(ci + (static_cast<uint>(ci - 'A' < 26) << 5));
-            }
+            for (; i < n; ++i) lower[i] = character(lowered(w[i].code()));
             out.push_distinct(text(lower, n));
             return;
         }
@@ -167,7 +169,6 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     character* lower = static_cast<character*>(arena.allocate(n * sizeof(character)));
     character* initial = static_cast<character*>(arena.allocate(n * sizeof(character)));
     character* upper = static_cast<character*>(arena.allocate(n * sizeof(character)));
-    // Without branches: a word's letters would make them hard to predict.
     // Four characters at a time, then one by one.
     four_codes small_lanes = {0, 0, 0, 0};
     four_codes counted = {0, ~0u, ~0u, ~0u};  // the first character's smallness does not count
@@ -175,8 +176,7 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     for (; i + 4 <= n; i += 4) {
         four_codes c;
         std::memcpy(&c, w + i, sizeof c);
-        // A lane's comparison is all ones or zero.
-        const four_codes l = c + (reinterpret_cast<four_codes>(c - 'A' < 26) & 32);
+        const four_codes l = lowered(c);
         const four_codes small = reinterpret_cast<four_codes>(l - 'a' < 26);
         const four_codes u = l - (small & 32);
         std::memcpy(static_cast<void*>(lower + i), &l, sizeof l);
@@ -187,8 +187,7 @@ void add_folded_variants(const text& word, suballocator& arena, variant_list& ou
     }
     uint small_seen = (small_lanes[0] | small_lanes[1] | small_lanes[2] | small_lanes[3]) & 1;
     for (; i < n; ++i) {
-        const uint c = w[i].code();
-        const uint l = c + (static_cast<uint>(c - 'A' < 26) << 5);
+        const uint l = lowered(w[i].code());
         const uint small = l - 'a' < 26;
         lower[i] = initial[i] = character(l);
         upper[i] = character(l - (small << 5));
