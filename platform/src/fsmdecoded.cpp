@@ -291,7 +291,9 @@ private:
 
 std::unique_ptr<fsm_decoded_form> fsm_decoded_form::decode(const fsmindex& index) noexcept {
     try {
-        if (index.fsm_length() == 0) return nullptr;
+        // A strict acceptor is only ever walked as one (fsm_lookup), never
+        // forward: decoding it would cost its loading for nothing.
+        if (index.fsm_length() == 0 || index.strict_with_tags()) return nullptr;
         return fsm_decoder(index).run();
     } catch (...) {  // a fault, a refusal or no memory: the byte-coded walk serves
         return nullptr;

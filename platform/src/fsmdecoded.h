@@ -4,8 +4,9 @@
 // read and a sibling is the next arc, where the byte-coded walk resolves
 // references, skips subtrees and looks into pointer tables.
 //
-// Only a machine the decoding reproduces exactly is decoded: acyclic, every
-// node the walk could reach read without a fault, no flag instructions.
+// A strict acceptor is not decoded: its lookups never walk forward. Only a
+// machine the decoding reproduces exactly is decoded: acyclic, every node
+// the walk could reach read without a fault, no flag instructions.
 // Any other machine (and any index whose decoding would grow beyond a
 // bound proportional to its FSM block: two words per byte) keeps no
 // decoded form, and its lookups take the byte-coded walk.

@@ -311,6 +311,16 @@ TEST(FsmDecodedWalkTest, MachinesThatDoNotQualifyAreWalkedOverTheirBytes) {
     }
 }
 
+// A strict acceptor's lookups never take the forward walk: its machine is
+// not decoded.
+TEST(FsmDecodedWalkTest, AStrictAcceptorIsNotDecoded) {
+    fsm_writer w(fsm_kind::acceptor);
+    w.add_word(12, U"ab", {U"NN"});
+    std::unique_ptr<fsmindex> ix = ostrale_test::load_fsm(w.build());
+    ASSERT_TRUE(ix->strict_with_tags());
+    EXPECT_EQ(ix->decoded_form(), nullptr);
+}
+
 // A word longer than the fixed step budget allows is granted more, as the
 // byte walk grants it: a path of more than a million nodes, walked whole.
 TEST(FsmDecodedWalkTest, AVeryLongWordIsWalkedWhole) {
