@@ -3,7 +3,6 @@
 #include "fsmdecoded.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "fsmalg.h"
 
@@ -64,12 +63,12 @@ public:
         const uint base = static_cast<uint>(form->s_arcs.size());
         if (uint64_t(base) + side.size() >= limit || base + side.size() >= F::no_arc) refuse();
         form->s_arcs.insert(form->s_arcs.end(), side.begin(), side.end());
-        for (const auto& t : tables) form->s_arcs[t.second] += base << 8;
+        for (uint t : table_heads) form->s_arcs[t] += base << 8;
         for (const fsm_decoded_form::machine& m : candidates)
             if (fits(m)) form->s_machines.push_back(m);
         if (form->s_machines.empty()) return nullptr;
         // A table lookup reads its slot before it knows the slot is there.
-        form->s_arcs.insert(form->s_arcs.end(), 64, 0);
+        form->s_arcs.insert(form->s_arcs.end(), 66, 0);
         form->s_arcs.shrink_to_fit();
         return std::move(form);
     }
@@ -95,7 +94,9 @@ private:
     }
 
     // The list of siblings from the node at p (resolved), decoded once; the
-    // tables of its TABLELABEL nodes follow it.
+    // tables of its TABLELABEL nodes follow it, each decoded with its list
+    // (a tail that lists share is decoded again for each), so that a list
+    // that is one table has it in the next words.
     uint list(uint p) {
         if (p == fsm_no_node) return F::no_arc;
         if (memo[p] != F::no_arc) return memo[p];
@@ -134,8 +135,6 @@ private:
     // or 0. On the produced side, the entries in order, each replaced by the
     // exception of its class: their number, then a list of them.
     uint table(uint x) {
-        auto known = tables.find(x);
-        if (known != tables.end()) return known->second;
         uint found[64];
         for (uint& f : found) f = fsm_no_node;
         uint count = 0;
@@ -163,7 +162,7 @@ private:
             uint a = add_arc(e == fsm_no_node ? 0 : reader.label(e) & ~2u);
             if (e != fsm_no_node) pending.push_back({a, e, false});
         }
-        tables[x] = t;
+        table_heads.push_back(t);
         return t;
     }
 
@@ -281,7 +280,7 @@ private:
     fsm_walker reader;
     std::unique_ptr<fsm_decoded_form> form;
     std::vector<uint> memo;  // the list decoded from each node of the block
-    std::unordered_map<uint, uint> tables;
+    std::vector<uint> table_heads;
     std::vector<child_of> pending;
     std::vector<uint> side;  // the produced lists, until they follow the rest
     std::vector<fsm_decoded_form::machine> candidates;
@@ -375,6 +374,13 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
     };
     // The arc that matches c, or 0.
     auto scan = [&](uint n, uint c) {
+        // A list that is one table has it in the next words: its slot is
+        // read with the list's arc, not after it.
+        const uint a0 = arcs[n];
+        if ((a0 & 0xFE) == tablelabel) {
+            step();
+            return table_match(n + 1, c);
+        }
         uint table = no_arc;
         for (uint p = n;; ++p) {
             step();

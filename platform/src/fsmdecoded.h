@@ -59,7 +59,8 @@ public:
     // block) in the low 8 bits, above them the arc of the node's first
     // child, or for a TABLELABEL node the table it stands for. A list is a
     // run of arcs, the last without its sibling bit; the tables of a list
-    // follow it (fsm_decoder::table).
+    // follow it (fsm_decoder::table), so a list that is one table arc has
+    // its table in the next words.
     static constexpr uint no_arc = 0xFFFFFFu;
     static uint label(uint arc) { return arc & 0xFF; }
     static uint child(uint arc) { return arc >> 8; }
