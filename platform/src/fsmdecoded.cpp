@@ -405,7 +405,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
         switch (k) {
         case enter: {
             const uint a = arcs[n];
-            if ((a & 1) && input[in] == 0 && emit(out)) return first;
+            if (input[in] == 0 && (a & 1) && emit(out)) return first;
             n = child(a);
             k = n == no_arc ? back : matching;
             break;
@@ -425,7 +425,9 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
             }
             write(c);
             ++in;
-            if ((a & 1) && input[in] == 0 && emit(out)) return first;
+            // The end of the input is foreseeable, a final bit is not: the
+            // end is asked first (here and on entering a node).
+            if (input[in] == 0 && (a & 1) && emit(out)) return first;
             const uint q = child(a);
             if (q == no_arc) {
                 k = back;
