@@ -16,7 +16,8 @@ fsm_lexicon::fsm_lexicon(memory_allocator_interface& allocator, const fsmindex& 
       s_stack(nullptr),
       s_stack_length(stack_length ? stack_length : 1),
       s_block_code(nonexistent_start_state),
-      s_block(nullptr) {
+      s_block(nullptr),
+      s_machine(nullptr) {
     try {
         s_input = take(s_input_size);
         s_output = take(s_output_size);
@@ -91,6 +92,8 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
     if (length == 0) return where;
     if (start != s_block_code || !s_block) {
         s_block = &s_index->start_state(start);
+        const fsm_decoded_form* decoded = s_index->decoded_form();
+        s_machine = decoded ? decoded->find(*s_block) : nullptr;
         s_block_code = start;
     }
     const index_start_state_block& block = *s_block;
@@ -106,6 +109,9 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
             else if (inverse)
                 found = s_index->fst_lookup_inverse(s_input, s_output, s_output_size, block, s_stack, s_stack_length,
                                                     arena, where, first_only);
+            else if (s_machine)  // as fst_lookup_forward would, without finding the machine again
+                found = s_index->decoded_form()->forward(*s_index, *s_machine, s_input, s_output, s_output_size,
+                                                         s_stack, s_stack_length, arena, where, first_only);
             else
                 found = s_index->fst_lookup_forward(s_input, s_output, s_output_size, block, s_stack, s_stack_length,
                                                     arena, where, first_only);

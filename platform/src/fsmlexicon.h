@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fsmalg.h"
+#include "fsmdecoded.h"
 #include "fsmgroup.h"
 #include "fsmread.h"
 
@@ -67,10 +68,12 @@ private:
     uint s_output_size;
     stack_record* s_stack;
     uint s_stack_length;
-    // The start-state block of the last lookup's start code: the index never
-    // changes, so the block is found once, not for every word.
+    // The start-state block of the last lookup's start code and the decoded
+    // machine it starts (null when it has none): the index never changes,
+    // so both are found once, not for every word.
     start_state_code s_block_code;
     const index_start_state_block* s_block;
+    const fsm_decoded_form::machine* s_machine;
     group_type_table s_group_types;
     loc_to_type_list_map s_type_lists;
     std::unique_ptr<grouper_workspace> s_grouper_workspace;  // made by the first grouper lookup

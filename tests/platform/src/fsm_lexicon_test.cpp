@@ -111,6 +111,84 @@ TEST(FsmLexiconTest, ForwardTransducerGivesAnalyses) {
     EXPECT_EQ(m.lookup("cat<N>"), texts()) << "a word with a tag the machine does not read";
 }
 
+// The analyzer under code 12, cats -> kitten under code 28, and under code
+// 27 a machine behind a flag instruction, which has no decoded form: a
+// lexicon keeps the decoded machine of the start code it last used.
+fsm_fixture three_machines() {
+    fsm_fixture f = analyzer();
+    bytes cats = f.word("cats");
+    cats.push_back(cls::eos);
+    f.add_pair_path(28, cats, f.word("kitten"));
+    fsm_node& root = f.machines[27];
+    root.cls = cls::filler;
+    root.add(cls::instr).add(cls::operand(0, 0)).add(cls::letter('a')).add(cls::eos, true);
+    return f;
+}
+
+TEST(FsmLexiconTest, ForwardLookupsSwitchingStartCodesWalkTheirOwnMachines) {
+    machine m(three_machines());
+    const fsm_decoded_form* decoded = m.index->decoded_form();
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(decoded->find(m.index->start_state(12)));
+    EXPECT_TRUE(decoded->find(m.index->start_state(28)));
+    EXPECT_FALSE(decoded->find(m.index->start_state(27)));
+    struct row {
+        start_state_code code;
+        const char* word;
+        texts expected;
+    };
+    const std::vector<row> rows = {
+        {12, "cats", {"cat<N><PL>"}}, {28, "cats", {"kitten"}}, {27, "a", {"a"}},     {27, "cats", {}},
+        {12, "runs", {"run<V>", "run<N><PL>"}}, {28, "runs", {}}, {12, "a", {}}, {28, "cats", {"kitten"}},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const row& r : rows) EXPECT_EQ(m.lookup(r.word, r.code), r.expected) << r.code << " " << r.word;
+}
+
+// At every output and stack size the lexicon ends with the buffers the
+// walk first runs through in (sizes doubled from the given ones, as the
+// lexicon grows them), and with the results the walk gives there.
+TEST(FsmLexiconTest, LookupsOverflowAsTheWalkAtEveryBufferSize) {
+    machine big(analyzer());
+    const index_start_state_block& block = big.index->start_state(12);
+    // The walk through fsmindex's own dispatch: its results, or an empty
+    // list and which of the two ran out.
+    enum outcome { ran, output_full, stack_full };
+    auto walk = [&](const std::string& word, uint output_size, uint stack_length, texts& got) {
+        std::vector<character> c = ostrale_test::fsm_chars(word);
+        std::vector<uchar> codes(64), output(output_size);
+        std::vector<stack_record> stack(stack_length);
+        big.index->string_to_codes(text(c.data(), static_cast<uint>(c.size())), codes.data(), 64, true, false);
+        sequence<text> results(big.arena);
+        got.clear();
+        try {
+            big.index->fst_lookup_forward(codes.data(), output.data(), output_size, block, stack.data(), stack_length,
+                                          big.arena, results.end(), false);
+        } catch (const buffer_overflow&) {
+            return output_full;
+        } catch (const stack_overflow&) {
+            return stack_full;
+        }
+        for (sequence<text>::iterator i = results.begin(); i != results.end(); ++i)
+            got.push_back(ostrale_test::fsm_show(*i));
+        return ran;
+    };
+    for (const char* word : {"runs", "cats", "run", "dog"}) {
+        for (uint output_size = 1; output_size <= 10; ++output_size) {
+            for (uint stack_length = 1; stack_length <= 4; ++stack_length) {
+                uint o = output_size, s = stack_length;
+                texts expected;
+                for (outcome k; (k = walk(word, o, s, expected)) != ran;) (k == output_full ? o : s) *= 2;
+                machine m(analyzer());
+                m.lexicon.reset(new fsm_lexicon(m.heap, *m.index, 64, output_size, stack_length));
+                EXPECT_EQ(m.lookup(word), expected) << word << " " << output_size << " " << stack_length;
+                EXPECT_EQ(m.lexicon->output_buffer_size(), o) << word << " " << output_size << " " << stack_length;
+                EXPECT_EQ(m.lexicon->stack_size(), s) << word << " " << output_size << " " << stack_length;
+            }
+        }
+    }
+}
+
 TEST(FsmLexiconTest, InverseTransducerGeneratesSurfaceWords) {
     machine m(analyzer());
     EXPECT_EQ(m.lookup("cat<N><PL>", 12, true), texts({"cats"}));
