@@ -372,6 +372,32 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
         const uint i = (c >> 2) - floor, slot = arcs[t + 1 + (i & 63)];
         return (c & 3) == 0 && i < (arcs[t] & 0xFF) ? slot : 0;
     };
+    // The steps of count arcs scanned, taken at once: nothing is seen of a
+    // scan but its end.
+    auto steps_of = [&](uint count) {
+        if (__builtin_expect(count > steps, 0)) {
+            while (count-- > 0) step();
+        } else {
+            steps -= count;
+        }
+    };
+    // The rest of a list from a TABLELABEL arc at p that matches c, or 0:
+    // an arc of the class before the next table, else the last table's
+    // slot (the entries after a table are ordered by class).
+    auto scan_tables = [&](uint p, uint c) {
+        step();
+        uint table = p;
+        while (arcs[p] & 2) {
+            step();
+            const uint a = arcs[++p], cl = a & 0xFC;
+            if (cl == c && cl != tablelabel) return a;
+            if (cl == tablelabel)
+                table = p;
+            else if (cl > c)
+                break;
+        }
+        return table_match(child(arcs[table]), c);
+    };
     // The arc that matches c, or 0.
     auto scan = [&](uint n, uint c) {
         // A list that is one table has it in the next words: its slot is
@@ -381,20 +407,22 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
             step();
             return table_match(n + 1, c);
         }
-        uint table = no_arc;
+        // Lists without a table take the short loop.
         for (uint p = n;; ++p) {
-            step();
-            const uint a = arcs[p], b = a & 0xFF, cl = b & 0xFC;
-            if (cl == c && cl != tablelabel) return a;
-            if (cl == tablelabel) {
-                table = p;
-                if (!(b & 2)) break;
-            } else if (table != no_arc && cl > c) {
-                break;
+            const uint a = arcs[p], cl = a & 0xFC;
+            if (cl == c && cl != tablelabel) {
+                steps_of(p - n + 1);
+                return a;
             }
-            if (!(b & 2)) break;
+            if (__builtin_expect(cl == tablelabel, 0)) {
+                steps_of(p - n);
+                return scan_tables(p, c);
+            }
+            if (!(a & 2)) {
+                steps_of(p - n + 1);
+                return 0u;
+            }
         }
-        return table != no_arc ? table_match(child(arcs[table]), c) : 0u;
     };
 
     enum { enter, matching, lower, lower_case, produce, back } k = enter;

@@ -342,6 +342,37 @@ TEST(FsmDecodedWalkTest, AVeryLongWordIsWalkedWhole) {
     EXPECT_EQ(m.lookup(longest), std::vector<std::u32string>({longest}));
 }
 
+// A walk that never ends in reasonable time is refused by both walks: here
+// ten thousand empty paths, each ending in a scan of two hundred siblings
+// that the input does not match; the scanned siblings count as steps.
+TEST(FsmDecodedWalkTest, BothWalksRefuseAWalkOfTooManySteps) {
+    fsm_fixture f;
+    f.transducer = true;
+    fsm_node& start = f.machines[12];
+    start.cls = cls::letter('a');  // a label: only its final bit is read
+    // Two levels of a hundred empty symbols on both sides, sharing their
+    // lists, then the siblings.
+    fsm_node* level = &start;
+    for (const char* name : {"first", "second"}) {
+        for (int i = 0; i < 100; ++i) {
+            fsm_node& e = level->add(cls::empty);
+            if (i > 0) e.list_of = name;
+        }
+        fsm_node& upper = level->children.front();
+        upper.list_name = name;
+        level = &upper.child(cls::empty);
+    }
+    for (int i = 0; i < 200; ++i) level->add(cls::letter('b'));
+    std::unique_ptr<fsmindex> ix = ostrale_test::load_fsm(f.build());
+    ASSERT_TRUE(decoded(*ix));
+    const std::vector<uchar> input = codes_of(*ix, U"a");
+    for (bool use_decoded : {false, true}) {
+        outcome o = walk(*ix, use_decoded, input, 1024, 100, false);
+        EXPECT_NE(o.failure.find("too many steps"), std::string::npos)
+            << (use_decoded ? "decoded: " : "bytes: ") << show(o);
+    }
+}
+
 // A fault anywhere the walk could reach leaves the index loadable and
 // undecoded; the fault is met by the word that reaches it, as before.
 TEST(FsmDecodedWalkTest, ACorruptMachineLoadsUndecodedAndFailsOnTheWordThatMeetsTheFault) {
