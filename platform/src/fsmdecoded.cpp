@@ -50,7 +50,7 @@ public:
             const index_start_state_block& block = ix.start_state(code);
             if (form->find(block)) continue;
             fsm_decoded_form::machine m{&block, block.fsm_address(), block.diacritic_threshold(), block.instr_class(),
-                                        0};
+                                        0, nullptr};
             const uchar tablelabel = form->s_tablelabel;
             // A TABLELABEL read as an empty symbol or as NID is not decoded.
             if (tablelabel != fsmindex::absent && (tablelabel < m.threshold || tablelabel == form->s_nid)) continue;
@@ -289,14 +289,33 @@ private:
 };
 
 std::unique_ptr<fsm_decoded_form> fsm_decoded_form::decode(const fsmindex& index) noexcept {
+    std::unique_ptr<fsm_decoded_form> form;
     try {
         // A strict acceptor is only ever walked as one (fsm_lookup), never
         // forward: decoding it would cost its loading for nothing.
         if (index.fsm_length() == 0 || index.strict_with_tags()) return nullptr;
-        return fsm_decoder(index).run();
+        form = fsm_decoder(index).run();
     } catch (...) {  // a fault, a refusal or no memory: the byte-coded walk serves
         return nullptr;
     }
+    if (!form) return nullptr;
+    for (uint i = 0; i < form->s_machines.size(); ++i) {
+        std::unique_ptr<const fsm_word_form> words = build_word_form(index, *form, i);
+        if (!words) continue;
+        try {
+            form->s_word_forms.push_back(std::move(words));
+        } catch (...) {  // no memory: the walk serves this machine
+            continue;
+        }
+        form->s_machines[i].words = form->s_word_forms.back().get();
+    }
+    return form;
+}
+
+size_t fsm_decoded_form::memory_bytes() const {
+    size_t bytes = 4 * s_arcs.size() + sizeof(machine) * s_machines.size();
+    for (const auto& w : s_word_forms) bytes += w->memory_bytes();
+    return bytes;
 }
 
 namespace {
@@ -318,28 +337,73 @@ __attribute__((noinline)) void emit_result(const fsmindex& ix, uchar* output, ui
     throw internal_assertion_failure("invalid pc on backtrack: assertion failed (false) in fsmalg");
 }
 
+// What a forward walk does with a result it reaches: the lookups insert
+// its characters as a text; the building of a word form keeps its codes.
+// Each also sees the steps the walk takes.
+struct fsm_text_emitter {
+    const fsmindex& ix;
+    suballocator& arena;
+    uchar* output;
+    uint output_size;
+    sequence<text>::iterator where, first;
+    bool found;
+
+    void emit(uint length) { emit_result(ix, output, length, output_size, arena, where, first, found); }
+    void steps(uint) {}
+    sequence<text>::iterator result() const { return found ? first : where; }
+};
+
+struct fsm_code_emitter {
+    fsm_decoded_form::result_sink& sink;
+    const uchar* output;
+    uint output_size;
+
+    void emit(uint length) {
+        if (length >= output_size) throw buffer_overflow("buffer overflow");
+        sink.result(output, length);
+    }
+    void steps(uint count) {
+        if (count > sink.steps_left) sink.out_of_steps();
+        sink.steps_left -= count;
+    }
+};
+
 }  // namespace
+
+sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const machine& m, const uchar* input,
+                                                   uchar* output, uint output_size, stack_record* stack,
+                                                   uint stack_length, suballocator& arena,
+                                                   const sequence<text>::iterator& where, bool first_only) const {
+    fsm_text_emitter e{ix, arena, output, output_size, where, where, false};
+    walk(ix, m, input, output, output_size, stack, stack_length, e, first_only);
+    return e.result();
+}
+
+void fsm_decoded_form::forward_codes(const fsmindex& ix, const machine& m, const uchar* input, uchar* output,
+                                     uint output_size, stack_record* stack, uint stack_length,
+                                     result_sink& sink) const {
+    fsm_code_emitter e{sink, output, output_size};
+    walk(ix, m, input, output, output_size, stack, stack_length, e, false);
+}
 
 // The steps of fsmindex::fst_lookup_forward_bytes one for one, each read of
 // a node replaced by its arc. The step budget counts the loop's steps and
 // the arcs scanned as the byte-coded walk does, but no skip bytes (there
 // are none): the two may refuse an absurd walk at different points.
-sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const machine& m, const uchar* input,
-                                                   uchar* output_bytes, uint output_size, stack_record* stack,
-                                                   uint stack_length, suballocator& arena,
-                                                   const sequence<text>::iterator& where_given,
-                                                   bool first_only) const {
+template <class Emitter>
+void fsm_decoded_form::walk(const fsmindex& ix, const machine& m, const uchar* input, uchar* output_bytes,
+                            uint output_size, stack_record* stack, uint stack_length, Emitter& emitter,
+                            bool first_only) const {
     const uint* const arcs = s_arcs.data();
     const uint threshold = m.threshold, nid = s_nid, tablelabel = s_tablelabel, floor = s_floor;
     fsm_output_byte* const output = reinterpret_cast<fsm_output_byte*>(output_bytes);
-    sequence<text>::iterator where = where_given, first = where_given;
-    bool found = false;
     uint top = stack_length, in = 0, out = 0;
     // The budget of a long word is granted when the fixed one runs out, so
     // that a lookup does not measure its input first.
     uint64_t steps = fsm_walk_step_limit;
     bool granted = false;
     auto step = [&]() {
+        emitter.steps(1);
         if (__builtin_expect(steps-- == 0, 0)) {
             if (granted)
                 ix.corrupt("The finite-state machine takes too many steps for one word; the index seems to be cyclic");
@@ -356,7 +420,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
     // True when the walk ends with it. Out of line, and given the output's
     // length, so that the walk's positions can stay in registers.
     auto emit = [&](uint length) {
-        emit_result(ix, output_bytes, length, output_size, arena, where, first, found);
+        emitter.emit(length);
         return first_only;
     };
     auto push = [&](program_counter_type pc, uint arc, uint output_position) {
@@ -378,6 +442,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
         if (__builtin_expect(count > steps, 0)) {
             while (count-- > 0) step();
         } else {
+            emitter.steps(count);
             steps -= count;
         }
     };
@@ -427,13 +492,13 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
 
     enum { enter, matching, lower, lower_case, produce, back } k = enter;
     uint n = m.root;
-    if (n == no_arc) return where;
+    if (n == no_arc) return;
     while (true) {
         step();
         switch (k) {
         case enter: {
             const uint a = arcs[n];
-            if (input[in] == 0 && (a & 1) && emit(out)) return first;
+            if (input[in] == 0 && (a & 1) && emit(out)) return;
             n = child(a);
             k = n == no_arc ? back : matching;
             break;
@@ -455,7 +520,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
             ++in;
             // The end of the input is foreseeable, a final bit is not: the
             // end is asked first (here and on entering a node).
-            if (input[in] == 0 && (a & 1) && emit(out)) return first;
+            if (input[in] == 0 && (a & 1) && emit(out)) return;
             const uint q = child(a);
             if (q == no_arc) {
                 k = back;
@@ -502,7 +567,7 @@ sequence<text>::iterator fsm_decoded_form::forward(const fsmindex& ix, const mac
             break;
         }
         default: {  // back
-            if (top >= stack_length) return found ? first : where;
+            if (top >= stack_length) return;
             const stack_record& r = stack[top++];
             in = r.input;
             out = r.output;

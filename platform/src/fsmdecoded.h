@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fsmread.h"
+#include "fsmwords.h"
 
 namespace ostrale {
 
@@ -32,6 +33,7 @@ public:
         uint address;  // FSM-block address of the start, as in the start-state block
         uchar threshold, instr;
         uint root;  // arc of the start node
+        const fsm_word_form* words;  // its word form, or null
     };
     // The decoded machine a start-state block starts, or null.
     const machine* find(const index_start_state_block& block) const {
@@ -51,8 +53,25 @@ public:
                                      uint output_size, stack_record* stack, uint stack_length, suballocator& arena,
                                      const sequence<text>::iterator& where, bool first_only) const;
 
+    // What a walk for the word forms reports: each result's codes. Its steps
+    // are taken from the sink's budget; out_of_steps ends the walk (it
+    // throws) when they would exceed it.
+    class result_sink {
+    public:
+        uint64_t steps_left = 0;
+        virtual void result(const uchar* codes, uint length) = 0;
+        [[noreturn]] virtual void out_of_steps() = 0;
+
+    protected:
+        ~result_sink() = default;
+    };
+    // The forward walk with every result given to sink as codes, not
+    // inserted, in the order found; overflows as forward.
+    void forward_codes(const fsmindex& index, const machine& m, const uchar* input, uchar* output, uint output_size,
+                       stack_record* stack, uint stack_length, result_sink& sink) const;
+
     // Bytes the decoded form holds.
-    size_t memory_bytes() const { return 4 * s_arcs.size() + sizeof(machine) * s_machines.size(); }
+    size_t memory_bytes() const;
     size_t arc_count() const { return s_arcs.size(); }
 
     // An arc: the node's label byte (class, sibling and final bits as in the
@@ -67,12 +86,20 @@ public:
 
 private:
     friend class fsm_decoder;
+    friend class fsm_word_builder;
+    friend std::unique_ptr<const fsm_word_form> build_word_form(const fsmindex&, const fsm_decoded_form&,
+                                                                uint) noexcept;
     fsm_decoded_form() = default;
 
     bool is_table(uint arc) const { return (arc & 0xFC) == s_tablelabel; }
 
+    template <class Emitter>
+    void walk(const fsmindex& index, const machine& m, const uchar* input, uchar* output, uint output_size,
+              stack_record* stack, uint stack_length, Emitter& emitter, bool first_only) const;
+
     std::vector<uint> s_arcs;
     std::vector<machine> s_machines;
+    std::vector<std::unique_ptr<const fsm_word_form>> s_word_forms;
     uchar s_nid, s_tablelabel;
     uint s_floor;  // the lowest class index of a label
 };

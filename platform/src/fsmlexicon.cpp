@@ -96,6 +96,9 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
         s_machine = decoded ? decoded->find(*s_block) : nullptr;
         s_block_code = start;
     }
+    // A machine with a word form needs neither buffers nor restarts.
+    if (s_machine && s_machine->words && !strict && !inverse)
+        return s_machine->words->lookup(*s_index, s_input, arena, where, first_only);
     const index_start_state_block& block = *s_block;
     // A run that overflows is started again from nothing: what it inserted
     // goes, so a word's results do not depend on the buffers' history.

@@ -145,45 +145,66 @@ TEST(FsmLexiconTest, ForwardLookupsSwitchingStartCodesWalkTheirOwnMachines) {
         for (const row& r : rows) EXPECT_EQ(m.lookup(r.word, r.code), r.expected) << r.code << " " << r.word;
 }
 
-// At every output and stack size the lexicon ends with the buffers the
-// walk first runs through in (sizes doubled from the given ones, as the
-// lexicon grows them), and with the results the walk gives there.
+// The analyzer with one more word, whose result is longer than a word form
+// holds: its machine keeps none, and every lookup takes the decoded walk.
+fsm_fixture analyzer_without_word_form() {
+    fsm_fixture f = analyzer();
+    bytes upper = f.word("long");
+    upper.push_back(cls::eos);
+    f.add_pair_path(12, upper, f.word(std::string(fsm_word_form::longest + 1, 'l')));
+    return f;
+}
+
+// At every output and stack size the lexicon gives the results the walk
+// through fsmindex's dispatch gives once its buffers are large enough. Over
+// the decoded walk it ends with the buffers that walk first runs through in
+// (sizes doubled from the given ones, as the lexicon grows them); over a
+// word form it needs none, and they stay as given.
 TEST(FsmLexiconTest, LookupsOverflowAsTheWalkAtEveryBufferSize) {
-    machine big(analyzer());
-    const index_start_state_block& block = big.index->start_state(12);
-    // The walk through fsmindex's own dispatch: its results, or an empty
-    // list and which of the two ran out.
-    enum outcome { ran, output_full, stack_full };
-    auto walk = [&](const std::string& word, uint output_size, uint stack_length, texts& got) {
-        std::vector<character> c = ostrale_test::fsm_chars(word);
-        std::vector<uchar> codes(64), output(output_size);
-        std::vector<stack_record> stack(stack_length);
-        big.index->string_to_codes(text(c.data(), static_cast<uint>(c.size())), codes.data(), 64, true, false);
-        sequence<text> results(big.arena);
-        got.clear();
-        try {
-            big.index->fst_lookup_forward(codes.data(), output.data(), output_size, block, stack.data(), stack_length,
-                                          big.arena, results.end(), false);
-        } catch (const buffer_overflow&) {
-            return output_full;
-        } catch (const stack_overflow&) {
-            return stack_full;
-        }
-        for (sequence<text>::iterator i = results.begin(); i != results.end(); ++i)
-            got.push_back(ostrale_test::fsm_show(*i));
-        return ran;
-    };
-    for (const char* word : {"runs", "cats", "run", "dog"}) {
-        for (uint output_size = 1; output_size <= 10; ++output_size) {
-            for (uint stack_length = 1; stack_length <= 4; ++stack_length) {
-                uint o = output_size, s = stack_length;
-                texts expected;
-                for (outcome k; (k = walk(word, o, s, expected)) != ran;) (k == output_full ? o : s) *= 2;
-                machine m(analyzer());
-                m.lexicon.reset(new fsm_lexicon(m.heap, *m.index, 64, output_size, stack_length));
-                EXPECT_EQ(m.lookup(word), expected) << word << " " << output_size << " " << stack_length;
-                EXPECT_EQ(m.lexicon->output_buffer_size(), o) << word << " " << output_size << " " << stack_length;
-                EXPECT_EQ(m.lexicon->stack_size(), s) << word << " " << output_size << " " << stack_length;
+    for (bool word_form : {true, false}) {
+        auto fixture = [word_form] { return word_form ? analyzer() : analyzer_without_word_form(); };
+        machine big(fixture());
+        const index_start_state_block& block = big.index->start_state(12);
+        ASSERT_TRUE(big.index->decoded_form());
+        const fsm_decoded_form::machine* decoded = big.index->decoded_form()->find(block);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->words != nullptr, word_form);
+        // The walk through fsmindex's own dispatch: its results, or an empty
+        // list and which of the two ran out.
+        enum outcome { ran, output_full, stack_full };
+        auto walk = [&](const std::string& word, uint output_size, uint stack_length, texts& got) {
+            std::vector<character> c = ostrale_test::fsm_chars(word);
+            std::vector<uchar> codes(64), output(output_size);
+            std::vector<stack_record> stack(stack_length);
+            big.index->string_to_codes(text(c.data(), static_cast<uint>(c.size())), codes.data(), 64, true, false);
+            sequence<text> results(big.arena);
+            got.clear();
+            try {
+                big.index->fst_lookup_forward(codes.data(), output.data(), output_size, block, stack.data(),
+                                              stack_length, big.arena, results.end(), false);
+            } catch (const buffer_overflow&) {
+                return output_full;
+            } catch (const stack_overflow&) {
+                return stack_full;
+            }
+            for (sequence<text>::iterator i = results.begin(); i != results.end(); ++i)
+                got.push_back(ostrale_test::fsm_show(*i));
+            return ran;
+        };
+        for (const char* word : {"runs", "cats", "run", "dog"}) {
+            for (uint output_size = 1; output_size <= 10; ++output_size) {
+                for (uint stack_length = 1; stack_length <= 4; ++stack_length) {
+                    uint o = output_size, s = stack_length;
+                    texts expected;
+                    for (outcome k; (k = walk(word, o, s, expected)) != ran;) (k == output_full ? o : s) *= 2;
+                    machine m(fixture());
+                    m.lexicon.reset(new fsm_lexicon(m.heap, *m.index, 64, output_size, stack_length));
+                    const std::string where = std::string(word) + " " + std::to_string(output_size) + " " +
+                                              std::to_string(stack_length) + (word_form ? " word form" : " walk");
+                    EXPECT_EQ(m.lookup(word), expected) << where;
+                    EXPECT_EQ(m.lexicon->output_buffer_size(), word_form ? output_size : o) << where;
+                    EXPECT_EQ(m.lexicon->stack_size(), word_form ? stack_length : s) << where;
+                }
             }
         }
     }
@@ -259,15 +280,19 @@ fsm_fixture held_choices(size_t n) {
 }
 
 TEST(FsmLexiconTest, BuffersAndStackGrowAndTheWalkStartsOver) {
+    // Words longer than a word form holds: the lookups take the walk.
+    const uint n = fsm_word_form::longest + 1;
     {
-        machine m(held_choices(100));
-        EXPECT_EQ(m.lookup(std::string(100, 'a')), texts({std::string(100, 'a')}));
-        EXPECT_EQ(m.lexicon->stack_size(), 100u) << "a stack of 100 records holds 99 choice points";
+        machine m(held_choices(n));
+        m.lexicon.reset(new fsm_lexicon(m.heap, *m.index, 1024, 1024, n));
+        EXPECT_EQ(m.lookup(std::string(n, 'a')), texts({std::string(n, 'a')}));
+        EXPECT_EQ(m.lexicon->stack_size(), n) << "a stack of n records holds n - 1 choice points";
     }
     {
-        machine m(held_choices(101));
-        EXPECT_EQ(m.lookup(std::string(101, 'a')), texts({std::string(101, 'a')}));
-        EXPECT_EQ(m.lexicon->stack_size(), 200u);
+        machine m(held_choices(n + 1));
+        m.lexicon.reset(new fsm_lexicon(m.heap, *m.index, 1024, 1024, n));
+        EXPECT_EQ(m.lookup(std::string(n + 1, 'a')), texts({std::string(n + 1, 'a')}));
+        EXPECT_EQ(m.lexicon->stack_size(), 2 * n);
     }
     {
         // Longer than both buffers: the word is encoded, and the output

@@ -1,0 +1,471 @@
+// Building the word form of a decoded machine, and its lookups' results.
+#include "fsmwords.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <string>
+#include <unordered_set>
+
+#include "fsmalg.h"
+#include "fsmdecoded.h"
+
+namespace ostrale {
+
+namespace {
+
+struct build_refused {};
+
+[[noreturn]] void refuse() { throw build_refused(); }
+
+// The bounds of the building, in proportion to the decoded machine: the
+// visits of the enumeration, the steps of the walks that find the results,
+// and the bytes of the word form (as many as the decoded form may take).
+const uint64_t visits_per_arc = 32, visits_beyond = 1u << 20;
+const uint64_t steps_per_arc = 64, steps_beyond = 1u << 22;
+const uint64_t bytes_per_block_byte = 8, bytes_beyond = 1u << 16;
+const uint value_limit = 1u << 24;
+
+}  // namespace
+
+class fsm_word_builder : public fsm_decoded_form::result_sink {
+public:
+    fsm_word_builder(const fsmindex& index, const fsm_decoded_form& form, const fsm_decoded_form::machine& m)
+        : ix(index),
+          decoded(form),
+          machine(m),
+          arcs(form.s_arcs),
+          word(new fsm_word_form()),
+          byte_limit(bytes_per_block_byte * index.fsm_length() + bytes_beyond) {
+        steps_left = steps_per_arc * form.s_arcs.size() + steps_beyond;
+    }
+
+    std::unique_ptr<const fsm_word_form> run() {
+        enumerate();
+        std::sort(inputs.begin(), inputs.end());
+        inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+        std::vector<std::pair<const std::string*, uint>> words;  // input, rule list + 1
+        for (const std::string& input : inputs) {
+            const uint list = results_of(input);
+            if (list != 0) words.push_back({&input, list});
+        }
+        if (words.empty()) refuse();
+        word->s_words = words.size();
+        automaton(words);
+        return std::move(word);
+    }
+
+    void result(const uchar* codes, uint length) override {
+        if (results == found.size()) found.emplace_back();
+        found[results++].assign(codes, codes + length);
+    }
+    [[noreturn]] void out_of_steps() override { refuse(); }
+
+private:
+    typedef fsm_decoded_form F;
+    enum mode : uchar { enter, matching, consumed, lower, lower_case, produce };
+    struct visit {
+        mode k;
+        int c;  // the code the visit consumes first, or -1
+        uint n, length;  // arc, and the input's length before c
+    };
+
+    // Every input a path from the start reads to a final arc, and more:
+    // every arc the forward walk could take is taken, whatever the input.
+    void enumerate() {
+        const uint threshold = machine.threshold, nid = decoded.s_nid, tablelabel = decoded.s_tablelabel;
+        const uint floor = decoded.s_floor;
+        uint64_t visits = visits_per_arc * arcs.size() + visits_beyond;
+        std::vector<visit> todo;
+        std::string input;
+        if (machine.root == F::no_arc) refuse();
+        todo.push_back({enter, -1, machine.root, 0});
+        auto go = [&](mode k, uint n, uint length, int c = -1) { todo.push_back({k, c, n, length}); };
+        while (!todo.empty()) {
+            const visit v = todo.back();
+            todo.pop_back();
+            if (visits-- == 0) refuse();
+            input.resize(v.length);
+            if (v.c >= 0) input.push_back(static_cast<char>(v.c));
+            const uint length = static_cast<uint>(input.size());
+            if (length > fsm_buffer_limit) refuse();
+            const uint n = v.n, a = at(n), b = a & 0xFF, cl = b & 0xFC;
+            switch (v.k) {
+            case enter:
+                if (a & 1) keep(input);
+                if (F::child(a) != F::no_arc) go(matching, F::child(a), length);
+                break;
+            case matching:
+                if (cl < threshold) {
+                    go(lower, n, length);
+                    if (b & 2) go(matching, n + 1, length);
+                    break;
+                }
+                for (uint p = n;; ++p) {
+                    const uint ap = at(p), clp = ap & 0xFC;
+                    if (clp == tablelabel) {
+                        // A list that is one table has it in the next words.
+                        const uint t = (ap & 0xFE) == tablelabel && p == n ? n + 1 : F::child(ap);
+                        const uint slots = at(t) & 0xFF;
+                        for (uint i = 0; i < slots; ++i)
+                            if (at(t + 1 + i) != 0) go(consumed, t + 1 + i, length, static_cast<int>((floor + i) << 2));
+                    } else if (clp < threshold) {
+                        go(lower, p, length);
+                    } else {
+                        go(consumed, p, length, static_cast<int>(clp));
+                    }
+                    if (!(ap & 2)) break;
+                }
+                break;
+            case consumed: {
+                if (a & 1) keep(input);
+                const uint q = F::child(a);
+                if (q == F::no_arc) break;
+                if ((at(q) & 0xFC) == nid) {
+                    go(lower, q, length);
+                    if (at(q) & 2) go(matching, q + 1, length);
+                } else {
+                    go(matching, q, length);
+                }
+                break;
+            }
+            case lower:
+                if (F::child(a) != F::no_arc) go(lower_case, F::child(a), length);
+                break;
+            case lower_case:
+                if (b & 2) go(lower_case, n + 1, length);
+                if (cl == tablelabel && cl >= threshold) {
+                    const uint p = F::child(at(F::child(a)));
+                    if (at(p) != 0) go(produce, p + 1, length);
+                } else {
+                    go(enter, n, length);
+                }
+                break;
+            case produce:
+                if (b & 2) go(produce, n + 1, length);
+                go(enter, n, length);
+                break;
+            }
+        }
+    }
+
+    uint at(uint n) const {
+        if (n >= arcs.size()) refuse();
+        return arcs[n];
+    }
+
+    void keep(const std::string& input) {
+        input_bytes += input.size() + sizeof(std::string);
+        if (input_bytes > 4 * byte_limit) refuse();
+        inputs.push_back(input);
+    }
+
+    // The walk's results for input, as a rule list (its offset + 1), or 0.
+    uint results_of(const std::string& input) {
+        const uint length = static_cast<uint>(input.size());
+        const uchar* codes = reinterpret_cast<const uchar*>(input.c_str());
+        while (true) {
+            results = 0;
+            try {
+                decoded.forward_codes(ix, machine, codes, output.data(), static_cast<uint>(output.size()),
+                                      stack.data(), static_cast<uint>(stack.size()), *this);
+                break;
+            } catch (const buffer_overflow&) {
+                // As the lexicon grows its buffers; where it would give up
+                // the walk must serve, to fail as it fails.
+                if (output.size() >= fsm_buffer_limit + uint64_t(2) * length) refuse();
+                output.resize(2 * output.size());
+            } catch (const stack_overflow&) {
+                if (stack.size() >= fsm_stack_limit + uint64_t(2) * length) refuse();
+                stack.resize(2 * stack.size());
+            }
+        }
+        if (results == 0) return 0;
+        // Words and results are short: a lookup builds a result's codes in a
+        // buffer of its own.
+        if (length > fsm_word_form::longest) refuse();
+        list.assign(1, results);
+        for (uint i = 0; i < results; ++i) {
+            const std::string& r = found[i];
+            if (r.size() > fsm_word_form::longest) refuse();
+            uint common = 0;
+            while (common < length && common < r.size() && r[common] == input[common]) ++common;
+            tail.assign(r, common, std::string::npos);
+            auto t = tails.find(tail);
+            if (t == tails.end()) {
+                t = tails.emplace(tail, static_cast<uint>(word->s_tails.size())).first;
+                word->s_tails.insert(word->s_tails.end(), tail.begin(), tail.end());
+            }
+            list.push_back(length - common);
+            list.push_back(t->second);
+            list.push_back(static_cast<uint>(tail.size()));
+        }
+        key.assign(reinterpret_cast<const char*>(list.data()), 4 * list.size());
+        auto l = lists.find(key);
+        if (l == lists.end()) {
+            if (word->s_rules.size() + list.size() >= value_limit - 1) refuse();
+            l = lists.emplace(key, static_cast<uint>(word->s_rules.size())).first;
+            word->s_rules.insert(word->s_rules.end(), list.begin(), list.end());
+            check_bytes();
+        }
+        return l->second + 1;
+    }
+
+    void check_bytes() const {
+        if (4 * word->s_rules.size() + word->s_tails.size() > byte_limit) refuse();
+    }
+
+    // The automaton while it is built. A settled state is its codes, each
+    // with the settled state it leads to, in one pool, and its rule list + 1
+    // when a word ends there (else 0); each is settled once, so equal ones
+    // are one. The states along the last word are still open.
+    typedef std::pair<uchar, uint> code_to;
+    struct settled {
+        uint first, count, value;
+    };
+    struct open_state {
+        std::vector<code_to> next;
+        uint value = 0;
+    };
+
+    uint settle(const open_state& o) {
+        uint64_t h = o.value * 0x9E3779B97F4A7C15ull;
+        for (const code_to& t : o.next) h = (h ^ (t.first | uint64_t(t.second) << 8)) * 0x100000001B3ull;
+        h ^= h >> 29;
+        const size_t mask = table.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const uint e = table[i];
+            if (e == 0) {
+                states.push_back({static_cast<uint>(pool.size()), static_cast<uint>(o.next.size()), o.value});
+                pool.insert(pool.end(), o.next.begin(), o.next.end());
+                if (4 * (3 * states.size() + 2 * pool.size()) > byte_limit) refuse();
+                table[i] = static_cast<uint>(states.size());
+                if (2 * states.size() > table.size()) rehash();
+                return static_cast<uint>(states.size() - 1);
+            }
+            const settled& x = states[e - 1];
+            if (x.value == o.value && x.count == o.next.size() &&
+                std::equal(o.next.begin(), o.next.end(), pool.begin() + x.first))
+                return e - 1;
+        }
+    }
+
+    void rehash() {
+        std::vector<uint> old;
+        old.swap(table);
+        table.assign(2 * old.size(), 0);
+        const size_t mask = table.size() - 1;
+        for (uint e : old) {
+            if (e == 0) continue;
+            const settled& x = states[e - 1];
+            uint64_t h = x.value * 0x9E3779B97F4A7C15ull;
+            for (uint j = 0; j < x.count; ++j) {
+                const code_to& t = pool[x.first + j];
+                h = (h ^ (t.first | uint64_t(t.second) << 8)) * 0x100000001B3ull;
+            }
+            h ^= h >> 29;
+            size_t i = h & mask;
+            while (table[i] != 0) i = (i + 1) & mask;
+            table[i] = e;
+        }
+    }
+
+    // The minimal automaton of the sorted words, laid out as a double array.
+    void automaton(const std::vector<std::pair<const std::string*, uint>>& words) {
+        table.assign(1024, 0);
+        std::vector<open_state> open(1);
+        size_t depth = 0;
+        // Settles the open states below the given depth into their parents.
+        auto close = [&](size_t to) {
+            for (; depth > to; --depth) open[depth - 1].next.back().second = settle(open[depth]);
+        };
+        const std::string* previous = nullptr;
+        for (const auto& w : words) {
+            const std::string& key = *w.first;
+            size_t common = 0;
+            if (previous)
+                while (common < key.size() && common < previous->size() && key[common] == (*previous)[common])
+                    ++common;
+            close(common);
+            if (open.size() < key.size() + 1) open.resize(key.size() + 1);
+            for (size_t j = common; j < key.size(); ++j) {
+                open[j].next.push_back({static_cast<uchar>(key[j]), 0});
+                open[j + 1].next.clear();
+                open[j + 1].value = 0;
+            }
+            depth = key.size();
+            open[depth].value = w.second;
+            previous = &key;
+        }
+        close(0);
+        layout(settle(open[0]));
+    }
+
+    // The codes the automaton reads, numbered from 1 by how many of its
+    // states read them, the most first: a state's slots span no more than
+    // the codes there are, and the common ones lie next to its base.
+    void symbols() {
+        uint64_t count[256] = {};
+        for (const code_to& t : pool) ++count[t.first];
+        uint order[256];
+        for (uint c = 0; c < 256; ++c) order[c] = c;
+        std::stable_sort(order, order + 256, [&](uint a, uint b) { return count[a] > count[b]; });
+        std::fill(word->s_symbol, word->s_symbol + 256, fsm_word_form::no_symbol);
+        for (uint i = 0; i < 256 && count[order[i]] > 0; ++i) {
+            if (i + 1 >= fsm_word_form::no_symbol) refuse();
+            word->s_symbol[order[i]] = static_cast<uchar>(i + 1);
+        }
+    }
+
+    void layout(uint root) {
+        // Breadth first from the start, so that the states most words pass
+        // through lie together.
+        std::vector<uint> order{root}, base(states.size(), 0);
+        std::vector<uchar> placed(states.size(), 0);
+        placed[root] = 1;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const settled& x = states[order[i]];
+            for (uint j = 0; j < x.count; ++j) {
+                const uint to = pool[x.first + j].second;
+                if (!placed[to]) {
+                    placed[to] = 1;
+                    order.push_back(to);
+                }
+            }
+        }
+        // The free slots, in a list that a placement walks from its head.
+        // A slot that has failed to take a state's first code often enough
+        // leaves the list (other codes may still land on it), so that the
+        // placements cost a bounded number of tries per slot.
+        symbols();
+        std::vector<uchar> used, base_used, tries, listed;
+        std::vector<uint> next_free, prev_free;
+        const uint none = ~0u;
+        uint head = none, tail = none;
+        auto unlink = [&](uint p) {
+            if (!listed[p]) return;
+            listed[p] = 0;
+            const uint before = prev_free[p], after = next_free[p];
+            (before == none ? head : next_free[before]) = after;
+            (after == none ? tail : prev_free[after]) = before;
+        };
+        auto grow = [&](size_t to) {
+            const size_t from = used.size();
+            if (to <= from) return;
+            if (4 * to > byte_limit + 4096) refuse();
+            used.resize(to, 0);
+            base_used.resize(to, 0);
+            tries.resize(to, 0);
+            listed.resize(to, 1);
+            next_free.resize(to, none);
+            prev_free.resize(to, none);
+            for (size_t p = from; p < to; ++p) {
+                prev_free[p] = tail;
+                (tail == none ? head : next_free[tail]) = static_cast<uint>(p);
+                tail = static_cast<uint>(p);
+            }
+        };
+        const uint tries_limit = 16;
+        grow(4096);
+        std::vector<uint> labels;
+        for (uint s : order) {
+            const settled& x = states[s];
+            labels.clear();
+            if (x.value) labels.push_back(0);
+            for (uint j = 0; j < x.count; ++j) labels.push_back(word->s_symbol[pool[x.first + j].first]);
+            std::sort(labels.begin(), labels.end());
+            if (labels.empty()) refuse();
+            size_t b = 0;
+            for (uint p = head;;) {
+                if (p == none) {  // no free slot fits: more room
+                    const size_t end = used.size();
+                    grow(end + 4096);
+                    p = static_cast<uint>(end);
+                }
+                if (p + 512 > used.size()) grow(used.size() + 4096);
+                const uint next = next_free[p];
+                if (p >= labels[0]) {
+                    b = p - labels[0];
+                    bool fits = !base_used[b];
+                    for (size_t i = 1; fits && i < labels.size(); ++i) fits = !used[b + labels[i]];
+                    if (fits) break;
+                }
+                if (++tries[p] >= tries_limit) unlink(p);
+                p = next;
+            }
+            if (b + 256 >= value_limit) refuse();
+            base[s] = static_cast<uint>(b);
+            base_used[b] = 1;
+            for (uint l : labels) {
+                used[b + l] = 1;
+                unlink(static_cast<uint>(b + l));
+            }
+        }
+        size_t size = 0;
+        for (uint s : order) size = std::max<size_t>(size, base[s] + 256);
+        std::vector<uint>& slots = word->s_slots;
+        slots.assign(size, 0);
+        for (uint s : order) {
+            const settled& x = states[s];
+            if (x.value) slots[base[s]] = x.value << 8;
+            for (uint j = 0; j < x.count; ++j) {
+                const code_to& t = pool[x.first + j];
+                const uint symbol = word->s_symbol[t.first];
+                slots[base[s] + symbol] = symbol | base[t.second] << 8;
+            }
+        }
+        word->s_root = base[root];
+        if (word->memory_bytes() > byte_limit) refuse();
+    }
+
+    const fsmindex& ix;
+    const fsm_decoded_form& decoded;
+    const fsm_decoded_form::machine& machine;
+    const std::vector<uint>& arcs;
+    std::unique_ptr<fsm_word_form> word;
+    std::vector<std::string> inputs, found;
+    std::vector<uchar> output = std::vector<uchar>(64);
+    std::vector<stack_record> stack = std::vector<stack_record>(64);
+    uint results = 0;  // in found
+    std::vector<uint> list;
+    std::string tail, key;
+    std::unordered_map<std::string, uint> tails, lists;  // their places in s_tails and s_rules
+    std::vector<settled> states;
+    std::vector<code_to> pool;
+    std::vector<uint> table;  // settled states by their content: a state + 1, or 0
+    uint64_t input_bytes = 0;
+    const uint64_t byte_limit;
+};
+
+std::unique_ptr<const fsm_word_form> build_word_form(const fsmindex& index, const fsm_decoded_form& form,
+                                                     uint machine) noexcept {
+    try {
+        return fsm_word_builder(index, form, form.s_machines.at(machine)).run();
+    } catch (...) {  // a refusal, a fault or no memory: the walk serves
+        return nullptr;
+    }
+}
+
+sequence<text>::iterator fsm_word_form::emit(const fsmindex& index, const uchar* input, uint length, uint list,
+                                             suballocator& arena, const sequence<text>::iterator& where_given,
+                                             bool first_only) const {
+    const uint* rule = s_rules.data() + list;
+    const uint count = first_only ? 1 : rule[0];
+    ++rule;
+    uchar codes[2 * longest + 1];  // the kept codes of a word, then those added
+    sequence<text>::iterator where = where_given, first = where_given;
+    for (uint i = 0; i < count; ++i, rule += 3) {
+        const uint kept = length - rule[0], n = kept + rule[2];
+        std::memcpy(codes, input, kept);
+        std::memcpy(codes + kept, s_tails.data() + rule[1], rule[2]);
+        codes[n] = 0;
+        where.insert_before(index.codes_to_string(codes, n, arena));
+        if (i == 0) {
+            first = where;
+            --first;
+        }
+    }
+    return first;
+}
+
+}  // namespace ostrale

@@ -1,0 +1,89 @@
+// The word form of a decoded machine: every input the forward walk relates
+// to a result, in a minimal deterministic automaton over its codes laid out
+// as a double array, each word's results kept as rules over the word's own
+// codes (drop so many codes from its end, add these). A lookup reads one
+// slot per code and never backtracks, where the walk tries every choice
+// point the machine leaves along the word.
+//
+// It is built when the index loads, from the walk itself: the inputs the
+// machine can accept are enumerated (a superset: every arc the walk could
+// take), and each is walked to find its results, so the word form gives
+// the walk's results in the walk's order by construction. A machine whose
+// enumeration, walks or form would grow beyond bounds proportional to the
+// machine keeps none, and its lookups take the walk; so does a machine with
+// a word or a result longer than fsm_word_form::longest codes.
+#ifndef OSTRALE_FSMWORDS_H
+#define OSTRALE_FSMWORDS_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fsmread.h"
+
+namespace ostrale {
+
+class fsm_word_form {
+public:
+    // The results the forward walk of the machine gives for the codes of
+    // input (up to its 0), with room enough for the walk; inserted before
+    // where in the walk's order, only the first when first_only. Returns
+    // the first inserted, or where when there is none.
+    sequence<text>::iterator lookup(const fsmindex& index, const uchar* input, suballocator& arena,
+                                    const sequence<text>::iterator& where, bool first_only) const {
+        uint b = s_root;
+        const uint* const slots = s_slots.data();
+        const uchar* p = input;
+        for (uint c; (c = *p) != 0; ++p) {
+            const uint symbol = s_symbol[c], v = slots[b + symbol];
+            if ((v & 0xFF) != symbol) return where;
+            b = v >> 8;
+        }
+        const uint v = slots[b];
+        if (v == 0 || (v & 0xFF) != 0) return where;
+        return emit(index, input, static_cast<uint>(p - input), (v >> 8) - 1, arena, where, first_only);
+    }
+
+    // The most codes a word or a result of a word form has: a machine that
+    // relates a longer word, or a word to a longer result, keeps none.
+    static constexpr uint longest = 255;
+
+    size_t memory_bytes() const { return 4 * (s_slots.size() + s_rules.size()) + s_tails.size() + 256; }
+    size_t word_count() const { return s_words; }
+
+private:
+    friend class fsm_word_builder;
+    fsm_word_form() = default;
+
+    sequence<text>::iterator emit(const fsmindex& index, const uchar* input, uint length, uint list,
+                                  suballocator& arena, const sequence<text>::iterator& where, bool first_only) const;
+
+    // The symbol of each code, from 1; no_symbol, which no slot has, for a
+    // code the automaton never reads.
+    static constexpr uint no_symbol = 255;
+    uchar s_symbol[256];
+    // A slot: its label in the low 8 bits (the code's symbol, or 0 for the
+    // end of a word), above them the base of the state the code leads to, or for
+    // the end of a word its rule list + 1. A state's codes are at its base
+    // + symbol; no two states share a base, so the label alone tells whose
+    // slot it is. Free slots are 0.
+    std::vector<uint> s_slots;
+    uint s_root = 0;
+    // A rule list: its number of rules, then for each the codes dropped
+    // from the word's end, where its added codes start in s_tails and how
+    // many there are.
+    std::vector<uint> s_rules;
+    std::vector<uchar> s_tails;
+    size_t s_words = 0;
+};
+
+class fsm_decoded_form;
+
+// Builds the word form of a decoded machine, or gives null when it does not
+// qualify (never throws).
+std::unique_ptr<const fsm_word_form> build_word_form(const fsmindex& index, const fsm_decoded_form& form,
+                                                     uint machine) noexcept;
+
+}  // namespace ostrale
+
+#endif
