@@ -80,6 +80,13 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
     bool strict = s_index->strict_with_tags();
     if (strict && inverse)
         throw internal_assertion_failure("assertion failed (!(fsm_lookup && inverse_lookup)) in fsmlexicon");
+    // A machine with a word form needs neither buffers nor restarts, and
+    // most words are read as they are coded (once the start code's machine
+    // is known: a first lookup finds it as before, after coding the word).
+    if (start == s_block_code && s_block && s_machine && s_machine->words && !strict && !inverse) {
+        sequence<text>::iterator found;
+        if (s_machine->words->lookup(*s_index, word, arena, where, first_only, found)) return found;
+    }
     uint length;
     while (true) {
         try {
@@ -96,7 +103,6 @@ sequence<text>::iterator fsm_lexicon::lookup(const text& word, start_state_code 
         s_machine = decoded ? decoded->find(*s_block) : nullptr;
         s_block_code = start;
     }
-    // A machine with a word form needs neither buffers nor restarts.
     if (s_machine && s_machine->words && !strict && !inverse)
         return s_machine->words->lookup(*s_index, s_input, arena, where, first_only);
     const index_start_state_block& block = *s_block;

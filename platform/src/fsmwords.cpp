@@ -52,6 +52,7 @@ public:
         if (words.empty()) refuse();
         word->s_words = words.size();
         automaton(words);
+        characters();
         return std::move(word);
     }
 
@@ -299,6 +300,38 @@ private:
         }
         close(0);
         layout(settle(open[0]));
+    }
+
+    // How the lexicon codes each character below 256 for a forward lookup,
+    // asked of the index: the characters coded as one code, alone (no tag
+    // opens before it, no filler follows), are read straight through their
+    // symbols; the end symbols it adds after every word, once.
+    void characters() {
+        uchar codes[16];
+        suballocator scratch(256, 2.0f);
+        const uint end = ix.string_to_codes(text(), codes, sizeof codes, true, false);
+        if (end == 0 || end > sizeof word->s_end || codes[end - 1] != 0) return;
+        std::memcpy(word->s_end, codes, end);
+        for (uint c = 0; c < 256; ++c) {
+            word->s_char_symbol[c] = 0;
+            word->s_char_code[c] = 0;
+            if (c == ix.tag_open().code()) continue;
+            const character one(static_cast<ushort>(c));
+            uint n;
+            try {
+                n = ix.string_to_codes(text(&one, 1), codes, sizeof codes, false, false);
+            } catch (const failure&) {
+                continue;
+            }
+            if (n == 0) {  // no code: the word has no results
+                word->s_char_symbol[c] = fsm_word_form::no_symbol;
+                continue;
+            }
+            if (std::strlen(reinterpret_cast<const char*>(codes)) != 1) continue;
+            word->s_char_symbol[c] = word->s_symbol[codes[0]];
+            word->s_char_code[c] = codes[0];
+        }
+        word->s_characters = true;
     }
 
     // The codes the automaton reads, numbered from 1 by how many of its

@@ -48,6 +48,41 @@ public:
     // relates a longer word, or a word to a longer result, keeps none.
     static constexpr uint longest = 255;
 
+    // The same for a word's characters, coded as the lexicon codes them for
+    // a forward lookup (string_to_codes with the end symbols), read as they
+    // are coded. False, with nothing done, when one of them needs the
+    // general coding (beyond 255, the tag opener, more than one code).
+    bool lookup(const fsmindex& index, const text& word, suballocator& arena, const sequence<text>::iterator& where,
+                bool first_only, sequence<text>::iterator& found) const {
+        const character* w = word.characters();
+        const uint n = word.length();
+        if (n == 0 || n > longest || !s_characters) return false;
+        uchar codes[longest + 8];
+        const uint* const slots = s_slots.data();
+        uint b = s_root;
+        for (uint i = 0; i < n; ++i) {
+            const uint c = w[i].code();
+            const uint symbol = c < 256 ? s_char_symbol[c] : 0;
+            if (symbol == 0) return false;
+            const uint v = slots[b + symbol];
+            if ((v & 0xFF) != symbol) return missed(w, i + 1, n, where, found);
+            codes[i] = s_char_code[c];
+            b = v >> 8;
+        }
+        uint length = n;
+        for (const uchar* e = s_end; *e; ++e) {
+            const uint symbol = s_symbol[*e], v = slots[b + symbol];
+            if ((v & 0xFF) != symbol) return missed(w, n, n, where, found);
+            codes[length++] = *e;
+            b = v >> 8;
+        }
+        const uint v = slots[b];
+        if (v == 0 || (v & 0xFF) != 0) return missed(w, n, n, where, found);
+        codes[length] = 0;
+        found = emit(index, codes, length, (v >> 8) - 1, arena, where, first_only);
+        return true;
+    }
+
     size_t memory_bytes() const { return 4 * (s_slots.size() + s_rules.size()) + s_tails.size() + 256; }
     size_t word_count() const { return s_words; }
 
@@ -55,9 +90,30 @@ private:
     friend class fsm_word_builder;
     fsm_word_form() = default;
 
+    // A word that is no word of the machine: none, unless a character after
+    // the mismatch needs the general coding, which may refuse the word.
+    bool missed(const character* w, uint from, uint n, const sequence<text>::iterator& where,
+                sequence<text>::iterator& found) const {
+        for (uint i = from; i < n; ++i) {
+            const uint c = w[i].code();
+            if (c >= 256 || s_char_symbol[c] == 0) return false;
+        }
+        found = where;
+        return true;
+    }
+
     sequence<text>::iterator emit(const fsmindex& index, const uchar* input, uint length, uint list,
                                   suballocator& arena, const sequence<text>::iterator& where, bool first_only) const;
 
+    // Per character below 256, coded as one code: its symbol (no_symbol when
+    // the automaton never reads it or the character has no code) and that
+    // code; a symbol of 0 sends the word the general way. The codes a
+    // forward lookup adds after a word, up to a 0. Whether the characters
+    // are read this way at all.
+    uchar s_char_symbol[256];
+    uchar s_char_code[256];
+    uchar s_end[8];
+    bool s_characters = false;
     // The symbol of each code, from 1; no_symbol, which no slot has, for a
     // code the automaton never reads.
     static constexpr uint no_symbol = 255;
