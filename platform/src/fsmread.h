@@ -281,6 +281,11 @@ public:
     uchar label_base() const { return s_header[fsm_header::label_base]; }
     uchar address_width() const { return s_header[fsm_header::address_width] == 4 ? 4 : 3; }
 
+    // The character a byte decodes to alone, as a class byte without
+    // fillers, or no_plain_character.
+    uint plain_character(uchar code) const { return s_plain_characters[code]; }
+    static constexpr uint no_plain_character = 0xFFFFFFFFu;
+
     uchar tagsep_class() const { return s_tagsep; }
     uchar eos_class() const { return s_eos; }
     uchar tb_class() const { return s_tb; }
@@ -401,7 +406,6 @@ private:
     // without fillers, or no_plain_character for a byte that is not one
     // (a special symbol, the filler, a byte below the labels), so that the
     // decoder of results reads most characters with one table read.
-    static constexpr uint no_plain_character = 0xFFFFFFFFu;
     uint s_plain_characters[256];
     // The terminators string_to_codes writes after a word, for each of
     // add_eos (1) and add_tagsep (2), and their number.

@@ -194,12 +194,14 @@ private:
             tail.assign(r, common, std::string::npos);
             auto t = tails.find(tail);
             if (t == tails.end()) {
-                t = tails.emplace(tail, static_cast<uint>(word->s_tails.size())).first;
+                const uint64_t at = word->s_tails.size() | uint64_t(plain_characters(tail)) << 32;
+                t = tails.emplace(tail, at).first;
                 word->s_tails.insert(word->s_tails.end(), tail.begin(), tail.end());
             }
             list.push_back(length - common);
-            list.push_back(t->second);
+            list.push_back(static_cast<uint>(t->second));
             list.push_back(static_cast<uint>(tail.size()));
+            list.push_back(static_cast<uint>(t->second >> 32));
         }
         key.assign(reinterpret_cast<const char*>(list.data()), 4 * list.size());
         auto l = lists.find(key);
@@ -212,8 +214,27 @@ private:
         return l->second + 1;
     }
 
+    // Where the characters of codes added by a rule start in s_tail_text,
+    // + 1, when each is a plain character (what the index's decoder reads
+    // with one table read, and no filler follows); else 0.
+    uint plain_characters(const std::string& codes) {
+        if (!ix.class_first()) return 0;
+        const uint at = static_cast<uint>(word->s_tail_text.size());
+        for (char c : codes) {
+            const uint p = ix.plain_character(static_cast<uchar>(c));
+            if (p == fsmindex::no_plain_character) {
+                word->s_tail_text.resize(at);
+                return 0;
+            }
+            word->s_tail_text.push_back(character(p));
+        }
+        return at + 1;
+    }
+
     void check_bytes() const {
-        if (4 * word->s_rules.size() + word->s_tails.size() > byte_limit) refuse();
+        if (4 * word->s_rules.size() + word->s_tails.size() + sizeof(character) * word->s_tail_text.size() >
+            byte_limit)
+            refuse();
     }
 
     // The automaton while it is built. A settled state is its codes, each
@@ -308,13 +329,13 @@ private:
     // symbols; the end symbols it adds after every word, once.
     void characters() {
         uchar codes[16];
-        suballocator scratch(256, 2.0f);
         const uint end = ix.string_to_codes(text(), codes, sizeof codes, true, false);
         if (end == 0 || end > sizeof word->s_end || codes[end - 1] != 0) return;
         std::memcpy(word->s_end, codes, end);
         for (uint c = 0; c < 256; ++c) {
             word->s_char_symbol[c] = 0;
             word->s_char_code[c] = 0;
+            word->s_char_text[c] = ~0u;
             if (c == ix.tag_open().code()) continue;
             const character one(static_cast<ushort>(c));
             uint n;
@@ -330,6 +351,8 @@ private:
             if (std::strlen(reinterpret_cast<const char*>(codes)) != 1) continue;
             word->s_char_symbol[c] = word->s_symbol[codes[0]];
             word->s_char_code[c] = codes[0];
+            const uint p = ix.plain_character(codes[0]);
+            word->s_char_text[c] = ix.class_first() && p != fsmindex::no_plain_character ? p : ~0u;
         }
         word->s_characters = true;
     }
@@ -462,7 +485,10 @@ private:
     uint results = 0;  // in found
     std::vector<uint> list;
     std::string tail, key;
-    std::unordered_map<std::string, uint> tails, lists;  // their places in s_tails and s_rules
+    // Where the rules' added codes are in s_tails (and their characters, as
+    // plain_characters gives, above), and where the rule lists are.
+    std::unordered_map<std::string, uint64_t> tails;
+    std::unordered_map<std::string, uint> lists;
     std::vector<settled> states;
     std::vector<code_to> pool;
     std::vector<uint> table;  // settled states by their content: a state + 1, or 0
@@ -479,20 +505,43 @@ std::unique_ptr<const fsm_word_form> build_word_form(const fsmindex& index, cons
     }
 }
 
+// Each rule's result decoded as the walk's emission decodes it: its codes
+// rebuilt and decoded by the index; or, for a word read as characters
+// whose kept codes and added codes are all plain characters, those
+// characters put together directly, which is what decoding them gives.
 sequence<text>::iterator fsm_word_form::emit(const fsmindex& index, const uchar* input, uint length, uint list,
                                              suballocator& arena, const sequence<text>::iterator& where_given,
-                                             bool first_only) const {
+                                             bool first_only, const character* word, uint characters) const {
     const uint* rule = s_rules.data() + list;
     const uint count = first_only ? 1 : rule[0];
     ++rule;
     uchar codes[2 * longest + 1];  // the kept codes of a word, then those added
     sequence<text>::iterator where = where_given, first = where_given;
-    for (uint i = 0; i < count; ++i, rule += 3) {
+    for (uint i = 0; i < count; ++i, rule += rule_size) {
         const uint kept = length - rule[0], n = kept + rule[2];
-        std::memcpy(codes, input, kept);
-        std::memcpy(codes + kept, s_tails.data() + rule[1], rule[2]);
-        codes[n] = 0;
-        where.insert_before(index.codes_to_string(codes, n, arena));
+        text result;
+        if (rule[3] != 0 && kept <= characters && n > 0) {
+            character* out = static_cast<character*>(arena.allocate(n * static_cast<uint>(sizeof(character))));
+            uint j = 0;
+            for (; j < kept; ++j) {
+                const uint c = s_char_text[word[j].code()];
+                if (c == ~0u) break;
+                out[j] = character(c);
+            }
+            if (j == kept) {
+                std::memcpy(out + kept, s_tail_text.data() + rule[3] - 1, rule[2] * sizeof(character));
+                result = text(out, n);
+            } else {
+                arena.resize(out, n * static_cast<uint>(sizeof(character)), 0);
+            }
+        }
+        if (result.characters() == nullptr) {
+            std::memcpy(codes, input, kept);
+            std::memcpy(codes + kept, s_tails.data() + rule[1], rule[2]);
+            codes[n] = 0;
+            result = index.codes_to_string(codes, n, arena);
+        }
+        where.insert_before(result);
         if (i == 0) {
             first = where;
             --first;

@@ -79,11 +79,14 @@ public:
         const uint v = slots[b];
         if (v == 0 || (v & 0xFF) != 0) return missed(w, n, n, where, found);
         codes[length] = 0;
-        found = emit(index, codes, length, (v >> 8) - 1, arena, where, first_only);
+        found = emit(index, codes, length, (v >> 8) - 1, arena, where, first_only, w, n);
         return true;
     }
 
-    size_t memory_bytes() const { return 4 * (s_slots.size() + s_rules.size()) + s_tails.size() + 256; }
+    size_t memory_bytes() const {
+        return 4 * (s_slots.size() + s_rules.size()) + s_tails.size() + sizeof(character) * s_tail_text.size() +
+               sizeof s_char_symbol + sizeof s_char_code + sizeof s_char_text + 256;
+    }
     size_t word_count() const { return s_words; }
 
 private:
@@ -103,7 +106,8 @@ private:
     }
 
     sequence<text>::iterator emit(const fsmindex& index, const uchar* input, uint length, uint list,
-                                  suballocator& arena, const sequence<text>::iterator& where, bool first_only) const;
+                                  suballocator& arena, const sequence<text>::iterator& where, bool first_only,
+                                  const character* word = nullptr, uint characters = 0) const;
 
     // Per character below 256, coded as one code: its symbol (no_symbol when
     // the automaton never reads it or the character has no code) and that
@@ -112,6 +116,7 @@ private:
     // are read this way at all.
     uchar s_char_symbol[256];
     uchar s_char_code[256];
+    uint s_char_text[256];  // the character its code decodes to, or ~0u
     uchar s_end[8];
     bool s_characters = false;
     // The symbol of each code, from 1; no_symbol, which no slot has, for a
@@ -126,10 +131,13 @@ private:
     std::vector<uint> s_slots;
     uint s_root = 0;
     // A rule list: its number of rules, then for each the codes dropped
-    // from the word's end, where its added codes start in s_tails and how
-    // many there are.
+    // from the word's end, where its added codes start in s_tails, how
+    // many there are, and where their characters start in s_tail_text + 1
+    // (0 when they are not all plain characters).
+    static constexpr uint rule_size = 4;
     std::vector<uint> s_rules;
     std::vector<uchar> s_tails;
+    std::vector<character> s_tail_text;
     size_t s_words = 0;
 };
 
