@@ -42,12 +42,14 @@ public:
 
     std::unique_ptr<const fsm_word_form> run() {
         enumerate();
-        std::sort(inputs.begin(), inputs.end());
-        inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
-        std::vector<std::pair<const std::string*, uint>> words;  // input, rule list + 1
-        for (const std::string& input : inputs) {
-            const uint list = results_of(input);
-            if (list != 0) words.push_back({&input, list});
+        std::vector<input_ref> spare(inputs.size());
+        sort(inputs.data(), inputs.size(), spare.data());
+        std::vector<word_ref> words;
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const input_ref in = inputs[i];
+            if (i > 0 && same(inputs[i - 1], in)) continue;
+            const uint list = results_of(&kept[in.at], in.length);
+            if (list != 0) words.push_back({&kept[in.at], in.length, list});
         }
         if (words.empty()) refuse();
         word->s_words = words.size();
@@ -64,6 +66,63 @@ public:
 
 private:
     typedef fsm_decoded_form F;
+    // An input kept by the enumeration: where its codes are in kept (a 0
+    // follows them), and how many. A word: its codes, and its rule list + 1.
+    struct input_ref {
+        uint at, length;
+    };
+    struct word_ref {
+        const char* codes;
+        uint length, list;
+    };
+
+    bool same(input_ref a, input_ref b) const {
+        return a.length == b.length && std::memcmp(&kept[a.at], &kept[b.at], a.length) == 0;
+    }
+
+    // Sorts the inputs by their codes, in byte order: by the code at a
+    // depth (an input that ends there first), then each run of one code by
+    // the next; a short run by comparing.
+    void sort(input_ref* all, size_t total, input_ref* spare) {
+        struct run {
+            size_t from, n;
+            uint depth;
+        };
+        std::vector<run> todo{{0, total, 0}};
+        while (!todo.empty()) {
+            const run r = todo.back();
+            todo.pop_back();
+            input_ref* const a = all + r.from;
+            const uint depth = r.depth;
+            if (r.n < 32) {
+                for (size_t i = 1; i < r.n; ++i) {
+                    const input_ref x = a[i];
+                    size_t j = i;
+                    for (; j > 0 && less(x, a[j - 1], depth); --j) a[j] = a[j - 1];
+                    a[j] = x;
+                }
+                continue;
+            }
+            auto code = [&](input_ref x) { return x.length > depth ? uint(uchar(kept[x.at + depth])) + 1 : 0u; };
+            size_t count[258] = {};
+            for (size_t i = 0; i < r.n; ++i) ++count[code(a[i]) + 1];
+            for (uint c = 1; c < 258; ++c) count[c] += count[c - 1];
+            size_t start[258];
+            std::copy(count, count + 258, start);
+            for (size_t i = 0; i < r.n; ++i) spare[count[code(a[i])]++] = a[i];
+            std::copy(spare, spare + r.n, a);
+            // Inputs that end at depth are equal: their run is sorted.
+            for (uint c = 1; c < 257; ++c)
+                if (start[c + 1] - start[c] > 1) todo.push_back({r.from + start[c], start[c + 1] - start[c], depth + 1});
+        }
+    }
+
+    bool less(input_ref a, input_ref b, uint depth) const {
+        const uint n = std::min(a.length, b.length);
+        const int c = n > depth ? std::memcmp(&kept[a.at + depth], &kept[b.at + depth], n - depth) : 0;
+        return c != 0 ? c < 0 : a.length < b.length;
+    }
+
     enum mode : uchar { enter, matching, consumed, lower, lower_case, produce };
     struct visit {
         mode k;
@@ -156,15 +215,21 @@ private:
     }
 
     void keep(const std::string& input) {
-        input_bytes += input.size() + sizeof(std::string);
-        if (input_bytes > 4 * byte_limit) refuse();
-        inputs.push_back(input);
+        // A longer input is no word of a word form: the machine qualifies
+        // only if the walk gives it nothing.
+        if (input.size() > fsm_word_form::longest) {
+            if (results_of(input.c_str(), static_cast<uint>(input.size())) != 0) refuse();
+            return;
+        }
+        if (kept.size() + input.size() + 1 + 8 * inputs.size() > 4 * byte_limit) refuse();
+        inputs.push_back({static_cast<uint>(kept.size()), static_cast<uint>(input.size())});
+        kept.insert(kept.end(), input.begin(), input.end());
+        kept.push_back(0);
     }
 
     // The walk's results for input, as a rule list (its offset + 1), or 0.
-    uint results_of(const std::string& input) {
-        const uint length = static_cast<uint>(input.size());
-        const uchar* codes = reinterpret_cast<const uchar*>(input.c_str());
+    uint results_of(const char* input, uint length) {
+        const uchar* codes = reinterpret_cast<const uchar*>(input);
         while (true) {
             results = 0;
             try {
@@ -293,7 +358,7 @@ private:
     }
 
     // The minimal automaton of the sorted words, laid out as a double array.
-    void automaton(const std::vector<std::pair<const std::string*, uint>>& words) {
+    void automaton(const std::vector<word_ref>& words) {
         table.assign(1024, 0);
         std::vector<open_state> open(1);
         size_t depth = 0;
@@ -301,23 +366,22 @@ private:
         auto close = [&](size_t to) {
             for (; depth > to; --depth) open[depth - 1].next.back().second = settle(open[depth]);
         };
-        const std::string* previous = nullptr;
-        for (const auto& w : words) {
-            const std::string& key = *w.first;
+        const word_ref* previous = nullptr;
+        for (const word_ref& w : words) {
             size_t common = 0;
             if (previous)
-                while (common < key.size() && common < previous->size() && key[common] == (*previous)[common])
+                while (common < w.length && common < previous->length && w.codes[common] == previous->codes[common])
                     ++common;
             close(common);
-            if (open.size() < key.size() + 1) open.resize(key.size() + 1);
-            for (size_t j = common; j < key.size(); ++j) {
-                open[j].next.push_back({static_cast<uchar>(key[j]), 0});
+            if (open.size() < w.length + 1) open.resize(w.length + 1);
+            for (size_t j = common; j < w.length; ++j) {
+                open[j].next.push_back({static_cast<uchar>(w.codes[j]), 0});
                 open[j + 1].next.clear();
                 open[j + 1].value = 0;
             }
-            depth = key.size();
-            open[depth].value = w.second;
-            previous = &key;
+            depth = w.length;
+            open[depth].value = w.list;
+            previous = &w;
         }
         close(0);
         layout(settle(open[0]));
@@ -479,7 +543,9 @@ private:
     const fsm_decoded_form::machine& machine;
     const std::vector<uint>& arcs;
     std::unique_ptr<fsm_word_form> word;
-    std::vector<std::string> inputs, found;
+    std::vector<input_ref> inputs;
+    std::vector<char> kept;
+    std::vector<std::string> found;
     std::vector<uchar> output = std::vector<uchar>(64);
     std::vector<stack_record> stack = std::vector<stack_record>(64);
     uint results = 0;  // in found
@@ -492,7 +558,6 @@ private:
     std::vector<settled> states;
     std::vector<code_to> pool;
     std::vector<uint> table;  // settled states by their content: a state + 1, or 0
-    uint64_t input_bytes = 0;
     const uint64_t byte_limit;
 };
 
