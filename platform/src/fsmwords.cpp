@@ -392,10 +392,14 @@ private:
     // opens before it, no filler follows), are read straight through their
     // symbols; the end symbols it adds after every word, once.
     void characters() {
-        uchar codes[16];
+        uchar codes[16], after[16];
         const uint end = ix.string_to_codes(text(), codes, sizeof codes, true, false);
         if (end == 0 || end > sizeof word->s_end || codes[end - 1] != 0) return;
         std::memcpy(word->s_end, codes, end);
+        // What the coding adds after any text when it adds no end symbol:
+        // a character is coded as one code when it is that code, then this.
+        const uint after_length = ix.string_to_codes(text(), after, sizeof after, false, false);
+        if (after_length == 0 || after[after_length - 1] != 0) return;
         for (uint c = 0; c < 256; ++c) {
             word->s_char_symbol[c] = 0;
             word->s_char_code[c] = 0;
@@ -412,7 +416,7 @@ private:
                 word->s_char_symbol[c] = fsm_word_form::no_symbol;
                 continue;
             }
-            if (std::strlen(reinterpret_cast<const char*>(codes)) != 1) continue;
+            if (n != after_length + 1 || std::memcmp(codes + 1, after, after_length) != 0 || codes[0] == 0) continue;
             word->s_char_symbol[c] = word->s_symbol[codes[0]];
             word->s_char_code[c] = codes[0];
             const uint p = ix.plain_character(codes[0]);
