@@ -318,40 +318,36 @@ private:
     uint settle(const open_state& o) {
         uint64_t h = o.value * 0x9E3779B97F4A7C15ull;
         for (const code_to& t : o.next) h = (h ^ (t.first | uint64_t(t.second) << 8)) * 0x100000001B3ull;
-        h ^= h >> 29;
+        const uint64_t hash = (h ^ h >> 29) & 0xFFFFFFFFu;
         const size_t mask = table.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const uint e = table[i];
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t e = table[i];
             if (e == 0) {
                 states.push_back({static_cast<uint>(pool.size()), static_cast<uint>(o.next.size()), o.value});
                 pool.insert(pool.end(), o.next.begin(), o.next.end());
                 if (4 * (3 * states.size() + 2 * pool.size()) > byte_limit) refuse();
-                table[i] = static_cast<uint>(states.size());
+                table[i] = hash << 32 | states.size();
                 if (2 * states.size() > table.size()) rehash();
                 return static_cast<uint>(states.size() - 1);
             }
-            const settled& x = states[e - 1];
+            if (e >> 32 != hash) continue;
+            const settled& x = states[(e & 0xFFFFFFFFu) - 1];
             if (x.value == o.value && x.count == o.next.size() &&
                 std::equal(o.next.begin(), o.next.end(), pool.begin() + x.first))
-                return e - 1;
+                return static_cast<uint>((e & 0xFFFFFFFFu) - 1);
         }
     }
 
+    // The table twice as large: an entry's place comes from the hash it
+    // keeps.
     void rehash() {
-        std::vector<uint> old;
+        std::vector<uint64_t> old;
         old.swap(table);
         table.assign(2 * old.size(), 0);
         const size_t mask = table.size() - 1;
-        for (uint e : old) {
+        for (uint64_t e : old) {
             if (e == 0) continue;
-            const settled& x = states[e - 1];
-            uint64_t h = x.value * 0x9E3779B97F4A7C15ull;
-            for (uint j = 0; j < x.count; ++j) {
-                const code_to& t = pool[x.first + j];
-                h = (h ^ (t.first | uint64_t(t.second) << 8)) * 0x100000001B3ull;
-            }
-            h ^= h >> 29;
-            size_t i = h & mask;
+            size_t i = (e >> 32) & mask;
             while (table[i] != 0) i = (i + 1) & mask;
             table[i] = e;
         }
@@ -359,7 +355,9 @@ private:
 
     // The minimal automaton of the sorted words, laid out as a double array.
     void automaton(const std::vector<word_ref>& words) {
-        table.assign(1024, 0);
+        size_t size = 1024;
+        while (size < 2 * words.size()) size *= 2;
+        table.assign(size, 0);
         std::vector<open_state> open(1);
         size_t depth = 0;
         // Settles the open states below the given depth into their parents.
@@ -561,7 +559,9 @@ private:
     std::unordered_map<std::string, uint> lists;
     std::vector<settled> states;
     std::vector<code_to> pool;
-    std::vector<uint> table;  // settled states by their content: a state + 1, or 0
+    // The settled states by their content: the low 32 bits of a state's
+    // hash above its number + 1, or 0.
+    std::vector<uint64_t> table;
     const uint64_t byte_limit;
 };
 
