@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "fsmalg.h"
 #include "fsmdecoded.h"
@@ -221,7 +220,8 @@ private:
             if (results_of(input.c_str(), static_cast<uint>(input.size())) != 0) refuse();
             return;
         }
-        if (kept.size() + input.size() + 1 + 8 * inputs.size() > 4 * byte_limit) refuse();
+        if (kept.size() + input.size() + 1 + 8 * inputs.size() > std::min<uint64_t>(4 * byte_limit, 1u << 31))
+            refuse();
         inputs.push_back({static_cast<uint>(kept.size()), static_cast<uint>(input.size())});
         kept.insert(kept.end(), input.begin(), input.end());
         kept.push_back(0);
@@ -431,7 +431,8 @@ private:
         for (const code_to& t : pool) ++count[t.first];
         uint order[256];
         for (uint c = 0; c < 256; ++c) order[c] = c;
-        std::stable_sort(order, order + 256, [&](uint a, uint b) { return count[a] > count[b]; });
+        std::sort(order, order + 256,
+                  [&](uint a, uint b) { return count[a] != count[b] ? count[a] > count[b] : a < b; });
         std::fill(word->s_symbol, word->s_symbol + 256, fsm_word_form::no_symbol);
         for (uint i = 0; i < 256 && count[order[i]] > 0; ++i) {
             if (i + 1 >= fsm_word_form::no_symbol) refuse();
@@ -598,7 +599,8 @@ sequence<text>::iterator fsm_word_form::emit(const fsmindex& index, const uchar*
                 out[j] = character(c);
             }
             if (j == kept) {
-                std::memcpy(out + kept, s_tail_text.data() + rule[3] - 1, rule[2] * sizeof(character));
+                if (rule[2] > 0)
+                    std::memcpy(out + kept, s_tail_text.data() + rule[3] - 1, rule[2] * sizeof(character));
                 result = text(out, n);
             } else {
                 arena.resize(out, n * static_cast<uint>(sizeof(character)), 0);
@@ -606,7 +608,7 @@ sequence<text>::iterator fsm_word_form::emit(const fsmindex& index, const uchar*
         }
         if (result.characters() == nullptr) {
             std::memcpy(codes, input, kept);
-            std::memcpy(codes + kept, s_tails.data() + rule[1], rule[2]);
+            if (rule[2] > 0) std::memcpy(codes + kept, s_tails.data() + rule[1], rule[2]);
             codes[n] = 0;
             result = index.codes_to_string(codes, n, arena);
         }
