@@ -44,35 +44,50 @@ std::string show(const outcome& o) {
     return s;
 }
 
+// The results a lookup inserted after the leading text, up to where (a
+// trailing text, or the end), and where the returned iterator points. A
+// lookup that failed returned nothing, so found is not read then: a call
+// that throws may already have written the return slot that found shares.
+outcome gather(sequence<text>& results, const sequence<text>::iterator& found, const sequence<text>::iterator& where,
+               const std::string& ending) {
+    outcome o;
+    o.failure = ending;
+    const bool returned = ending.empty();
+    int i = 0;
+    for (sequence<text>::iterator r = ++results.begin(); r != where; ++r, ++i) {
+        o.results.push_back(ostrale_test::from_kit(*r));
+        if (returned && r == found) o.returned = i;
+    }
+    if (!returned || found == where) o.returned = -2;
+    return o;
+}
+
+// With trailing, where is a text after the results, not the end.
 outcome walk(const fsmindex& ix, bool decoded, const std::vector<uchar>& input, uint output_size, uint stack_length,
-             bool first_only, start_state_code code = 12) {
+             bool first_only, start_state_code code = 12, bool trailing = false) {
     suballocator arena(1024, 2.0f);
     sequence<text> results(arena);
     results.push_back(text());  // where must stay behind the results
+    if (trailing) results.push_back(text());
+    const sequence<text>::iterator where = trailing ? --results.end() : results.end();
     std::vector<uchar> output(output_size);
     std::vector<stack_record> stack(stack_length);
     const index_start_state_block& block = ix.start_state(code);
-    outcome o;
-    sequence<text>::iterator found = results.end();
+    std::string ending;
+    sequence<text>::iterator found = where;
     try {
         found = decoded ? ix.fst_lookup_forward(input.data(), output.data(), output_size, block, stack.data(),
-                                                stack_length, arena, results.end(), first_only)
+                                                stack_length, arena, where, first_only)
                         : ix.fst_lookup_forward_bytes(input.data(), output.data(), output_size, block, stack.data(),
-                                                      stack_length, arena, results.end(), first_only);
+                                                      stack_length, arena, where, first_only);
     } catch (const buffer_overflow&) {
-        o.failure = "buffer";
+        ending = "buffer";
     } catch (const stack_overflow&) {
-        o.failure = "stack";
+        ending = "stack";
     } catch (const failure& f) {
-        o.failure = f.what();
+        ending = f.what();
     }
-    int i = 0;
-    for (sequence<text>::iterator r = ++results.begin(); r != results.end(); ++r, ++i) {
-        o.results.push_back(ostrale_test::from_kit(*r));
-        if (r == found) o.returned = i;
-    }
-    if (found == results.end()) o.returned = -2;
-    return o;
+    return gather(results, found, where, ending);
 }
 
 std::vector<uchar> codes_of(const fsmindex& ix, const std::u32string& word) {
@@ -104,6 +119,71 @@ void expect_same_walks(const fsmindex& ix, const std::vector<std::u32string>& wo
                                            << (first_only ? " first only" : "") << "\n  bytes: " << show(bytes)
                                            << "\n  arcs:  " << show(arcs);
             }
+    }
+}
+
+bool has_word_form(const fsmindex& ix, start_state_code code = 12) {
+    return decoded(ix, code) && ix.decoded_form()->find(ix.start_state(code))->words;
+}
+
+// The byte walk as the lexicon's restart loop ends it: from small buffers,
+// the output or the stack doubled whenever it runs out, up to a cap far
+// past what these machines need. Its results go between two texts.
+outcome ample_byte_walk(const fsmindex& ix, const std::vector<uchar>& input, bool first_only, start_state_code code) {
+    const uint cap = 1u << 16;
+    uint output_size = 4, stack_length = 2;
+    while (true) {
+        outcome o = walk(ix, false, input, output_size, stack_length, first_only, code, true);
+        if (o.failure == "buffer" && output_size < cap)
+            output_size *= 2;
+        else if (o.failure == "stack" && stack_length < cap)
+            stack_length *= 2;
+        else
+            return o;
+    }
+}
+
+// A forward lookup through the lexicon, its results inserted between two
+// texts.
+outcome lexicon_lookup(fsm_lexicon& lexicon, const std::u32string& word, bool first_only, start_state_code code) {
+    suballocator arena(1024, 2.0f);
+    sequence<text> results(arena);
+    results.push_back(text());
+    results.push_back(text());
+    const sequence<text>::iterator where = --results.end();
+    std::vector<character> c = ostrale_test::kit_chars(word);
+    std::string ending;
+    sequence<text>::iterator found = where;
+    try {
+        found = lexicon.lookup(text(c.data(), static_cast<uint>(c.size())), code, false, first_only, where, arena);
+    } catch (const failure& f) {
+        ending = f.what();
+    }
+    return gather(results, found, where, ending);
+}
+
+// The lexicon's forward lookups give what the byte walk gives with room
+// enough, first only or not, whether a word form or the walk serves them.
+// The lexicon starts with the least room: a word form needs none, so its
+// buffers stay as given, while the walk grows them and starts over.
+void expect_lookups_as_ample_walk(const fsmindex& ix, const std::vector<std::u32string>& words,
+                                  start_state_code code = 12) {
+    new_delete_memory_allocator heap;
+    fsm_lexicon lexicon(heap, ix, 1, 1, 1);
+    for (const std::u32string& w : words) {
+        std::vector<uchar> input = codes_of(ix, w);
+        if (input.empty()) continue;
+        for (bool first_only : {false, true}) {
+            outcome want = ample_byte_walk(ix, input, first_only, code);
+            outcome got = lexicon_lookup(lexicon, w, first_only, code);
+            EXPECT_TRUE(got == want) << ostrale_test::readable(w) << " start " << code
+                                     << (first_only ? " first only" : "") << "\n  byte walk: " << show(want)
+                                     << "\n  lexicon:   " << show(got);
+        }
+    }
+    if (has_word_form(ix, code)) {
+        EXPECT_EQ(lexicon.output_buffer_size(), 1u);
+        EXPECT_EQ(lexicon.stack_size(), 1u);
     }
 }
 
@@ -168,6 +248,13 @@ TEST_P(FsmDecodedWalkWriterTest, DecodedWalkGivesWhatTheByteWalkGives) {
     std::vector<std::u32string> words = probes(uppers, letters, rng);
     expect_same_walks(*m.index, words);
     if (m.index->start_state_code_valid(27)) expect_same_walks(*m.index, words, 27);
+    // Machines of this size all keep a word form, so the lexicon's lookups
+    // over them take it.
+    for (start_state_code code : {12u, 27u}) {
+        if (!m.index->start_state_code_valid(code)) continue;
+        EXPECT_TRUE(has_word_form(*m.index, code)) << "start " << code;
+        expect_lookups_as_ample_walk(*m.index, words, code);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpora, FsmDecodedWalkWriterTest,
@@ -245,7 +332,7 @@ struct random_machine {
 };
 
 TEST(FsmDecodedWalkTest, DecodedWalkGivesWhatTheByteWalkGivesOnHandBuiltMachines) {
-    int decoded_machines = 0;
+    int decoded_machines = 0, word_forms = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         random_machine r(seed);
         fsm_fixture f;
@@ -272,8 +359,12 @@ TEST(FsmDecodedWalkTest, DecodedWalkGivesWhatTheByteWalkGivesOnHandBuiltMachines
         if (!decoded(*ix)) continue;
         ++decoded_machines;
         expect_same_walks(*ix, words);
+        if (has_word_form(*ix)) ++word_forms;
+        expect_lookups_as_ample_walk(*ix, words);
     }
     EXPECT_GE(decoded_machines, 40);
+    // Most keep a word form: those that relate no word keep none.
+    EXPECT_GE(word_forms, 30);
 }
 
 // The machines the decoded walk cannot reproduce keep no decoded form, and
