@@ -367,6 +367,162 @@ TEST(FsmDecodedWalkTest, DecodedWalkGivesWhatTheByteWalkGivesOnHandBuiltMachines
     EXPECT_GE(word_forms, 30);
 }
 
+// A word form holds words and results of at most fsm_word_form::longest
+// codes: one longer pair anywhere in a machine leaves it without a word
+// form, its lookups (the short words' too) served by the walk.
+TEST(FsmDecodedWalkTest, AWordOrAResultLongerThanAWordFormHoldsLeavesTheMachineWithout) {
+    const size_t longest = fsm_word_form::longest;
+    struct pair_case {
+        size_t word, result;
+        bool keeps;
+    };
+    const pair_case cases[] = {
+        {3, longest, true}, {3, longest + 1, false}, {longest, 3, true}, {longest + 1, 3, false}};
+    for (const pair_case& c : cases) {
+        const std::string word(c.word, 'a'), result(c.result, 'b');
+        fsm_fixture f;
+        f.transducer = true;
+        f.add_pair_path(12, f.word(word), f.word(result));
+        f.add_pair_path(12, f.word("cd"), f.word("cd"));
+        ostrale_test::written_fsm m(f.build());
+        const std::string what = "word " + std::to_string(c.word) + " result " + std::to_string(c.result);
+        ASSERT_TRUE(decoded(*m.index)) << what;
+        EXPECT_EQ(has_word_form(*m.index), c.keeps) << what;
+        const std::u32string w(word.begin(), word.end()), r(result.begin(), result.end());
+        for (bool first_only : {false, true}) {
+            EXPECT_EQ(m.lookup(w, 12, false, first_only), std::vector<std::u32string>({r})) << what;
+            EXPECT_EQ(m.lookup(U"cd", 12, false, first_only), std::vector<std::u32string>({U"cd"})) << what;
+        }
+        expect_lookups_as_ample_walk(*m.index, {w, w.substr(1), w + U"a", U"cd", U"c"});
+    }
+}
+
+// A machine whose word form would take too long to build still loads at
+// once, without one, and the decoded walk serves it: its enumeration would
+// go on for millions of inputs or paths (levels share their lists, so the
+// machines stay a few dozen nodes), or its few thousand words each take a
+// walk of thousands of steps.
+TEST(FsmDecodedWalkTest, AMachineWhoseWordFormWouldTakeTooLongLoadsWithoutOne) {
+    const int levels = 22;
+    // Every word of 22 letters a or b: four million words.
+    auto all_words = [](fsm_node& start) {
+        fsm_node* level = &start;
+        for (int i = 0; i < levels; ++i) {
+            level->child(cls::letter('a'));
+            level->child(cls::letter('b'));
+            fsm_node &a = level->children[0], &b = level->children[1];
+            if (i + 1 == levels) {
+                a.final = b.final = true;
+                break;
+            }
+            const std::string name = "level" + std::to_string(i);
+            a.list_name = name;
+            b.list_of = name;
+            level = &a;
+        }
+    };
+    // After x, levels that read nothing and write a or b, to a dead end:
+    // four million paths that relate no word. The walk of x tries them all
+    // (too many steps for both walks); other words never come near them.
+    auto empty_paths = [](fsm_node& start) {
+        fsm_node* level = &start.child(cls::letter('x'));
+        for (int i = 0; i < levels; ++i) {
+            fsm_node& e = level->child(cls::empty);
+            e.child(cls::letter('a'));
+            e.child(cls::letter('b'));
+            if (i + 1 == levels) break;
+            fsm_node &a = e.children[0], &b = e.children[1];
+            const std::string name = "empty" + std::to_string(i);
+            a.list_name = name;
+            b.list_of = name;
+            level = &a;
+        }
+    };
+    // Every word of three letters, the last one of a to d: before any of
+    // them the walk tries a thousand empty readings that lead nowhere.
+    auto long_walks = [](fsm_node& start) {
+        fsm_node& e = start.child(cls::empty);
+        for (int i = 0; i < 1000; ++i) e.add(cls::empty);
+        for (char a = 'a'; a <= 'z'; ++a)
+            for (char b = 'a'; b <= 'z'; ++b)
+                for (char c = 'a'; c <= 'd'; ++c)
+                    start.child(cls::letter(a)).child(cls::letter(b)).child(cls::letter(c)).final = true;
+    };
+    struct shape {
+        const char* what;
+        void (*build)(fsm_node& start);
+        std::vector<std::u32string> words;
+    };
+    const std::u32string as(levels, U'a'), bs(levels, U'b');
+    std::u32string abs, bas;
+    for (int i = 0; i < levels; ++i) abs += i % 2 ? U'b' : U'a', bas += i % 2 ? U'a' : U'b';
+    const shape shapes[] = {
+        {"four million words", all_words, {as, bs, abs, bas, as.substr(1), as + U"a", U"ab"}},
+        {"four million empty paths", empty_paths, {U"x", U"xa", U"c", U"cd"}},
+        {"long walks", long_walks, {U"abc", U"zzd", U"zze", U"ab", U"cd", U"abcd"}},
+    };
+    for (const shape& s : shapes) {
+        fsm_fixture f;
+        f.transducer = true;
+        fsm_node& start = f.machines[12];
+        start.cls = cls::letter('a');  // a label: only its final bit is read
+        s.build(start);
+        f.add_pair_path(12, f.word("cd"), f.word("cd"));
+        std::unique_ptr<fsmindex> ix = ostrale_test::load_fsm(f.build());
+        ASSERT_TRUE(decoded(*ix)) << s.what;
+        EXPECT_FALSE(has_word_form(*ix)) << s.what;
+        SCOPED_TRACE(s.what);
+        expect_lookups_as_ample_walk(*ix, s.words);
+    }
+    // Not only the same as the byte walk: the words are there.
+    ostrale_test::written_fsm m([&] {
+        fsm_fixture f;
+        f.transducer = true;
+        f.machines[12].cls = cls::letter('a');
+        all_words(f.machines[12]);
+        return f.build();
+    }());
+    for (const std::u32string& w : {as, bs, abs, bas}) EXPECT_EQ(m.lookup(w), std::vector<std::u32string>({w}));
+    EXPECT_EQ(m.lookup(abs.substr(1)), std::vector<std::u32string>());
+}
+
+// One lexicon looking up, in turn, in a machine with a word form and in
+// one without (a result too long for one), the same words in both: each
+// lookup is answered by its own machine, however the last one was served.
+TEST(FsmDecodedWalkTest, StartCodesWithAndWithoutAWordFormLookedUpInTurn) {
+    const std::string longer(fsm_word_form::longest + 1, 'l');
+    fsm_fixture f;
+    f.transducer = true;
+    f.add_pair_path(12, f.word("ab"), f.word("ab"));
+    f.add_pair_path(12, f.word("ab"), f.word("ba"));
+    f.add_pair_path(12, f.word("cd"), f.word("c"));
+    f.add_pair_path(27, f.word("ab"), f.word(longer));
+    f.add_pair_path(27, f.word("cd"), f.word("dd"));
+    ostrale_test::written_fsm m(f.build());
+    ASSERT_TRUE(decoded(*m.index, 12) && decoded(*m.index, 27));
+    ASSERT_TRUE(has_word_form(*m.index, 12));
+    ASSERT_FALSE(has_word_form(*m.index, 27));
+    // Small buffers: the lookups without a word form start over.
+    m.lexicon.reset(new fsm_lexicon(m.heap, *m.index, 2, 2, 1));
+    const std::u32string l(longer.begin(), longer.end());
+    struct row {
+        start_state_code code;
+        std::u32string word;
+        std::vector<std::u32string> expected;
+    };
+    const row rows[] = {
+        {12, U"ab", {U"ab", U"ba"}}, {27, U"ab", {l}}, {12, U"cd", {U"c"}},
+        {27, U"cd", {U"dd"}},        {27, U"ab", {l}}, {12, U"ab", {U"ab", U"ba"}},
+        {12, U"ba", {}},             {27, U"ba", {}},  {12, U"cd", {U"c"}},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const row& r : rows) {
+            EXPECT_EQ(m.lookup(r.word, r.code), r.expected) << r.code << " " << ostrale_test::readable(r.word);
+            std::vector<std::u32string> first(r.expected.begin(), r.expected.begin() + (r.expected.empty() ? 0 : 1));
+            EXPECT_EQ(m.lookup(r.word, r.code, false, true), first) << r.code << " " << ostrale_test::readable(r.word);
+        }
+}
+
 // The machines the decoded walk cannot reproduce keep no decoded form, and
 // their lookups go on as before.
 TEST(FsmDecodedWalkTest, MachinesThatDoNotQualifyAreWalkedOverTheirBytes) {
