@@ -486,6 +486,22 @@ TEST(FsmDecodedWalkTest, AMachineWhoseWordFormWouldTakeTooLongLoadsWithoutOne) {
     EXPECT_EQ(m.lookup(abs.substr(1)), std::vector<std::u32string>());
 }
 
+// A word form whose results only keep or drop codes of their words, so
+// that it holds no added codes at all.
+TEST(FsmDecodedWalkTest, AWordFormWhoseResultsAddNoCodes) {
+    fsm_fixture f;
+    f.transducer = true;
+    f.add_pair_path(12, f.word("abc"), f.word("abc"));
+    f.add_pair_path(12, f.word("abc"), f.word("a"));
+    f.add_pair_path(12, f.word("cd"), f.word(""));
+    ostrale_test::written_fsm m(f.build());
+    ASSERT_TRUE(has_word_form(*m.index));
+    EXPECT_EQ(m.lookup(U"abc"), std::vector<std::u32string>({U"abc", U"a"}));
+    EXPECT_EQ(m.lookup(U"abc", 12, false, true), std::vector<std::u32string>({U"abc"}));
+    EXPECT_EQ(m.lookup(U"ab"), std::vector<std::u32string>());
+    expect_lookups_as_ample_walk(*m.index, {U"abc", U"ab", U"cd", U"c"});
+}
+
 // One lexicon looking up, in turn, in a machine with a word form and in
 // one without (a result too long for one), the same words in both: each
 // lookup is answered by its own machine, however the last one was served.
