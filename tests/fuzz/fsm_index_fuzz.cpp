@@ -3,7 +3,9 @@
 // next bytes its characters (letters, or the tag delimiters), the rest is the file. Only
 // kit failures may come out: no overread, no hang. When the index's machine
 // was decoded, the forward walk over it must give what the walk over the
-// bytes gives, for the word and its prefixes.
+// bytes gives, for the word and its prefixes; when it has a word form too,
+// the lexicon's lookups (which take it) must give what the byte walk gives
+// once it has room enough.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,11 +49,95 @@ std::vector<std::vector<ostrale::uint>> forward(const ostrale::fsmindex& index, 
     return out;
 }
 
-void compare_forward_walks(const ostrale::fsmindex& index, ostrale::start_state_code code,
-                           const std::vector<ostrale::character>& word) {
+// What a lookup inserted between two texts, and the index among them of
+// the iterator it returned (-1 for where).
+struct inserted {
+    std::vector<std::vector<ostrale::uint>> texts;
+    int returned = -1;
+    bool operator!=(const inserted& o) const { return texts != o.texts || returned != o.returned; }
+};
+
+inserted between(ostrale::sequence<ostrale::text>& results, const ostrale::sequence<ostrale::text>::iterator& found,
+                 const ostrale::sequence<ostrale::text>::iterator& where) {
+    inserted out;
+    for (ostrale::sequence<ostrale::text>::iterator r = ++results.begin(); r != where; ++r) {
+        if (r == found) out.returned = static_cast<int>(out.texts.size());
+        out.texts.emplace_back();
+        for (ostrale::uint i = 0; i < r->length(); ++i) out.texts.back().push_back(r->characters()[i].code());
+    }
+    return out;
+}
+
+// The byte walk as the lexicon's restart loop ends it: output and stack
+// doubled on each overflow, from small, up to a bound past what a word
+// form's short results need. False when it ends in any failure (too many
+// steps among them: a word form answers where the budget may refuse an
+// absurd walk) or stays past the bound.
+bool ample_byte_walk(const ostrale::fsmindex& index, const uint8_t* codes,
+                     const ostrale::index_start_state_block& block, bool first_only, inserted& got) {
+    const ostrale::uint bound = 1u << 12;
+    for (ostrale::uint output_size = 8, stack_length = 4;;) {
+        ostrale::suballocator arena(1024, 2.0f);
+        ostrale::sequence<ostrale::text> results(arena);
+        results.push_back(ostrale::text());
+        results.push_back(ostrale::text());
+        const ostrale::sequence<ostrale::text>::iterator where = --results.end();
+        std::vector<ostrale::uchar> output(output_size);
+        std::vector<ostrale::stack_record> stack(stack_length);
+        try {
+            ostrale::sequence<ostrale::text>::iterator found = index.fst_lookup_forward_bytes(
+                codes, output.data(), output_size, block, stack.data(), stack_length, arena, where, first_only);
+            got = between(results, found, where);
+            return true;
+        } catch (const ostrale::buffer_overflow&) {
+            if (output_size >= bound) return false;
+            output_size *= 2;
+        } catch (const ostrale::stack_overflow&) {
+            if (stack_length >= bound) return false;
+            stack_length *= 2;
+        }
+    }
+}
+
+// The lexicon's lookup of the first n characters of word over a machine
+// with a word form against the byte walk with room enough, first only or
+// not. A byte walk that fails is not compared; a lookup through the word
+// form that fails is a mismatch.
+void compare_word_form(const ostrale::fsmindex& index, ostrale::fsm_lexicon& lexicon, ostrale::start_state_code code,
+                       const std::vector<ostrale::character>& word, size_t n, const uint8_t* codes) {
+    const ostrale::index_start_state_block& block = index.start_state(code);
+    for (bool first_only : {false, true}) {
+        inserted want;
+        try {
+            if (!ample_byte_walk(index, codes, block, first_only, want)) continue;
+        } catch (const ostrale::failure&) {
+            continue;
+        } catch (const ostrale::internal_assertion_failure&) {
+            continue;
+        }
+        ostrale::suballocator arena(1024, 2.0f);
+        ostrale::sequence<ostrale::text> results(arena);
+        results.push_back(ostrale::text());
+        results.push_back(ostrale::text());
+        const ostrale::sequence<ostrale::text>::iterator where = --results.end();
+        inserted got;
+        try {
+            ostrale::sequence<ostrale::text>::iterator found = lexicon.lookup(
+                ostrale::text(word.data(), static_cast<unsigned>(n)), code, false, first_only, where, arena);
+            got = between(results, found, where);
+        } catch (...) {
+            __builtin_trap();
+        }
+        if (got != want) __builtin_trap();
+    }
+}
+
+void compare_forward_walks(const ostrale::fsmindex& index, ostrale::fsm_lexicon& lexicon,
+                           ostrale::start_state_code code, const std::vector<ostrale::character>& word) {
     if (!index.decoded_form() || !index.start_state_code_valid(code)) return;
     const ostrale::index_start_state_block& block = index.start_state(code);
-    if (!index.decoded_form()->find(block)) return;
+    const ostrale::fsm_decoded_form::machine* machine = index.decoded_form()->find(block);
+    if (!machine) return;
     for (size_t n = 0; n <= word.size(); ++n) {
         std::vector<uint8_t> codes(8 * n + 16);
         ostrale::uint length;
@@ -70,6 +156,7 @@ void compare_forward_walks(const ostrale::fsmindex& index, ostrale::start_state_
             arcs_ending.find("too many steps") != std::string::npos)
             continue;
         if (bytes != arcs || bytes_ending != arcs_ending) __builtin_trap();
+        if (machine->words) compare_word_form(index, lexicon, code, word, n, codes.data());
     }
 }
 
@@ -106,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const ostrale::internal_assertion_failure&) {
         }
         try {
-            compare_forward_walks(index, code, word);
+            compare_forward_walks(index, lexicon, code, word);
         } catch (const ostrale::failure&) {
         } catch (const ostrale::internal_assertion_failure&) {
         }
