@@ -1,9 +1,12 @@
 // Random word lists and pairs through the index writer, then the round trip:
 // the kit's reader loads the file and every entry gives exactly its
-// analyses. Byte 0 picks an acceptor or a transducer (and the long form);
-// then entries follow, each a length byte and that many symbol bytes, for
-// the word (or upper text) and its tags (or lower text). Symbol bytes map to
-// letters of several charset blocks and to tags.
+// analyses, only the first of them when a transducer's lookup asks for the
+// first only, and a prefix that is no entry gives none (the lexicon's
+// forward lookups take a machine's word form when it has one). Byte 0 picks
+// an acceptor or a transducer (and the long form); then entries follow,
+// each a length byte and that many symbol bytes, for the word (or upper
+// text) and its tags (or lower text). Symbol bytes map to letters of
+// several charset blocks and to tags.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -75,6 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::u32string> got = m.lookup(e.first);
         std::set<std::u32string> as_set(got.begin(), got.end());
         if (as_set != e.second || got.size() != as_set.size()) std::abort();
+        if (transducer &&
+            m.lookup(e.first, 12, false, true) != std::vector<std::u32string>(got.begin(), got.begin() + 1))
+            std::abort();
+        for (size_t n = 1; n < e.first.size(); ++n) {
+            const std::u32string prefix = e.first.substr(0, n);
+            const size_t open = prefix.rfind(ostrale_fsm::tag_open), close = prefix.rfind(ostrale_fsm::tag_close);
+            if (open != std::u32string::npos && (close == std::u32string::npos || close < open)) continue;  // half a tag
+            if (!expected.count(prefix) && !m.lookup(prefix).empty()) std::abort();
+        }
     }
     return 0;
 }
