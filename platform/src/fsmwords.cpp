@@ -41,8 +41,7 @@ public:
 
     std::unique_ptr<const fsm_word_form> run() {
         enumerate();
-        std::vector<input_ref> spare(inputs.size());
-        sort(inputs.data(), inputs.size(), spare.data());
+        sort();
         std::vector<word_ref> words;
         for (size_t i = 0; i < inputs.size(); ++i) {
             const input_ref in = inputs[i];
@@ -79,41 +78,41 @@ private:
         return a.length == b.length && std::memcmp(&kept[a.at], &kept[b.at], a.length) == 0;
     }
 
-    // Sorts the inputs by their codes, in byte order: by the code at a
-    // depth (an input that ends there first), then each run of one code by
-    // the next; a short run by comparing.
-    void sort(input_ref* all, size_t total, input_ref* spare) {
-        struct run {
-            size_t from, n;
-            uint depth;
+    // Sorts the inputs by their codes, in byte order. Their first eight
+    // codes as one big-endian number (a shorter input padded with 0s, which
+    // no code is) sort them a byte at a time, from the last; inputs whose
+    // first eight codes are the same are then sorted by the rest.
+    void sort() {
+        struct keyed {
+            uint64_t key;
+            input_ref ref;
         };
-        std::vector<run> todo{{0, total, 0}};
-        while (!todo.empty()) {
-            const run r = todo.back();
-            todo.pop_back();
-            input_ref* const a = all + r.from;
-            const uint depth = r.depth;
-            if (r.n < 32) {
-                for (size_t i = 1; i < r.n; ++i) {
-                    const input_ref x = a[i];
-                    size_t j = i;
-                    for (; j > 0 && less(x, a[j - 1], depth); --j) a[j] = a[j - 1];
-                    a[j] = x;
-                }
-                continue;
-            }
-            auto code = [&](input_ref x) { return x.length > depth ? uint(uchar(kept[x.at + depth])) + 1 : 0u; };
-            size_t count[258] = {};
-            for (size_t i = 0; i < r.n; ++i) ++count[code(a[i]) + 1];
-            for (uint c = 1; c < 258; ++c) count[c] += count[c - 1];
-            size_t start[258];
-            std::copy(count, count + 258, start);
-            for (size_t i = 0; i < r.n; ++i) spare[count[code(a[i])]++] = a[i];
-            std::copy(spare, spare + r.n, a);
-            // Inputs that end at depth are equal: their run is sorted.
-            for (uint c = 1; c < 257; ++c)
-                if (start[c + 1] - start[c] > 1) todo.push_back({r.from + start[c], start[c + 1] - start[c], depth + 1});
+        const size_t n = inputs.size();
+        std::vector<keyed> a(n), b(n);
+        for (size_t i = 0; i < n; ++i) {
+            const input_ref r = inputs[i];
+            uint64_t key = 0;
+            for (uint j = 0; j < 8; ++j) key = key << 8 | (j < r.length ? uchar(kept[r.at + j]) : 0u);
+            a[i] = {key, r};
         }
+        for (uint shift = 0; shift < 64; shift += 8) {
+            size_t count[257] = {};
+            for (const keyed& x : a) ++count[((x.key >> shift) & 0xFF) + 1];
+            if (*std::max_element(count + 1, count + 257) == n) continue;  // one byte for all
+            for (uint c = 1; c < 257; ++c) count[c] += count[c - 1];
+            for (const keyed& x : a) b[count[(x.key >> shift) & 0xFF]++] = x;
+            a.swap(b);
+        }
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && a[j].key == a[i].key) ++j;
+            // Equal keys of inputs shorter than eight codes are equal inputs.
+            if (j - i > 1 && a[i].ref.length > 8 - 1)
+                std::sort(a.begin() + i, a.begin() + j,
+                          [&](const keyed& x, const keyed& y) { return less(x.ref, y.ref, 8); });
+            i = j;
+        }
+        for (size_t i = 0; i < n; ++i) inputs[i] = a[i].ref;
     }
 
     bool less(input_ref a, input_ref b, uint depth) const {
