@@ -262,6 +262,33 @@ INSTANTIATE_TEST_SUITE_P(Corpora, FsmDecodedWalkWriterTest,
                                            writer_corpus{3, 400, 26, 9, false}, writer_corpus{4, 400, 26, 9, true},
                                            writer_corpus{5, 1500, 36, 7, false}, writer_corpus{6, 200, 12, 14, true}));
 
+// Words that agree in their first eight letters, some read as themselves
+// and some as another word: the walks meet them in an order that is not
+// theirs (identity readings and changed ones come from different
+// branches), and the word form must sort them by all their letters.
+TEST(FsmDecodedWalkTest, WordsAgreeingInTheirFirstEightLettersKeepTheirResults) {
+    const std::u32string head(8, U'a');
+    const std::u32string ends[] = {U"aa", U"ab", U"ba", U"bb"};
+    for (uint present = 0; present < 16; ++present)
+        for (uint changed = 0; changed < 16; ++changed) {
+            if ((changed & ~present) != 0 || __builtin_popcount(present) < 2) continue;
+            fsm_writer w(fsm_kind::transducer);
+            std::vector<std::u32string> words;
+            for (uint i = 0; i < 4; ++i) {
+                if (!(present & (1u << i))) continue;
+                const std::u32string upper = head + ends[i];
+                w.add_pair(12, upper, (changed & (1u << i)) ? U"z" : upper);
+                words.push_back(upper);
+                words.push_back(upper.substr(0, 9));
+            }
+            words.push_back(head);
+            ostrale_test::written_fsm m(w.build());
+            SCOPED_TRACE("present " + std::to_string(present) + " changed " + std::to_string(changed));
+            ASSERT_TRUE(has_word_form(*m.index));
+            expect_lookups_as_ample_walk(*m.index, words);
+        }
+}
+
 // A random hand-built machine: lists in class order with empty symbols,
 // NID readings, tables with exceptions on the matched side, every kind of
 // reference; with range and offset bytes, or neither.
