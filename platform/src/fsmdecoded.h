@@ -9,7 +9,9 @@
 // the walk could reach read without a fault, no flag instructions.
 // Any other machine (and any index whose decoding would grow beyond a
 // bound proportional to its FSM block: two words per byte) keeps no
-// decoded form, and its lookups take the byte-coded walk.
+// decoded form, and its lookups take the byte-coded walk. A decoded
+// machine may also keep a word form (fsmwords.h), which the pooled
+// lexicon's forward lookups read instead of walking.
 #ifndef OSTRALE_FSMDECODED_H
 #define OSTRALE_FSMDECODED_H
 

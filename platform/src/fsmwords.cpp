@@ -50,7 +50,6 @@ public:
             if (list != 0) words.push_back({&kept[in.at], in.length, list});
         }
         if (words.empty()) refuse();
-        word->s_words = words.size();
         automaton(words);
         characters();
         return std::move(word);

@@ -87,7 +87,6 @@ public:
         return 4 * (s_slots.size() + s_rules.size()) + s_tails.size() + sizeof(character) * s_tail_text.size() +
                sizeof s_char_symbol + sizeof s_char_code + sizeof s_char_text + 256;
     }
-    size_t word_count() const { return s_words; }
 
 private:
     friend class fsm_word_builder;
@@ -138,7 +137,6 @@ private:
     std::vector<uint> s_rules;
     std::vector<uchar> s_tails;
     std::vector<character> s_tail_text;
-    size_t s_words = 0;
 };
 
 class fsm_decoded_form;
