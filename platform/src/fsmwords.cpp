@@ -399,7 +399,6 @@ private:
         for (uint c = 0; c < 256; ++c) {
             word->s_char_symbol[c] = 0;
             word->s_char_code[c] = 0;
-            word->s_char_text[c] = ~0u;
             if (c == ix.tag_open().code()) continue;
             const character one(static_cast<ushort>(c));
             uint n;
@@ -415,8 +414,6 @@ private:
             if (n != after_length + 1 || std::memcmp(codes + 1, after, after_length) != 0 || codes[0] == 0) continue;
             word->s_char_symbol[c] = word->s_symbol[codes[0]];
             word->s_char_code[c] = codes[0];
-            const uint p = ix.plain_character(codes[0]);
-            word->s_char_text[c] = ix.class_first() && p != fsmindex::no_plain_character ? p : ~0u;
         }
         word->s_characters = true;
     }
@@ -574,12 +571,13 @@ std::unique_ptr<const fsm_word_form> build_word_form(const fsmindex& index, cons
 }
 
 // Each rule's result decoded as the walk's emission decodes it: its codes
-// rebuilt and decoded by the index; or, for a word read as characters
-// whose kept codes and added codes are all plain characters, those
-// characters put together directly, which is what decoding them gives.
+// rebuilt and decoded by the index; or, when the kept codes are each a
+// character's one code and all are plain characters, as are the added
+// ones (kept ready), those characters put together directly, which is
+// what decoding them gives.
 sequence<text>::iterator fsm_word_form::emit(const fsmindex& index, const uchar* input, uint length, uint list,
                                              suballocator& arena, const sequence<text>::iterator& where_given,
-                                             bool first_only, const character* word, uint characters) const {
+                                             bool first_only, uint singles) const {
     const uint* rule = s_rules.data() + list;
     const uint count = first_only ? 1 : rule[0];
     ++rule;
@@ -588,12 +586,12 @@ sequence<text>::iterator fsm_word_form::emit(const fsmindex& index, const uchar*
     for (uint i = 0; i < count; ++i, rule += rule_size) {
         const uint kept = length - rule[0], n = kept + rule[2];
         text result;
-        if (rule[3] != 0 && kept <= characters && n > 0) {
+        if (rule[3] != 0 && kept <= singles && n > 0) {
             character* out = static_cast<character*>(arena.allocate(n * static_cast<uint>(sizeof(character))));
             uint j = 0;
             for (; j < kept; ++j) {
-                const uint c = s_char_text[word[j].code()];
-                if (c == ~0u) break;
+                const uint c = index.plain_character(input[j]);
+                if (c == fsmindex::no_plain_character) break;
                 out[j] = character(c);
             }
             if (j == kept) {

@@ -39,9 +39,9 @@ public:
             if ((v & 0xFF) != symbol) return where;
             b = v >> 8;
         }
-        const uint v = slots[b];
-        if (v == 0 || (v & 0xFF) != 0) return where;
-        return emit(index, input, static_cast<uint>(p - input), (v >> 8) - 1, arena, where, first_only);
+        const uint list = word_end(b);
+        if (list == 0) return where;
+        return emit(index, input, static_cast<uint>(p - input), list - 1, arena, where, first_only);
     }
 
     // The most codes a word or a result of a word form has: a machine that
@@ -76,16 +76,16 @@ public:
             codes[length++] = *e;
             b = v >> 8;
         }
-        const uint v = slots[b];
-        if (v == 0 || (v & 0xFF) != 0) return missed(w, n, n, where, found);
+        const uint list = word_end(b);
+        if (list == 0) return missed(w, n, n, where, found);
         codes[length] = 0;
-        found = emit(index, codes, length, (v >> 8) - 1, arena, where, first_only, w, n);
+        found = emit(index, codes, length, list - 1, arena, where, first_only, n);
         return true;
     }
 
     size_t memory_bytes() const {
         return 4 * (s_slots.size() + s_rules.size()) + s_tails.size() + sizeof(character) * s_tail_text.size() +
-               sizeof s_char_symbol + sizeof s_char_code + sizeof s_char_text + 256;
+               sizeof s_char_symbol + sizeof s_char_code + 256;
     }
 
 private:
@@ -104,9 +104,18 @@ private:
         return true;
     }
 
+    // The rule list + 1 of the word that ends at the state of base b, or 0
+    // when none does.
+    uint word_end(uint b) const {
+        const uint v = s_slots[b];
+        return v != 0 && (v & 0xFF) == 0 ? v >> 8 : 0;
+    }
+
+    // The results of a word whose codes are input, the first singles of
+    // them each a character's one code.
     sequence<text>::iterator emit(const fsmindex& index, const uchar* input, uint length, uint list,
                                   suballocator& arena, const sequence<text>::iterator& where, bool first_only,
-                                  const character* word = nullptr, uint characters = 0) const;
+                                  uint singles = 0) const;
 
     // Per character below 256, coded as one code: its symbol (no_symbol when
     // the automaton never reads it or the character has no code) and that
@@ -115,7 +124,6 @@ private:
     // are read this way at all.
     uchar s_char_symbol[256];
     uchar s_char_code[256];
-    uint s_char_text[256];  // the character its code decodes to, or ~0u
     uchar s_end[8];
     bool s_characters = false;
     // The symbol of each code, from 1; no_symbol, which no slot has, for a
