@@ -103,6 +103,56 @@ int kos_open64(const char* path, int flags) {
   return move_high(open64(path, flags, 0644));
 }
 
+namespace {
+std::atomic<int> g_openFailAfter{0};  // 0: off; else opens left + 1
+std::atomic<int> g_openFailError{0};
+bool open_fails() {
+  int left = g_openFailAfter.load(std::memory_order_relaxed);
+  while (left > 1) {
+    if (g_openFailAfter.compare_exchange_weak(left, left - 1)) return false;
+  }
+  return left == 1;
+}
+}  // namespace
+
+void kos_fail_opens_after(int n, int error) {
+  g_openFailError.store(error);
+  g_openFailAfter.store(n > 0 ? n : 0);
+}
+
+FILE* kos_fopen_regular(const char* path) {
+  if (open_fails()) {
+    errno = g_openFailError.load();
+    return nullptr;
+  }
+  if (!path) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  } else {
+    // Reads of a regular file wait for the disk as usual.
+    int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      error = errno;
+    } else {
+      FILE* file = fdopen(fd, "rb");
+      if (file) return file;
+      error = errno;
+    }
+  }
+  close(fd);
+  errno = error;
+  return nullptr;
+}
+
 off_t kos_filesize(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return -1;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -80,6 +81,18 @@ int kos_closedir(DIR* dir);
 // open with mode 0644, moved to a descriptor of KOS_LOW_FD_LIMIT or more.
 int kos_open(const char* path, int flags);
 int kos_open64(const char* path, int flags);
+// Opens an existing regular file for reading (as fopen's "rb").  The open
+// never waits: a FIFO without a writer or a device would otherwise block the
+// caller, for good if no writer comes.  Anything but a regular file, judged
+// on the open descriptor, is refused like a file that cannot be opened
+// (errno EISDIR for a directory, EINVAL for the others).  Null on failure,
+// with errno as the failing call left it, so that ENOMEM can be told apart
+// from a missing file.
+FILE* kos_fopen_regular(const char* path);
+// Fault injection for tests: the n-th following kos_fopen_regular (counting
+// from 1) and every one after it fail with errno set to error, until the
+// next call; n of 0 turns failures off.
+void kos_fail_opens_after(int n, int error);
 // Size of the open file, -1 when fstat fails.
 off_t kos_filesize(int fd);
 // Seeks to a 32-bit offset (at most KOS_SEEK_LIMIT); the low 32 bits of the

@@ -31,6 +31,63 @@ TEST(KosOpen, MovesDescriptorsAboveTheLowRange) {
   EXPECT_EQ(-1, kos_filesize(-1));
 }
 
+// Only a regular file is opened; the others fail at once, a FIFO without a
+// writer included, and say why.
+TEST(KosFopenRegular, OpensRegularFilesOnly) {
+  ZozTempDir tmp;
+  std::string file = tmp.Write("f", "abc");
+  std::string fifo = tmp.MakeFifo("fifo");
+  mkdir((tmp.dir() + "dir").c_str(), 0755);
+  const struct {
+    std::string path;
+    int error;  // 0: opens
+  } cases[] = {
+      {file, 0},
+      {tmp.dir() + "missing", ENOENT},
+      {tmp.dir() + "dir", EISDIR},
+      {fifo, EINVAL},
+      {"/dev/null", EINVAL},
+  };
+  for (const auto& c : cases) {
+    bool finished = FinishesWithoutWaitingOn(fifo, [&c] {
+      errno = 0;
+      FILE* f = kos_fopen_regular(c.path.c_str());
+      int error = errno;
+      if (c.error == 0) {
+        ASSERT_NE(nullptr, f) << c.path;
+        char text[8] = {};
+        EXPECT_EQ(3u, fread(text, 1, sizeof text, f));
+        EXPECT_STREQ("abc", text);
+        fclose(f);
+      } else {
+        EXPECT_EQ(nullptr, f) << c.path;
+        EXPECT_EQ(c.error, error) << c.path;
+        if (f) fclose(f);
+      }
+    });
+    EXPECT_TRUE(finished) << c.path;
+  }
+  EXPECT_EQ(nullptr, kos_fopen_regular(nullptr));
+}
+
+TEST(KosFopenRegular, FailureInjection) {
+  ZozTempDir tmp;
+  std::string path = tmp.Write("f", "abc");
+  kos_fail_opens_after(2, ENOMEM);
+  FILE* first = kos_fopen_regular(path.c_str());
+  EXPECT_NE(nullptr, first);
+  for (int i = 0; i < 2; ++i) {
+    errno = 0;
+    EXPECT_EQ(nullptr, kos_fopen_regular(path.c_str()));
+    EXPECT_EQ(ENOMEM, errno);
+  }
+  kos_fail_opens_after(0, 0);
+  FILE* again = kos_fopen_regular(path.c_str());
+  EXPECT_NE(nullptr, again);
+  if (first) fclose(first);
+  if (again) fclose(again);
+}
+
 TEST(KosMkdir, CreatesEveryMissingLevel) {
   ZozTempDir tmp;
   std::string base = tmp.dir() + "a";
