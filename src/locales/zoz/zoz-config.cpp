@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kose.h"
 #include "zoz-unitab.h"
 
 namespace {
@@ -156,7 +157,7 @@ int ClassOfHexKey(const char* key) {
 // skipped rather than read as a line of its own.
 template <class Apply>
 void ReadConfigFile(const std::string& path, Apply apply) {
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = kos_fopen_regular(path.c_str());
     if (file == nullptr) return;
     char line[CONFIG_LINE_CHARS + 1];
     while (std::fgets(line, sizeof line, file) != nullptr) {

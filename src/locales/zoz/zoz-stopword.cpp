@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kose.h"
 #include "zoz-text.h"
 
 std::atomic<_Hash*> glb_UTF8_Stopword[STOPWORD_SLOTS];
@@ -14,7 +15,8 @@ int glb_UTF8_User_Count = 0;
 namespace {
 
 // Loading happens on first use during tokenizing, possibly from several
-// locales' threads at once; one lock keeps a slot from being built twice.
+// locales' threads at once; one lock keeps a slot from being filled twice.
+// It is held to put lists in and take them out, never while a file is read.
 std::mutex& StopwordLock() {
     static std::mutex lock;
     return lock;
@@ -376,38 +378,20 @@ void UTF8_StopWordsFree() {
     }
 }
 
-int UTF8_LoadStopWords(const char* path, int slot) {
-    slot = NormalizeSlot(slot);
-    if (slot >= STOPWORD_SLOTS || path == nullptr) return 0;
-    // Every tokenize call asks; once a list is in, the answer needs no lock.
-    if (glb_UTF8_Stopword[slot].load(std::memory_order_acquire) != nullptr) return 0;
-    std::lock_guard<std::mutex> hold(StopwordLock());
-    if (glb_UTF8_Stopword[slot].load(std::memory_order_acquire) != nullptr) return 0;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return 0;
-    int result = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            result = UTF8_ReadInWords(file, slot, size);
-        }
-    }
-    std::fclose(file);
-    return result;
-}
+namespace {
 
-int UTF8_ReadInWords(FILE* file, int slot, long size) {
-    slot = NormalizeSlot(slot);
-    if (file == nullptr || slot >= STOPWORD_SLOTS || size < 0 || size > INT_MAX - 1) return 0;
+// The list of the first size bytes of file, or null when it cannot be built.
+_Hash* ReadList(FILE* file, long size) {
+    if (size < 0 || size > INT_MAX - 1) return nullptr;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size) + 1));
-    if (buffer == nullptr) return 0;
+    if (buffer == nullptr) return nullptr;
     size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file);
     buffer[got] = '\0';
 
     _Hash* table = strHashNew(static_cast<int>(got / 4) + STOPWORD_GROWTH);
     if (table == nullptr) {
         std::free(buffer);
-        return 0;
+        return nullptr;
     }
     unsigned char upper[UPPER_BYTES];
     int running = 0;
@@ -434,8 +418,47 @@ int UTF8_ReadInWords(FILE* file, int slot, long size) {
         line = stop + 1;
     }
     std::free(buffer);
+    return table;
+}
+
+// Puts table into the slot unless a list came there first, which then stays
+// (readers may hold it): 1 when table went in, else 0 and table is gone.
+int Install(int slot, _Hash* table) {
+    std::lock_guard<std::mutex> hold(StopwordLock());
+    if (glb_UTF8_Stopword[slot].load(std::memory_order_acquire) != nullptr) {
+        strHashDestroy(table);
+        return 0;
+    }
     glb_UTF8_Stopword[slot].store(table, std::memory_order_release);
     return 1;
+}
+
+}  // namespace
+
+int UTF8_LoadStopWords(const char* path, int slot) {
+    slot = NormalizeSlot(slot);
+    if (slot >= STOPWORD_SLOTS || path == nullptr) return 0;
+    // Every tokenize call asks; once a list is in, the answer needs no lock.
+    if (glb_UTF8_Stopword[slot].load(std::memory_order_acquire) != nullptr) return 0;
+    // The file is opened and read without the lock, so that no locale waits
+    // on another one's file; two first uses at once may both read it, and the
+    // first list installed is kept.
+    FILE* file = kos_fopen_regular(path);
+    if (file == nullptr) return 0;
+    _Hash* table = nullptr;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long size = std::ftell(file);
+        if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) table = ReadList(file, size);
+    }
+    std::fclose(file);
+    return table != nullptr ? Install(slot, table) : 0;
+}
+
+int UTF8_ReadInWords(FILE* file, int slot, long size) {
+    slot = NormalizeSlot(slot);
+    if (file == nullptr || slot >= STOPWORD_SLOTS) return 0;
+    _Hash* table = ReadList(file, size);
+    return table != nullptr ? Install(slot, table) : 0;
 }
 
 int UTF8_IsStopWord(int slot, const unsigned char* word) {

@@ -71,9 +71,11 @@ void UTF8_StopWordsFree();
 
 // Reads the list at path into slot (negative: the common list).  1 when the
 // list was read now; 0 when the slot is already loaded, the file cannot be
-// opened or the list cannot be built.
+// opened (or is no regular file: a FIFO, a directory, a device) or the list
+// cannot be built.
 int UTF8_LoadStopWords(const char* path, int slot);
-// Reads size bytes of file and installs the list in slot; 1 when installed.
+// Reads size bytes of file and installs the list in slot; 1 when installed,
+// 0 when the slot is already loaded or the list cannot be built.
 int UTF8_ReadInWords(FILE* file, int slot, long size);
 
 // 1 when word (NUL-terminated UTF-8) is in the slot's list or, when the slot

@@ -1,5 +1,6 @@
 #include "zoz-locale.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,11 +19,14 @@
 #include "ostrale-failure.h"
 #include "pel_locale.h"
 #include "zoz_tempdir.h"
+#include "zoz-config.h"
 #include "zoz-diag.h"
 #include "zoz-lang.h"
+#include "zoz-stopword.h"
 #include "zoz-text.h"
 #include "zoz-token.h"
 #include "zoz-tokenize.h"
+#include "zoz-unitab.h"
 
 namespace {
 
@@ -363,6 +368,99 @@ TEST_F(Locale, StateOfLocaleFromThreadsWhileRecordsOpenAndClose) {
   for (int t = 0; t < kAskers; ++t) {
     EXPECT_EQ(0, faults[t]) << t;
     UTF8_LocaleDestroy(mine[t]->get(), states[t]);
+  }
+}
+
+// A locale directory whose driver files each leave a mark: a class for
+// U+2603, a language name, a common and a German stopword.  Nothing of the
+// kit's, which the opening does without.
+class DriverFiles {
+ public:
+  static constexpr const char* kFiles[] = {"ctype.cfg", "langmap.cfg",
+                                           "pel30.stp", "stopword.de"};
+  // fifo: the file, if any, that stands there as a FIFO instead.
+  explicit DriverFiles(const std::string& fifo = "") {
+    mkdir((tmp_.dir() + "zoz").c_str(), 0755);
+    const char* contents[] = {"PUNCT: 2603\n", "de: german\nxx: klingon\n",
+                              "the\n", "und\n"};
+    for (int i = 0; i < 4; ++i) {
+      std::string name = std::string("zoz/") + kFiles[i];
+      if (fifo == kFiles[i])
+        fifo_ = tmp_.MakeFifo(name);
+      else
+        tmp_.Write(name, contents[i]);
+    }
+  }
+  std::string dir() const {
+    return tmp_.dir().substr(0, tmp_.dir().size() - 1);
+  }
+  const std::string& fifo() const { return fifo_; }
+
+ private:
+  ZozTempDir tmp_;
+  std::string fifo_;
+};
+constexpr const char* DriverFiles::kFiles[];
+
+std::string NormalizedName(const char* name) {
+  char buffer[32];
+  snprintf(buffer, sizeof buffer, "%s", name);
+  NormalizeLangName(buffer);
+  return buffer;
+}
+
+// Puts back the character classes and the language map that openings on
+// other directories publish.
+class LocaleFiles : public Locale {
+ protected:
+  void SetUp() override {
+    Locale::SetUp();
+    saved_ = std::make_unique<DriverTables>(UTF8_Tables());
+  }
+  void TearDown() override {
+    UTF8_PublishTables(*saved_);
+    kos_fail_opens_after(0, 0);
+    Locale::TearDown();
+  }
+
+ private:
+  std::unique_ptr<DriverTables> saved_;
+};
+
+// A FIFO in place of a driver file, with no writer ever coming, is passed
+// over as a file that cannot be read: the opening and the first tokenizing
+// (which reads the stopword lists) go on with the other files.
+TEST_F(LocaleFiles, AFifoInPlaceOfADriverFileIsPassedOver) {
+  const std::unique_ptr<DriverTables> start =
+      std::make_unique<DriverTables>(UTF8_Tables());
+  ASSERT_NE(0x10, UTF8_CharClass(0x2603));
+  for (const char* fifo : DriverFiles::kFiles) {
+    UTF8_PublishTables(*start);
+    DriverFiles files(fifo);
+    bool finished = FinishesWithoutWaitingOn(files.fifo(), [&] {
+      PelLocale loc(files.dir(), "de", "");
+      void* ctx = nullptr;
+      ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx)) << fifo;
+      const std::string text = "und the";
+      _PelTokenizeArg arg = {reinterpret_cast<const uchar*>(text.c_str()),
+                             static_cast<uint32_t>(text.size()), 0, 0, ctx};
+      _PelTokenizeOut* out = nullptr;
+      EXPECT_EQ(0, UTF8_TokTokenize(loc.get(), &arg, &out)) << fifo;
+      if (out) UTF8_TokTokenizeOutFree(loc.get(), ctx, nullptr, out);
+      const std::string file = fifo;
+      EXPECT_EQ(file != "ctype.cfg", UTF8_CharClass(0x2603) == 0x10) << fifo;
+      EXPECT_EQ(file != "langmap.cfg", NormalizedName("klingon") == "xx")
+          << fifo;
+      EXPECT_EQ(file != "pel30.stp",
+                UTF8_IsStopWord(-1, reinterpret_cast<const uchar*>("the")) == 1)
+          << fifo;
+      EXPECT_EQ(file != "stopword.de",
+                UTF8_IsStopWord(as_state(ctx)->langIndex,
+                                reinterpret_cast<const uchar*>("und")) == 1)
+          << fifo;
+      EXPECT_EQ(0, UTF8_LocaleDestroy(loc.get(), ctx));
+    });
+    EXPECT_TRUE(finished) << "waited on the FIFO " << fifo;
   }
 }
 
