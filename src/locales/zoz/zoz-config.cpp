@@ -2,10 +2,12 @@
 #include "zoz-config.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -158,7 +160,13 @@ int ClassOfHexKey(const char* key) {
 template <class Apply>
 void ReadConfigFile(const std::string& path, Apply apply) {
     FILE* file = kos_fopen_regular(path.c_str());
-    if (file == nullptr) return;
+    if (file == nullptr) {
+        // A file that is there but could not be opened for want of memory is
+        // no missing file: reading on without it would publish tables that
+        // lack it.
+        if (errno == ENOMEM) throw std::bad_alloc();
+        return;
+    }
     char line[CONFIG_LINE_CHARS + 1];
     while (std::fgets(line, sizeof line, file) != nullptr) {
         size_t n = std::strlen(line);

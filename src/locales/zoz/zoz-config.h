@@ -64,7 +64,9 @@ inline bool UTF8_IsNoLeading(uint32_t cp) {
 
 // Reads dir + "langmap.cfg", then dir + "ctype.cfg" (dir ends with the path
 // separator).  A null or empty dir, or a missing file, is passed over; so is
-// a file that is not a regular one (a FIFO, a directory, a device).
+// a file that is not a regular one (a FIFO, a directory, a device).  Running
+// out of memory, also while a file is opened, throws std::bad_alloc and
+// publishes nothing.
 void LocPostTokInit(const char* dir);
 void ReadLangMapping(const char* dir);
 

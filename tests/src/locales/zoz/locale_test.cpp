@@ -464,6 +464,50 @@ TEST_F(LocaleFiles, AFifoInPlaceOfADriverFileIsPassedOver) {
   }
 }
 
+// Out of memory while a driver file is opened is no missing file: -22, and
+// the tables in force stay as they were (the language map with them).
+TEST_F(LocaleFiles, OutOfMemoryOpeningADriverFileAnswersMinus22) {
+  const std::unique_ptr<DriverTables> start =
+      std::make_unique<DriverTables>(UTF8_Tables());
+  DriverFiles files;
+  const struct {
+    int open;  // the failing one, counting from 1
+    const char* file;
+  } cases[] = {{1, "langmap.cfg"}, {2, "ctype.cfg"}};
+  for (const auto& c : cases) {
+    UTF8_PublishTables(*start);
+    PelLocale shipped(ShippedLocaleDir(), "en", "");
+    void* ctx = nullptr;
+    ASSERT_EQ(0, UTF8_LocaleInit(shipped.get(), &ctx));
+    UTF8_LocaleDestroy(shipped.get(), ctx);
+    ASSERT_EQ("de", NormalizedName("german"));
+    const DriverTables* before = &UTF8_Tables();
+    ASSERT_NE(0x10, UTF8_CharClass(0x2603));
+
+    PelLocale loc(files.dir(), "en", "");
+    PelReports().clear();
+    kos_fail_opens_after(c.open, ENOMEM);
+    EXPECT_EQ(ZOZ_NO_MEMORY, UTF8_LocaleInit(loc.get(), &ctx)) << c.file;
+    kos_fail_opens_after(0, 0);
+    EXPECT_EQ(before, &UTF8_Tables()) << c.file << ": nothing is published";
+    EXPECT_EQ("de", NormalizedName("german")) << c.file;
+    EXPECT_EQ("klingon", NormalizedName("klingon")) << c.file;
+    EXPECT_NE(0x10, UTF8_CharClass(0x2603)) << c.file;
+    ASSERT_FALSE(PelReports().empty()) << c.file;
+    EXPECT_EQ(
+        "Locale zoz internal message:  Ostrale code: insufficient memory..\n",
+        PelReports().back().text);
+    EXPECT_EQ(0, UTF8_LocaleDestroy(loc.get(), ctx));
+    EXPECT_EQ(0, glb_Platform_cnt);
+
+    ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx)) << c.file;
+    EXPECT_EQ("de", NormalizedName("german")) << c.file;
+    EXPECT_EQ("xx", NormalizedName("klingon")) << c.file;
+    EXPECT_EQ(0x10, UTF8_CharClass(0x2603)) << c.file;
+    UTF8_LocaleDestroy(loc.get(), ctx);
+  }
+}
+
 TEST(LogMsg, WrapsAfter1001Writes) {
   FILE* f = tmpfile();
   ASSERT_NE(nullptr, f);
