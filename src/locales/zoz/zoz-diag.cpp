@@ -11,6 +11,10 @@ void UTF8_DiagExit(_LocaleDiagStruct* diag) {
   if (diag) diag->function = nullptr;
 }
 
+void UTF8_DiagClear(_LocaleDiagStruct* diag) {
+  if (diag) *diag = _LocaleDiagStruct{};
+}
+
 void UTF8_DiagDumpStatus(ZDiagCallbackRec* rec) {
   if (!rec || !rec->arg) return;
   const _LocaleDiagStruct* diag = static_cast<_LocaleDiagStruct*>(rec->arg);

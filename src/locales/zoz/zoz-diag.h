@@ -31,6 +31,9 @@ inline void UTF8_DiagEnter(_LocaleDiagStruct* diag, const char* function,
 void UTF8_DiagSetMessage(_LocaleDiagStruct* diag, const char* message);
 // The record names no function (and so the dump reads none of its texts).
 void UTF8_DiagExit(_LocaleDiagStruct* diag);
+// The record names nothing at all: for a call that failed, whose texts are
+// the caller's and may go as soon as it returns.
+void UTF8_DiagClear(_LocaleDiagStruct* diag);
 
 // Enters the record for the length of a scope and puts back what it named
 // before, so that the record never points at a text that has gone (the

@@ -379,7 +379,9 @@ short open_kit(_LocaleDriverState* state, const char* dir) {
   }
 }
 
-short locale_init(_Locale* locale, void** context) {
+// *made receives the state as soon as it exists, so that the caller can
+// clear its record when the opening fails part way.
+short locale_init(_Locale* locale, void** context, _LocaleDriverState** made) {
   infheap* heap = INF_HEAP_get("morvel", 0, 0);
   if (!heap) return ZOZ_NO_MEMORY;
   auto* state = static_cast<_LocaleDriverState*>(
@@ -391,6 +393,7 @@ short locale_init(_Locale* locale, void** context) {
   }
   memset(state, 0, sizeof *state);
   if (context) *context = state;
+  *made = state;
   state->heap = heap;
   state->outOfMemory = 0;
   remember_locale(locale, state);
@@ -452,17 +455,23 @@ void delete_kit_object(T*& object) {
 void (*UTF8_OpenKitHook)(void) = nullptr;
 
 short UTF8_LocaleInit(_Locale* locale, void** context) {
+  _LocaleDriverState* state = nullptr;
+  short status;
   try {
-    return locale_init(locale, context);
+    status = locale_init(locale, context, &state);
   } catch (const std::bad_alloc&) {
     // Out of memory in the option and path handling is no failure of the
     // kit's data.
-    ReportInternalError(nullptr, "Ostrale code: insufficient memory.");
-    return ZOZ_NO_MEMORY;
+    ReportInternalError(state, "Ostrale code: insufficient memory.");
+    status = ZOZ_NO_MEMORY;
   } catch (...) {
-    ReportInternalError(nullptr, "Language data init failed. ");
-    return ZOZ_KIT_FAILURE;
+    ReportInternalError(state, "Language data init failed. ");
+    status = ZOZ_KIT_FAILURE;
   }
+  // The record named the engine's option text, which the engine may free
+  // once the opening has failed; the registered dump must not read it.
+  if (status != 0 && state) UTF8_DiagClear(state->diag);
+  return status;
 }
 
 short UTF8_LocaleDestroy(_Locale*, void* context) {

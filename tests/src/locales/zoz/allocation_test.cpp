@@ -13,6 +13,7 @@
 #include "analysis_locale.h"
 #include "kose.h"
 #include "pel_locale.h"
+#include "zoz-diag.h"
 #include "zoz-locale.h"
 #include "zoz-token.h"
 #include "zoz-tokenize.h"
@@ -94,6 +95,14 @@ TEST_F(OutOfMemory, OpeningAnswersMinus22) {
     if (fired) {
       EXPECT_EQ(ZOZ_NO_MEMORY, status) << "allocation " << n;
       EXPECT_FALSE(PelReports().empty()) << "allocation " << n;
+      // The record the crash dump reads names none of the engine's texts,
+      // which may go once the opening has failed.
+      const _LocaleDiagStruct* diag =
+          ctx ? static_cast<_LocaleDriverState*>(ctx)->diag : nullptr;
+      if (diag) {
+        EXPECT_EQ(nullptr, diag->function) << "allocation " << n;
+        EXPECT_EQ(nullptr, diag->buffer) << "allocation " << n;
+      }
     } else {
       EXPECT_EQ(0, status);
     }

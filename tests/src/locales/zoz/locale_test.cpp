@@ -508,6 +508,56 @@ TEST_F(LocaleFiles, OutOfMemoryOpeningADriverFileAnswersMinus22) {
   }
 }
 
+// Whatever ends an opening, the record the crash dump reads names nothing
+// afterwards: the option text it named is the engine's and may be gone.
+TEST_F(LocaleFiles, AFailedOpeningLeavesTheRecordNamingNothing) {
+  ZozTempDir tmp;
+  const std::string log = tmp.dir() + "dump.log";
+  setenv("ZDIAG_LOG_FILE", log.c_str(), 1);
+  const struct {
+    const char* what;
+    void (*hook)(void);
+    int failOpen;  // the driver file open that fails, 0 for none
+    short status;
+  } cases[] = {
+      {"kit failure",
+       [] { throw ostrale::resource_load_failure("Cannot open", "std.x"); }, 0,
+       ZOZ_KIT_FAILURE},
+      {"other failure", [] { throw 5; }, 0, ZOZ_KIT_FAILURE},
+      {"kit out of memory", [] { throw std::bad_alloc(); }, 0, ZOZ_NO_MEMORY},
+      {"driver file out of memory", nullptr, 1, ZOZ_NO_MEMORY},
+  };
+  for (const auto& c : cases) {
+    auto loc = std::make_unique<PelLocale>(
+        ShippedLocaleDir(), "en",
+        "-no_pos and the other options of the engine");
+    void* ctx = nullptr;
+    UTF8_OpenKitHook = c.hook;
+    if (c.failOpen) kos_fail_opens_after(c.failOpen, ENOMEM);
+    EXPECT_EQ(c.status, UTF8_LocaleInit(loc->get(), &ctx)) << c.what;
+    kos_fail_opens_after(0, 0);
+    UTF8_OpenKitHook = nullptr;
+    ASSERT_NE(nullptr, ctx) << c.what;
+    _LocaleDiagStruct* diag = as_state(ctx)->diag;
+    ASSERT_NE(nullptr, diag) << c.what;
+    loc.reset();  // the engine lets its records go
+    EXPECT_EQ(nullptr, diag->function) << c.what;
+    EXPECT_EQ(nullptr, diag->buffer) << c.what;
+    EXPECT_EQ(nullptr, diag->language) << c.what;
+    EXPECT_EQ(nullptr, diag->message) << c.what;
+    ZDiagCallbackRec rec = {ZOZ_DIAG_PACKAGE, diag, 1, 11};
+    UTF8_DiagDumpStatus(&rec);
+    EXPECT_EQ(0, UTF8_LocaleDestroy(nullptr, ctx));
+    std::ifstream in(log);
+    std::stringstream dump;
+    dump << in.rdbuf();
+    EXPECT_EQ("Some call outside locale is about to dump: 11\n", dump.str())
+        << c.what;
+    remove(log.c_str());
+  }
+  unsetenv("ZDIAG_LOG_FILE");
+}
+
 TEST(LogMsg, WrapsAfter1001Writes) {
   FILE* f = tmpfile();
   ASSERT_NE(nullptr, f);
