@@ -316,6 +316,14 @@ short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,
               ++next;
               inside = false;
             }
+            // The engine's count holds no more: the buffer ends after the
+            // last whole term or phrase, and the engine hands the rest over
+            // again.  At the limit a term may have been cut short too.
+            if (count >= TOKEN_RECORD_LIMIT) {
+              ReleaseRecords(state, whole.count, count);
+              pos = whole.pos;
+              return ZOZ_OK;
+            }
             prevEnd = end;
             pos = end;
             if (!inside) whole = {count, pos};

@@ -52,8 +52,10 @@ void GatherNounPhrases(_LocaleDriverState* state,
                        NounPhraseTable& table);
 
 // Analyses the buffer the locale's generator was pointed at and appends its
-// records at count; pos ends at the end of the last term taken.  0, or -22
-// (the buffer's records released).  Kit failures are thrown, after the
+// records at count; pos ends at the end of the last term taken.  A buffer
+// whose records would reach TOKEN_RECORD_LIMIT ends after the last whole
+// term or phrase before it, pos there.  0, or -22 (the buffer's records
+// released).  Kit failures are thrown, after the
 // records of a term or phrase left incomplete are released and pos and
 // count are set back to the last whole one.
 short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,

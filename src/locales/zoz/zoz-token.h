@@ -30,7 +30,11 @@ enum {
   TOKEN_TEXT_MAX = 250,
   // Records whose storage a locale keeps from buffer to buffer although the
   // array is cut back: growing into it again maps no fresh pages.
-  TOKEN_STORAGE_KEPT = 16384
+  TOKEN_STORAGE_KEPT = 16384,
+  // The engine's count field is 16 bits: a tokenizer stops once a call holds
+  // this many records, leaving room for the records one token makes; the
+  // bytes covered tell the engine where to go on.
+  TOKEN_RECORD_LIMIT = 0xFFFF - TOKEN_ARRAY_SPARE
 };
 
 #define TOK_NOT_INDEXED 8

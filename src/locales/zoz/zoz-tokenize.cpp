@@ -25,11 +25,6 @@
 
 namespace {
 
-// The engine's count field is 16 bits: one call hands back at most this many
-// records, leaving room for the records one token makes; the bytes covered
-// tell the engine where to go on.
-constexpr int kRecordLimit = 0xFFFF - TOKEN_ARRAY_SPARE;
-
 const char* locale_text(const _PelTextRec* rec) {
   return rec && rec->text ? rec->text : "";
 }
@@ -435,11 +430,11 @@ short CharBasedTokenize(_LocaleDriverState* state, uchar* buffer, int length,
   // of them (CreatePlainTokens); the loop below takes each token that one
   // leaves, then hands back to it.
   const bool plainTokens = !state->stemmer && !state->logFile && !state->simpleTokens;
-  while (pos < length && count < kRecordLimit) {
+  while (pos < length && count < TOKEN_RECORD_LIMIT) {
     if (plainTokens) {
-      CreatePlainTokens(state, buffer, length, pos, count, kRecordLimit,
+      CreatePlainTokens(state, buffer, length, pos, count, TOKEN_RECORD_LIMIT,
                         wordBytes.bits, asciiForeign);
-      if (pos >= length || count >= kRecordLimit) break;
+      if (pos >= length || count >= TOKEN_RECORD_LIMIT) break;
     }
     int kind = 0;
     bool textless = false;

@@ -102,6 +102,32 @@ class AnalysisPath : public ::testing::Test {
     Module().tokFree(l, state, nullptr);
     return s;
   }
+  // The engine's way with a document: buffers of `size` bytes, each but the
+  // last marked as continuing, and the next one from the bytes covered; a
+  // buffer that covers nothing is handed over again twice as long.  The
+  // records of every call in order; calls, when given, the (records, bytes
+  // covered) of each call.
+  std::vector<Rec> Feed(void* state, const std::string& text, size_t size,
+                        std::vector<std::pair<std::vector<Rec>, uint32_t>>* calls = nullptr) {
+    std::vector<Rec> all, part;
+    for (size_t at = 0, n = size; at < text.size();) {
+      std::string buffer = text.substr(at, n);
+      bool more = at + buffer.size() < text.size();
+      uint32_t covered = 0;
+      EXPECT_EQ(0, Run(state, buffer, part, more ? 1 : 0, &covered)) << at;
+      if (calls) calls->push_back({part, covered});
+      if (covered == 0) {
+        EXPECT_TRUE(more) << "the last buffer covers nothing at " << at;
+        if (!more) break;
+        n *= 2;
+        continue;
+      }
+      all.insert(all.end(), part.begin(), part.end());
+      at += covered;
+      n = size;
+    }
+    return all;
+  }
   std::vector<Rec> Tokens(const std::string& text, const std::string& options = "") {
     std::vector<Rec> recs;
     EXPECT_EQ(0, Run(Open(options), text, recs)) << text;
@@ -291,6 +317,31 @@ TEST_F(AnalysisPath, ADocumentOverSeveralBuffersGivesTheSameRecords) {
     joined.insert(joined.end(), part.begin(), part.end());
     EXPECT_EQ(Brief(whole, c.phrases), Brief(joined, c.phrases)) << "cut at " << c.cut;
   }
+}
+
+// The count the engine reads is 16 bits: a buffer whose records would not
+// fit stops after the last whole term that fits, covers up to there, and
+// the engine hands the rest over again.
+TEST_F(AnalysisPath, ABufferOfMoreRecordsThanTheCountHoldsStopsAtAWholeTerm) {
+  std::string text;
+  for (int i = 0; i < 17000; ++i) text += "a ";  // four records each
+  std::vector<std::pair<std::vector<Rec>, uint32_t>> calls;
+  std::vector<Rec> all = Feed(Open(), text, text.size(), &calls);
+  ASSERT_GE(calls.size(), 2u);
+  size_t at = 0;
+  for (const auto& call : calls) {
+    // The surface records of a call are the bytes it covered.
+    std::string surface;
+    for (const Rec& r : call.first)
+      if (r.kind == 303 || r.kind == 305 || r.kind == 306) surface += r.text;
+    EXPECT_EQ(call.second, surface.size()) << "at " << at;
+    EXPECT_EQ(0, text.compare(at, surface.size(), surface)) << "at " << at;
+    EXPECT_LE(call.first.size(), 0xFFFFu) << "at " << at;
+    at += call.second;
+  }
+  size_t words = 0;
+  for (const Rec& r : all) words += r.kind == 303 && r.text == "a";
+  EXPECT_EQ(17000u, words);
 }
 
 // The generator may cut a buffer into several segments: each is analysed
