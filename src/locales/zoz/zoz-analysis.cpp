@@ -238,7 +238,8 @@ void GatherNounPhrases(_LocaleDriverState* state,
 }
 
 short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,
-                  int& pos, int& count) {
+                  int& pos, int& count, PhraseRecords* lastPhrase) {
+  if (lastPhrase) *lastPhrase = {-1, 0, 0};
   const ostrale::resource_configuration_interface* configuration =
       state->langCode >= LANG_JAPANESE &&
               state->langCode <= LANG_TRADITIONAL_CHINESE
@@ -281,6 +282,7 @@ short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,
           if (grouping) GatherNounPhrases(state, *grouping, s, segment, table);
           int next = 0, terms = 0;
           bool inside = false;
+          PhraseRecords open = {-1, 0, 0};
           const ostrale::tag_assignment* stop = analysis.end_tag_assignment(s);
           for (const ostrale::tag_assignment* a =
                    analysis.first_tag_assignment(s);
@@ -298,8 +300,12 @@ short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,
                 table.entries[next].start == start) {
               inside = true;
               terms = 0;
-              if (table.entries[next].text[0])
+              open = {-1, prevEnd, 0};
+              if (table.entries[next].text[0]) {
+                int before = count;
                 CreateANPToken(state, 0, table.entries[next].text, count);
+                if (count > before) open.first = before;
+              }
             }
             if (inside) ++terms;
             short status = GetTokensFromTerm(state, a->term->attribute, a,
@@ -311,8 +317,12 @@ short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,
               return status;
             }
             if (inside && terms >= table.entries[next].members) {
-              if (table.entries[next].text[0])
+              if (table.entries[next].text[0]) {
+                int before = count;
                 CreateANPToken(state, 1, nullptr, count);
+                if (count > before && open.first >= 0 && lastPhrase)
+                  *lastPhrase = {open.first, open.byte, count};
+              }
               ++next;
               inside = false;
             }
@@ -322,6 +332,7 @@ short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,
             if (count >= TOKEN_RECORD_LIMIT) {
               ReleaseRecords(state, whole.count, count);
               pos = whole.pos;
+              if (lastPhrase && lastPhrase->end > count) lastPhrase->first = -1;
               return ZOZ_OK;
             }
             prevEnd = end;

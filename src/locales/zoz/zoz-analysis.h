@@ -51,14 +51,26 @@ void GatherNounPhrases(_LocaleDriverState* state,
                        const ostrale::fillable_segment_with_offset_interface& segment,
                        NounPhraseTable& table);
 
+// The records of the last noun phrase the walk closed: `first`, the index of
+// its start record; `byte`, where the bytes its records stand for begin (the
+// end of the term before it, so the white space before its first term is
+// its own); `end`, the record count right after its end record.  first is
+// -1 when no phrase was closed.
+struct PhraseRecords {
+  int first;
+  int byte;
+  int end;
+};
+
 // Analyses the buffer the locale's generator was pointed at and appends its
 // records at count; pos ends at the end of the last term taken.  A buffer
 // whose records would reach TOKEN_RECORD_LIMIT ends after the last whole
 // term or phrase before it, pos there.  0, or -22 (the buffer's records
-// released).  Kit failures are thrown, after the
-// records of a term or phrase left incomplete are released and pos and
-// count are set back to the last whole one.
+// released).  Kit failures are thrown, after the records of a term or
+// phrase left incomplete are released and pos and count are set back to
+// the last whole one.  lastPhrase, when given, tells where the records of
+// the last phrase closed are.
 short POSTokenize(_LocaleDriverState* state, uchar* buffer, int length,
-                  int& pos, int& count);
+                  int& pos, int& count, PhraseRecords* lastPhrase = nullptr);
 
 #endif

@@ -162,11 +162,13 @@ bool uses_analysis_path(int32_t e, bool posOn) {
 }
 
 short tokenize_buffer(_LocaleDriverState* state, uchar* buffer, int length,
-                      int32_t e, bool more, int& pos, int& count) {
+                      int32_t e, bool more, int& pos, int& count,
+                      PhraseRecords& lastPhrase) {
+  lastPhrase.first = -1;
   if (!uses_analysis_path(e, state->posOn))
     return CharBasedTokenize(state, buffer, length, pos, count, more);
   try {
-    short status = POSTokenize(state, buffer, length, pos, count);
+    short status = POSTokenize(state, buffer, length, pos, count, &lastPhrase);
     UTF8_DiagExit(state->diag);
     return status;
   } catch (const std::bad_alloc&) {
@@ -194,8 +196,21 @@ short tokenize_buffer(_LocaleDriverState* state, uchar* buffer, int length,
 }
 
 // A word cut by the end of a buffer that continues is left for the next
-// buffer, with the feature and stem records before it.
-void hold_back_last_word(_PelTokenizeOut* out, int& count, int& pos) {
+// buffer, with the feature and stem records before it.  A word that ends a
+// noun phrase takes the whole phrase with it: the phrase's text and its end
+// record change with the word, and the next buffer makes them anew from
+// where the phrase's records begin.
+void hold_back_last_word(_PelTokenizeOut* out, int& count, int& pos,
+                         const PhraseRecords& lastPhrase) {
+  if (count >= 2 && lastPhrase.first >= 0 && lastPhrase.end == count &&
+      lastPhrase.first < count - 1 && out->tokens[count - 2].kind == TOK_WORD &&
+      out->tokens[lastPhrase.first].kind == TOK_NOUN_PHRASE &&
+      out->tokens[count - 1].kind == TOK_NOUN_PHRASE) {
+    drop_records(out, lastPhrase.first, count);
+    count = lastPhrase.first;
+    pos = lastPhrase.byte;
+    return;
+  }
   if (count <= 0 || out->tokens[count - 1].kind != TOK_WORD) return;
   int wordLength = static_cast<int>(out->tokens[count - 1].length);
   int from = count - 1;
@@ -272,7 +287,9 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
   // Without a generator the kit cannot read the buffer.
   if (!state->generator) e = LANG_OTHER_SCRIPT;
   if (e < LANG_NO_KIT_DATA) point_generator(state, buffer, length);
-  status = tokenize_buffer(state, buffer, length, e, more, pos, count);
+  PhraseRecords lastPhrase;
+  status =
+      tokenize_buffer(state, buffer, length, e, more, pos, count, lastPhrase);
 
   result->count = static_cast<uint16_t>(count);
   result->bytes = static_cast<uint32_t>(pos);
@@ -281,7 +298,7 @@ short tokenize(_Locale* locale, _LocaleDriverState* state, uchar* buffer,
     return status;
   }
   if (more && (pos == length || EndsInCutCharacter(buffer, pos, length))) {
-    hold_back_last_word(result, count, pos);
+    hold_back_last_word(result, count, pos, lastPhrase);
     result->count = static_cast<uint16_t>(count);
     result->bytes = static_cast<uint32_t>(pos);
   }

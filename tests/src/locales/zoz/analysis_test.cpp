@@ -319,6 +319,32 @@ TEST_F(AnalysisPath, ADocumentOverSeveralBuffersGivesTheSameRecords) {
   }
 }
 
+// A word cut by the end of a continuing buffer waits for the next one, also
+// when it ends a noun phrase: then the phrase goes back whole, since its
+// text and its end record come with the word.  Fed in buffers that cut a
+// phrase's last word (or end with a phrase), the records read as those of
+// the document in one buffer.
+TEST_F(AnalysisPath, BuffersCuttingAPhrasesLastWordGiveTheRecordsOfOne) {
+  const std::string dogs = "The big dogs bark.", mats = "It saw the red cats. A dog sat on the mats.";
+  struct Case {
+    const std::string& document;
+    size_t size;
+  } const cases[] = {
+      {dogs, 11},  // "dog|s": the phrase from the start goes back
+      {dogs, 12},  // the phrase ends the buffer: it may go on
+      {dogs, 13}, {dogs, 14}, {dogs, 16},
+      {mats, 40},
+      {mats, 41},  // "mat|s" after "sat on"
+      {mats, 42},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> whole = Tokens(c.document);
+    std::vector<Rec> fed = Feed(Open(), c.document, c.size);
+    EXPECT_EQ(Brief(whole), Brief(fed)) << c.document << " in buffers of " << c.size;
+    EXPECT_EQ(Attributes(whole), Attributes(fed)) << c.document << " in buffers of " << c.size;
+  }
+}
+
 // The count the engine reads is 16 bits: a buffer whose records would not
 // fit stops after the last whole term that fits, covers up to there, and
 // the engine hands the rest over again.
