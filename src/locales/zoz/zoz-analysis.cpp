@@ -65,6 +65,21 @@ void append_member(char* phrase, int& length, const uchar* text, int n,
   phrase[length] = '\0';
 }
 
+// The length of the longest run of whole characters at text within max
+// bytes, as the decoder reads them (a broken byte counts as one); text
+// holds more than max bytes.
+int whole_characters(const uchar* text, int max) {
+  int at = 0;
+  while (at < max) {
+    unsigned cp = 0;
+    int k = UTF8_GetNextChar(text + at, nullptr, cp);
+    if (k <= 0) k = 1;
+    if (at + k > max) break;
+    at += k;
+  }
+  return at;
+}
+
 // What stays whole when the kit fails part way: the records and the bytes
 // of the terms taken outside any phrase.
 struct WalkMark {
@@ -116,7 +131,8 @@ short GetTokensFromTerm(_LocaleDriverState* state,
   if (start == end) return ZOZ_OK;
   if (start < prevEnd) start = prevEnd;
   int n = end - start;
-  if (n > TOKEN_TEXT_MAX) n = TOKEN_TEXT_MAX - 1;
+  if (n > TOKEN_TEXT_MAX)
+    n = whole_characters(buffer + start, TOKEN_TEXT_MAX - 1);
   if (n <= 0) {
     end = prevEnd;
     return ZOZ_OK;

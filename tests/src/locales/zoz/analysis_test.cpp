@@ -279,22 +279,33 @@ TEST_F(AnalysisPath, NounPhraseRecordsOnlyForGroupsOfSeveralTermsAndAtMost25) {
   }
 }
 
+// A long term is cut to 249 bytes, at the last character boundary within
+// them.
 TEST_F(AnalysisPath, LongTermsAreCutTo249Bytes) {
+  const std::string e = "\xC3\xA9";  // é
+  auto times = [](const std::string& unit, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
   struct Case {
-    size_t letters;
+    std::string word;
     unsigned kept;
-  } const cases[] = {{249, 249}, {250, 250}, {251, 249}, {260, 249}};
+  } const cases[] = {
+      {times("x", 249), 249}, {times("x", 250), 250},       {times("x", 251), 249},
+      {times("x", 260), 249}, {times(e, 125), 250},         {times(e, 130), 248},
+      {"x" + times(e, 130), 249},
+  };
   for (const Case& c : cases) {
-    std::string word(c.letters, 'x');
-    std::vector<Rec> recs = Tokens("the " + word + " runs.");
+    std::vector<Rec> recs = Tokens("the " + c.word + " runs.");
     bool seen = false;
     for (const Rec& r : recs)
-      if (r.kind == 303 && r.text[0] == 'x') {
+      if (r.kind == 303 && r.text[0] == c.word[0]) {
         seen = true;
-        EXPECT_EQ(c.kept, r.length) << c.letters;
-        EXPECT_EQ(std::string(c.kept, 'x'), r.text) << c.letters;
+        EXPECT_EQ(c.kept, r.length) << c.word;
+        EXPECT_EQ(c.word.substr(0, c.kept), r.text) << c.word;
       }
-    EXPECT_TRUE(seen) << c.letters;
+    EXPECT_TRUE(seen) << c.word;
   }
 }
 
