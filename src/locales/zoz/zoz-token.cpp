@@ -775,10 +775,15 @@ __attribute__((noinline)) void stem_records(_LocaleDriverState* state,
   for (int i = 0; i < n; ++i) {
     int len = static_cast<int>(strlen(reinterpret_cast<char*>(found[i])));
     if (asWord) {
-      if (i == 0)
+      if (i == 0) {
+        // A stem that cannot stand for the word leaves the word itself.
+        int before = count;
         MakeStemUnique(state, found[i], len, wordLength, 1, attribute, count);
-      else
+        if (count == before && !state->outOfMemory)
+          CreateAWordToken(state, word, wordLength, attribute, count);
+      } else {
         delete[] found[i];
+      }
     } else if (makeCompounds(state, found[i], len, wordLength, attribute,
                              count)) {
       delete[] found[i];

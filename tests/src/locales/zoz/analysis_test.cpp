@@ -5,6 +5,7 @@
 // tokenizer when the kit's data fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -80,10 +81,10 @@ class AnalysisPath : public ::testing::Test {
   }
   // One TokTokenize of the locale: its status, records and bytes covered.
   short Run(void* state, const std::string& text, std::vector<Rec>& recs,
-            uint32_t flags = 0, uint32_t* covered = nullptr) {
+            uint32_t flags = 0, uint32_t* covered = nullptr, uint32_t mode = 0) {
     recs.clear();
     _Locale* l = LocaleOf(state);
-    _PelTokInitArg init = {0, 0, 0, state};
+    _PelTokInitArg init = {mode, 0, 0, state};
     void* back = nullptr;
     EXPECT_EQ(0, Module().tokInit(l, &init, &back));
     _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
@@ -306,6 +307,29 @@ TEST_F(AnalysisPath, LongTermsAreCutTo249Bytes) {
         EXPECT_EQ(c.word.substr(0, c.kept), r.text) << c.word;
       }
     EXPECT_TRUE(seen) << c.word;
+  }
+}
+
+// In mode 2 (query terms) with "-501" a word's stem stands for it; a word
+// whose stem is refused (here, one that starts with a digit) stands for
+// itself.
+TEST_F(AnalysisPath, QueryTermsWhoseStemIsRefusedStayAsWords) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> surface;
+  } const cases[] = {
+      {"42", {"303 42"}},
+      {"The 42 dogs sat.",
+       {"303 the\xC2\x80" "en", "306  ", "303 42", "306  ", "303 dog\xC2\x80" "en", "306  ",
+        "303 sat\xC2\x80" "en", "302 ."}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> recs;
+    ASSERT_EQ(0, Run(Open("-501"), c.text, recs, 0, nullptr, 2)) << c.text;
+    EXPECT_EQ(c.surface, Surface(recs)) << c.text;
+    auto word = std::find_if(recs.begin(), recs.end(), [](const Rec& r) { return r.text == "42"; });
+    ASSERT_NE(recs.end(), word) << c.text;
+    EXPECT_EQ(344, word->kind) << "the word's feature record first: " << c.text;
   }
 }
 
