@@ -820,10 +820,14 @@ void build_run(_LocaleDriverState* state, uchar* run, int len, RunType type,
     case RUN_PUNCT:
       CreateAPunctToken(state, run, len, count);
       return;
-    case RUN_SYMBOL:
+    case RUN_SYMBOL: {
+      int before = count;
       CreateAWordToken(state, run, len, 16, count);
-      if (last && count > 0) state->tokenOut->tokens[count - 1].kind = TOK_WORD;
+      // Only a record of this run: none may have been made.
+      if (last && count > before)
+        state->tokenOut->tokens[count - 1].kind = TOK_WORD;
       return;
+    }
     case RUN_LETTER:
       break;
   }

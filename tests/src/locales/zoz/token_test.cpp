@@ -10,6 +10,7 @@
 #include "zoz-diag.h"
 #include "zoz-lang.h"
 #include "zoz-stopword.h"
+#include "zoz-unitab.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -366,6 +367,23 @@ TEST_F(Tokens, BrokenSequenceEndsTheTermAsPunctuation) {
   ASSERT_EQ(1, count_);
   EXPECT_EQ(TOK_PUNCT, rec(0).kind);
   EXPECT_EQ("ab\xC3", text(0));
+}
+
+// A term's last run of symbols makes its last record a word; when no record
+// could be made for the run, the record before it keeps its kind.
+TEST_F(Tokens, ASymbolRunWithoutRecordsLeavesTheRecordBeforeIt) {
+  st_.simpleTokens = 1;
+  ASSERT_EQ(0x40, UTF8_CharClass('+'));
+  CreateAPunctToken(&st_, u("-"), 1, count_);
+  ASSERT_EQ(1, count_);
+  // No text can be had: the text block is full and no memory is left.
+  kos_fail_allocations_after(1);
+  while (TokenTextCopy(&st_, u(""), 0)) {
+  }
+  PostProcessToken(&st_, u("+"), 1, 1, count_);
+  kos_fail_allocations_after(0);
+  EXPECT_EQ((std::vector<int>{TOK_PUNCT}), kinds());
+  EXPECT_EQ("-", text(0));
 }
 
 TEST_F(Tokens, ArrayGrowsAndReportsWhenItCannot) {
