@@ -46,10 +46,20 @@ const loc_to_type_list_map::list& loc_to_type_list_map::get_groups(uint location
 }
 
 void loc_to_type_list_map::add_group(uint type, uint location, uint node, uchar label, bool context_free) {
-    list& l = s_map.find_or_insert(location).second;
+    add_group(s_map.find_or_insert(location).second, type, node, label, context_free);
+}
+
+void loc_to_type_list_map::add_group(list& l, uint type, uint node, uchar label, bool context_free) {
     for (uint i = 0; i < l.size(); ++i)
         if (l[i].type == type) return;
     l.push_back(group_context{type, node, label, context_free});
+}
+
+const loc_to_type_list_map::list& loc_to_type_list_map::keep(uint location, list& listed) {
+    // The insertion is the last step that may fail; the swap cannot.
+    list& l = s_map.find_or_insert(location).second;
+    l.swap(listed);
+    return l;
 }
 
 void grouper_workspace::clear() {
@@ -304,9 +314,12 @@ private:
         if (known_location[k] == location) return *known_list[k];
         const loc_to_type_list_map::list* list = locations.find(location);
         if (!list) {
-            locations.make_list(location);
-            w.each_tag_node(w.child(location), [&](uchar x, uint t) { chain(location, x, t); });
-            list = &locations.get_groups(location);
+            // Listed aside and kept once complete: a walk that fails part
+            // way (a damaged machine, no memory) fails again next time
+            // rather than answer from part of the list.
+            loc_to_type_list_map::list listed;
+            w.each_tag_node(w.child(location), [&](uchar x, uint t) { chain(listed, x, t); });
+            list = &locations.keep(location, listed);
         }
         known_location[k] = location;
         known_list[k] = list;
@@ -316,23 +329,23 @@ private:
     // A type node's chain: each node beyond the first adds one to the
     // type's index; a final node completes a type without context, a marker
     // child completes one whose contexts start at the marker.
-    void chain(uint location, uchar x, uint c) {
+    void chain(loc_to_type_list_map::list& listed, uchar x, uint c) {
         for (uint k = 0;; ++k) {
             w.step();
             uint q = w.child(c);
             if (w.final(c))
-                add(location, x, k, c, true);
+                add(listed, x, k, c, true);
             else if (q != none && w.cls(q) < w.threshold)
-                add(location, x, k, q, false);
+                add(listed, x, k, q, false);
             while (q != none && w.cls(q) < w.threshold) q = w.following(q);
             if (q == none) return;
             c = q;
         }
     }
 
-    void add(uint location, uchar x, uint k, uint node, bool context_free) {
+    void add(loc_to_type_list_map::list& listed, uchar x, uint k, uint node, bool context_free) {
         uint type = types.add_group(ix.convert_tagcode(x, k, arena));
-        locations.add_group(type, location, node, w.at(node), context_free);
+        loc_to_type_list_map::add_group(listed, type, node, w.at(node), context_free);
     }
 
     // The context conditions from marker m for a match of bytes s to e:

@@ -71,11 +71,14 @@ public:
     const list& get_groups(uint location) const;
     // The list of a location, or null for one never seen.
     const list* find(uint location) const;
-    // Makes the location's list when absent, so that a location whose
-    // types are all listed (maybe none) is not walked again.
-    const list& make_list(uint location) { return s_map.find_or_insert(location).second; }
+    // Keeps the complete list of a location (maybe empty), taking over
+    // listed, so that the location is not walked again. A list is kept
+    // whole or not at all: a listing that fails leaves the location unseen.
+    const list& keep(uint location, list& listed);
     // Appends the type to the location's list unless it is there already.
     void add_group(uint type, uint location, uint node, uchar label, bool context_free);
+    // The same for a list being made.
+    static void add_group(list& l, uint type, uint node, uchar label, bool context_free);
     uint size() const { return s_map.size(); }
     // Different for every map made, so that what is kept of its lists is
     // never taken for another's.

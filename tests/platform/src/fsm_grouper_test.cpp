@@ -295,6 +295,32 @@ TEST(FsmGrouperTest, CyclicTypeChainIsAResourceFailure) {
     EXPECT_THROW(m.groups("N"), resource_mangled);
 }
 
+// A type chain the walk cannot finish fails the lookup, and every later
+// one: what was listed of the location before the failure is not kept as
+// its whole list.
+TEST(FsmGrouperTest, APartlyListedLocationIsNotKept) {
+    for (const char* damaged : {"NP", "PP"}) {
+        grammar g;
+        for (const char* type : {"NP", "PP"}) {
+            fsm_node& chain = g.pattern("N", type);
+            if (std::string(type) != damaged) continue;
+            chain.list_name = "loop";
+            chain.add(cls::filler).list_of = "loop";
+        }
+        grouper_machine m(g.f);
+        auto answer = [&m]() -> std::string {
+            try {
+                return m.groups("N");
+            } catch (const resource_mangled&) {
+                return "resource_mangled";
+            }
+        };
+        for (int lookup = 0; lookup < 3; ++lookup)
+            EXPECT_EQ(answer(), "resource_mangled") << damaged << " damaged, lookup " << lookup;
+        EXPECT_EQ(m.lexicon->type_lists().size(), 0u) << damaged;
+    }
+}
+
 TEST(FsmGrouperTest, RefusesBadInput) {
     grammar g;
     g.pattern("N", "NP");
