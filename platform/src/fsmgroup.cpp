@@ -26,7 +26,13 @@ uint group_type_table::add_group(const text& name) {
     character* copy = static_cast<character*>(s_arena.allocate((name.length() ? name.length() : 1) * sizeof(character)));
     for (uint i = 0; i < name.length(); ++i) copy[i] = name.characters()[i];
     s_names.push_back(text(copy, name.length()));
-    s_limits.push_back(group_limits{0, 0});
+    try {
+        s_limits.push_back(group_limits{0, 0});
+    } catch (...) {
+        // Every name keeps its bars.
+        s_names.erase(s_names.end() - 1, s_names.end());
+        throw;
+    }
     return s_names.size() - 1;
 }
 
@@ -75,11 +81,14 @@ void grouper_workspace::clear() {
 uint grouper_workspace::start(const void* machine, const loc_to_type_list_map& locations, uint arcs, bool type_end) {
     if (machine != s_machine || locations.serial() != s_locations || arcs != s_arcs || s_states.size() >= max_states ||
         s_states.empty()) {
+        // The table is named that of this machine only once it is made: a
+        // table left half made is made afresh by the next lookup.
+        s_machine = nullptr;
+        clear();
+        s_arcs_entry = entry_of(arcs, type_end);
         s_machine = machine;
         s_locations = locations.serial();
         s_arcs = arcs;
-        clear();
-        s_arcs_entry = entry_of(arcs, type_end);
     }
     return s_arcs_entry;
 }
@@ -88,10 +97,19 @@ uint grouper_workspace::entry_of(uint node, bool type_end) {
     std::unordered_map<uint, uint>::const_iterator known = s_entries.find(node);
     if (known != s_entries.end()) return known->second;
     if (s_states.size() >= max_states) return unknown;
-    const uint entry = static_cast<uint>(s_states.size()) * 2 + (type_end ? 1 : 0);
-    s_entries.emplace(node, entry);
-    s_states.push_back(state{node, nullptr});
-    s_rows.resize(s_rows.size() + 256, unknown);
+    const size_t states = s_states.size();
+    const uint entry = static_cast<uint>(states) * 2 + (type_end ? 1 : 0);
+    // The state and its row first, then its name: a failure on the way
+    // leaves the table as it was, never a name for a state not there.
+    try {
+        s_states.push_back(state{node, nullptr});
+        s_rows.resize(s_rows.size() + 256, unknown);
+        s_entries.emplace(node, entry);
+    } catch (...) {
+        s_rows.resize(states * 256);
+        s_states.resize(states);
+        throw;
+    }
     return entry;
 }
 

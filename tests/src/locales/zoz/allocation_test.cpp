@@ -185,6 +185,73 @@ TEST_F(OutOfMemory, AnalysisPathAnswersMinus22OrFallsBack) {
   }
 }
 
+// The records of one call, a line each, or "status N" when it fails.
+std::string Records(_Locale* locale, void* ctx, const std::string& text) {
+  _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.c_str()),
+                         static_cast<uint32_t>(text.size()), 0, 0, ctx};
+  _PelTokenizeOut* out = nullptr;
+  short status = UTF8_TokTokenize(locale, &arg, &out);
+  std::string records = status ? "status " + std::to_string(status) + "\n" : "";
+  for (int i = 0; out && i < out->count; ++i) records += DescribeToken(out->tokens[i]) + "\n";
+  if (out) UTF8_TokTokenizeOutFree(locale, ctx, nullptr, out);
+  return records;
+}
+
+// Fails allocation n of a call on the locale, then makes two clean calls,
+// whose records must equal expected; fired: whether the failure came.
+void FailOnceThenCompare(_Locale* locale, void* ctx, const std::string& text, long n,
+                         const std::string& expected, bool& fired) {
+  _PelTokenizeOut* out = nullptr;
+  short status = TokenizeWithHeapFailing(locale, ctx, text, n, &out, fired);
+  if (out) UTF8_TokTokenizeOutFree(locale, ctx, nullptr, out);
+  EXPECT_TRUE(status == 0 || status == ZOZ_NO_MEMORY) << "allocation " << n;
+  for (int call = 0; call < 2; ++call) {
+    const std::string records = Records(locale, ctx, text);
+    if (records == expected) continue;
+    // The first difference in full, the others by where they came.
+    if (::testing::Test::HasFailure())
+      ADD_FAILURE() << "call " << call << " after allocation " << n << " answers otherwise";
+    else
+      EXPECT_EQ(expected, records) << "call " << call << " after allocation " << n;
+  }
+}
+
+// What a locale keeps for its later calls (its pooled lexicons, with their
+// grouper tables and lists of group types) stays whole when an allocation
+// fails: after the failure its next calls answer as a fresh locale does.
+// Every allocation of a first call fails in turn, on a locale of its own
+// (a locale learns what it keeps in its first call), then every allocation
+// of a later call, on one locale.
+TEST_F(OutOfMemory, AnalysisPathKeepsWhatItLearntWholeAfterAFailure) {
+  AnalysisLocale data;
+  const std::string text = "The big dog saw a cat on the mat.";
+  std::string expected;
+  {
+    PelLocale fresh(data.dir(), "en", "");
+    void* ctx = nullptr;
+    ASSERT_EQ(0, UTF8_LocaleInit(fresh.get(), &ctx));
+    expected = Records(fresh.get(), ctx, text);
+    UTF8_LocaleDestroy(fresh.get(), ctx);
+  }
+  ASSERT_NE(std::string::npos, expected.find("343 pos=14 len=0 mark=0 noidx=0 attr=0 the mat\n"))
+      << expected;
+  bool fired = true;
+  for (long n = 0; fired; ++n) {
+    PelLocale loc(data.dir(), "en", "");
+    void* ctx = nullptr;
+    ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+    FailOnceThenCompare(loc.get(), ctx, text, n, expected, fired);
+    UTF8_LocaleDestroy(loc.get(), ctx);
+  }
+  PelLocale loc(data.dir(), "en", "");
+  void* ctx = nullptr;
+  ASSERT_EQ(0, UTF8_LocaleInit(loc.get(), &ctx));
+  ASSERT_EQ(expected, Records(loc.get(), ctx, text));
+  fired = true;
+  for (long n = 0; fired; ++n) FailOnceThenCompare(loc.get(), ctx, text, n, expected, fired);
+  UTF8_LocaleDestroy(loc.get(), ctx);
+}
+
 // The token array growing past its first 4096 records on the analysis path,
 // and the record texts, through the operating-system layer's allocations:
 // -22 with every record of the buffer let go.
