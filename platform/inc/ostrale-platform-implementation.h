@@ -234,12 +234,11 @@ public:
     void release_fsm_lexicon(Fsm& instance, const resource_spec_interface& spec, const char* language,
                              const char* identifier) {
         lock_acquisition hold(c_fsm_lexicon_lock);
-        res_spec_pointer key(&spec, &c_allocator, language, identifier);
-        give_back(c_fsm_lexicon_pool, key, &instance, hold,
-                  "fsm_lexicon is already closed: assertion failed (!((*i).second.second)) in platform", [&] {
-                      return quoted("Unable to close fsm_lexicon ",
-                                    get_spec_identification(spec, language, identifier));
-                  });
+        give_back_lent(c_fsm_lexicon_pool, spec, language, identifier, &instance, hold,
+                       "fsm_lexicon is already closed: assertion failed (!((*i).second.second)) in platform", [&] {
+                           return quoted("Unable to close fsm_lexicon ",
+                                         get_spec_identification(spec, language, identifier));
+                       });
     }
 
     template <class Activation = hmm_activation, class Network = hmm_network>
@@ -254,12 +253,11 @@ public:
     void release_hmm_activation(const Activation& instance, const resource_spec_interface& spec, const char* language,
                                 const char* identifier) {
         lock_acquisition hold(c_hmm_activation_lock);
-        res_spec_pointer key(&spec, &c_allocator, language, identifier);
-        give_back(c_hmm_activation_pool, key, &instance, hold,
-                  "hmm_activation is already closed: assertion failed (!((*i).second.second)) in platform", [&] {
-                      return quoted("Unable to release hmm_activation ",
-                                    get_spec_identification(spec, language, identifier));
-                  });
+        give_back_lent(c_hmm_activation_pool, spec, language, identifier, &instance, hold,
+                       "hmm_activation is already closed: assertion failed (!((*i).second.second)) in platform", [&] {
+                           return quoted("Unable to release hmm_activation ",
+                                         get_spec_identification(spec, language, identifier));
+                       });
     }
 
     // Lexicons of both getters share one pool and one key: the
@@ -480,6 +478,28 @@ private:
         hold.release();
         std::string description = describe();
         throw assertion_failure(description.c_str());
+    }
+
+    // give_back for the pools keyed by spec and names. The loan is found
+    // with a borrowed key, which takes no memory, so that it goes back also
+    // when memory has run out (its holders give it back from destructors,
+    // which cannot report a failure). A spec whose copy names nothing is
+    // matched only by an owning key, made then; so is every refusal.
+    template <class Describe>
+    void give_back_lent(pool_map<res_spec_pointer>& pool, const resource_spec_interface& spec, const char* language,
+                        const char* identifier, const void* instance, lock_acquisition& hold,
+                        const char* double_release, Describe describe) OSTRALE_NO_THREAD_SAFETY_ANALYSIS {
+        {
+            const res_spec_pointer borrowed(key_names::borrow(), spec, &c_allocator, language, identifier);
+            auto range = pool.equal_range(borrowed);
+            for (auto i = range.first; i != range.second; ++i)
+                if (i->second.instance == instance && !i->second.free) {
+                    i->second.free = true;
+                    return;
+                }
+        }
+        const res_spec_pointer key(&spec, &c_allocator, language, identifier);
+        give_back(pool, key, instance, hold, double_release, describe);
     }
 
     template <class T>

@@ -7,11 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "../common/allocation-failure.h"
 #include "fsm_fixture.h"
 #include "fsm_written.h"
 #include "ostrale-file-access.h"
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
+#include "wordseg.h"
 
 namespace ostrale {
 namespace {
@@ -468,6 +470,31 @@ TEST(FsmLexiconPoolTest, LexiconsAreLentOverOneCachedIndex) {
     EXPECT_EQ(platform.pool_size_fsm_lexicon(), 2u);
     EXPECT_EQ(platform.cache_size(), 1u);
     EXPECT_EQ(files.opened(), files.closed());
+}
+
+// A holder gives its lexicon back from its destructor, which cannot report
+// a failure: the giving back takes no memory, so a loan goes back also when
+// memory has run out, and the next borrower gets that lexicon again.
+TEST(FsmLexiconPoolTest, ALoanGoesBackWhenMemoryHasRunOut) {
+    new_delete_memory_allocator heap;
+    ostrale_test::memory_accessor files;
+    files.put("mem/english-std.segmenter", analyzer().build());
+    platform_implementation platform(heap, files, platform_threading_enabled);
+    file_spec segmenter("std", "segmenter");
+    fsm_lexicon* lent = nullptr;
+    for (long n = 0; n < 3; ++n) {
+        std::unique_ptr<fsm_lexicon_resource> holder(
+            new fsm_lexicon_resource(platform, &segmenter, "english", nullptr));
+        if (lent) {
+            EXPECT_EQ(&holder->get(), lent) << "allocation " << n;
+        }
+        lent = &holder->get();
+        ostrale_test::array_new_failure failing(n);
+        holder.reset();
+    }
+    EXPECT_EQ(platform.pool_size_fsm_lexicon(), 1u);
+    EXPECT_EQ(&platform.get_fsm_lexicon(segmenter, "english", nullptr), lent);
+    platform.release_fsm_lexicon(*lent, segmenter, "english", nullptr);
 }
 
 // Threads borrow lexicons at once; all of them read the one cached index.
