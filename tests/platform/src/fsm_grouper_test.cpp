@@ -21,7 +21,8 @@ using ostrale_test::spell;
 using ostrale_test::tag_chars;
 typedef ostrale_test::grouper_grammar grammar;
 const uchar type_marker = ostrale_test::grouper_class::type, left = ostrale_test::grouper_class::left,
-            right = ostrale_test::grouper_class::right, right_not = ostrale_test::grouper_class::right_not;
+            right = ostrale_test::grouper_class::right, left_not = ostrale_test::grouper_class::left_not,
+            right_not = ostrale_test::grouper_class::right_not;
 
 struct grouper_machine : ostrale_test::written_fsm {
     explicit grouper_machine(const fsm_fixture& f) : written_fsm(f.build(), "mem/english-std.grouper") {}
@@ -136,6 +137,24 @@ TEST(FsmGrouperTest, RightNotContext) {
                           {"N", "NP(0,1)"},
                           {"N N N V", "NP(0,1) NP(2,3)"},
                           {"N PL V", "NP(0,1)"}});
+    }
+}
+
+// A negative context's pattern is present only where it ends at a tag's
+// end: N, the class byte that PL and V begin with, is not N before the rest
+// of PL or V.
+TEST(FsmGrouperTest, NegativeContextEndingInsideATagIsAbsent) {
+    for (bool with_end : {false, true}) {
+        grammar g(with_end);
+        // N is an NP unless N follows; V is a PP unless N comes before.
+        g.context(g.pattern("N", "NP", false), right_not, "N");
+        g.context(g.pattern("V", "PP", false), left_not, "N");
+        grouper_machine m(g.f);
+        expect_groups(m, {{"N N", "NP(1,2)"},
+                          {"N PL", "NP(0,1)"},
+                          {"N V", "NP(0,1)"},
+                          {"PL V", "PP(1,2)"},
+                          {"V V", "PP(0,1) PP(1,2)"}});
     }
 }
 
