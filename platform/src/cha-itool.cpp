@@ -1,6 +1,7 @@
 #include "cha-itool.h"
 
-#include <fcntl.h>
+#include "ostrale-file-access.h"
+
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,20 +15,6 @@ namespace ostrale {
 
 namespace {
 
-// Opens a regular file read-only without blocking on a FIFO or a device;
-// -1 when it is absent, unreadable or not a regular file.
-int open_regular(const char* path, struct stat* status) {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
-
 std::string quoted_path(const char* prefix, const char* path) {
     return std::string(prefix) + "\"" + (path ? path : "") + "\"";
 }
@@ -38,8 +25,7 @@ FILE* cha_fopen(const char* path, const char* mode) {
     FILE* file = nullptr;
     if (path && mode) {
         if (mode[0] == 'r' && !std::strchr(mode, '+')) {
-            struct stat status;
-            int fd = open_regular(path, &status);
+            int fd = open_data_file(path);
             if (fd >= 0) {
                 file = ::fdopen(fd, mode);
                 if (!file) ::close(fd);
@@ -57,7 +43,11 @@ FILE* cha_fopen(const char* path, const char* mode) {
 
 long cha_mmap_file(const char* path, void** address) {
     struct stat status;
-    int fd = path ? open_regular(path, &status) : -1;
+    int fd = open_data_file(path);
+    if (fd >= 0 && ::fstat(fd, &status) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         // A special file opens but is no file to map.
         if (path && ::stat(path, &status) == 0 && !S_ISREG(status.st_mode))

@@ -5,10 +5,14 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrale {
 
@@ -127,11 +131,86 @@ bool resolves_inside(const char* path, const char* directory, const struct stat*
     return ::stat(file.c_str(), &now) == 0 && now.st_dev == opened->st_dev && now.st_ino == opened->st_ino;
 }
 
+// The data directories of the live accessors. The tables that open their
+// files by identification are given the path alone; the directory it came
+// from is found here.
+struct data_directories {
+    std::mutex lock;
+    std::vector<std::pair<const file_accessor*, std::string>> all;
+};
+
+data_directories& live_directories() {
+    static data_directories* directories = new data_directories;  // outlives every accessor
+    return *directories;
+}
+
+// The longest live data directory the path lies in by its text; empty when
+// it lies in none.
+std::string directory_of(const char* path) {
+    data_directories& d = live_directories();
+    std::lock_guard<std::mutex> hold(d.lock);
+    std::string found;
+    for (const auto& entry : d.all) {
+        const std::string& dir = entry.second;
+        if (dir.size() > found.size() && std::strncmp(path, dir.c_str(), dir.size()) == 0) found = dir;
+    }
+    return found;
+}
+
 }  // namespace
 
-file_accessor::file_accessor(const char* directory) : s_table(), s_delim(get_delim(directory)), s_dir(get_dir(directory)) {}
+int open_data_file(const char* path) {
+    if (!path) return -1;
+    const std::string directory = directory_of(path);
+    const bool judged = !directory.empty();
+    if (judged && !resolves_inside(path, directory.c_str(), nullptr)) refuse("file", path);
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags == -1 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    bool inside = true;
+    try {
+        inside = !judged || resolves_inside(path, directory.c_str(), &status);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (!inside) {
+        ::close(fd);
+        refuse("file", path);
+    }
+    return fd;
+}
 
-file_accessor::~file_accessor() { delete[] s_dir; }
+file_accessor::file_accessor(const char* directory)
+    : s_table(), s_delim(get_delim(directory)), s_dir(get_dir(directory)) {
+    data_directories& d = live_directories();
+    std::lock_guard<std::mutex> hold(d.lock);
+    try {
+        d.all.emplace_back(this, std::string(s_dir));
+    } catch (...) {
+        delete[] s_dir;
+        throw;
+    }
+}
+
+file_accessor::~file_accessor() {
+    {
+        data_directories& d = live_directories();
+        std::lock_guard<std::mutex> hold(d.lock);
+        for (size_t i = 0; i < d.all.size(); ++i)
+            if (d.all[i].first == this) {
+                d.all.erase(d.all.begin() + static_cast<long>(i));
+                break;
+            }
+    }
+    delete[] s_dir;
+}
 
 char file_accessor::get_delim(const char* directory) {
     for (const char* p = directory; p && *p; ++p)

@@ -1,7 +1,7 @@
 #include "pat-tree.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "ostrale-file-access.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,18 +101,11 @@ __pat_h* pat_index::pat_open(const char* key_text_path, const char* tree_path) {
 
     c_key_lengths.reset(new short[static_cast<size_t>(length)]());
 
-    int file = ::open(tree_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status;
-    if (file >= 0 && (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(file);
-        file = -1;
-    }
+    int file = open_data_file(tree_path);
     if (file < 0) {
         std::string message = std::string("can't open ") + tree_path;
         throw resource_load_failure(message.c_str(), tree_path);
     }
-    int flags = ::fcntl(file, F_GETFL);
-    if (flags >= 0) ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
     c_file = file;
     c_position = block_size - 1;
     head->one_branch = pat_load_anode(head, file, length);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +110,66 @@ TEST(CjkPlatformTest, FailedTableLeavesNothingCachedAndIsReadAgain) {
     EXPECT_EQ(platform.cache_size(), 0u);
     data.write_tables("japanese");
     EXPECT_EQ(platform.get_tag_table(c.tag_table_spec(), "japanese", nullptr).size(), 7u);
+}
+
+// Each file the CJK tables open by their path, replaced by a link: to a copy
+// outside the data directory it is refused, to a copy inside it is read.
+TEST(CjkPlatformTest, TableFilesLinkedOutOfTheDataDirectoryAreRefused) {
+    namespace fs = std::filesystem;
+    const file_configuration c("std");
+    struct row {
+        const char* file;
+        std::function<void(platform_implementation&)> load;
+    } rows[] = {
+        {"grammar", [&](platform_implementation& p) { p.get_tag_table(c.tag_table_spec(), "japanese", nullptr); }},
+        {"cforms",
+         [&](platform_implementation& p) { p.get_conjugation_table(c.conjugation_form_spec(), "japanese", nullptr); }},
+        {"matrix",
+         [&](platform_implementation& p) {
+             p.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), "japanese", nullptr);
+         }},
+        {"matrix-table",
+         [&](platform_implementation& p) {
+             p.get_matrix_table(c.matrix_spec(), c.matrix_table_spec(), "japanese", nullptr);
+         }},
+        {"pat",
+         [&](platform_implementation& p) {
+             p.get_pat_index(c.pat_lexicon_spec(), c.pat_index_spec(), "japanese", nullptr);
+         }},
+        {"index",
+         [&](platform_implementation& p) {
+             p.get_pat_index(c.pat_lexicon_spec(), c.pat_index_spec(), "japanese", nullptr);
+         }},
+    };
+    for (const row& r : rows) {
+        CjkData data;
+        ostrale_test::platform_data_dir outside;
+        const std::string name = std::string("japanese-std.") + r.file;
+        const std::string linked = data.dir.path() + "/" + name;
+        std::ifstream in(linked, std::ios::binary);
+        std::stringstream contents;
+        contents << in.rdbuf();
+        const std::string copy = outside.write(name, contents.str());
+        data.dir.write("inside/" + name, contents.str());
+        data.dir.remove(name);
+        fs::create_symlink(copy, linked);
+        {
+            platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+            try {
+                r.load(platform);
+                ADD_FAILURE() << r.file << " was read through the link";
+            } catch (const resource_load_failure& f) {
+                EXPECT_NE(std::string(f.what()).find("would reach outside the data directory"), std::string::npos)
+                    << r.file << ": " << f.what();
+                EXPECT_STREQ(f.identification(), linked.c_str()) << r.file;
+            }
+            EXPECT_EQ(platform.cache_size(), 0u) << r.file;
+        }
+        fs::remove(linked);
+        fs::create_symlink("inside/" + name, linked);
+        platform_implementation platform(data.heap, data.files, platform_threading_enabled);
+        EXPECT_NO_THROW(r.load(platform)) << r.file;
+    }
 }
 
 TEST(CjkPlatformTest, ClientDictionaryEnabledLexiconGivesPatMorphsFirst) {
