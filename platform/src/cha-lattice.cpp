@@ -1,5 +1,6 @@
 #include "cha-lattice.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -26,6 +27,8 @@ uint end_index_queue::take() {
 }
 
 // --- path search --------------------------------------------------------------------
+
+const long long max_path_cost = LLONG_MAX / 4;
 
 cha_hmm::cha_hmm(const tag_table& tags, const matrix_table& matrix)
     : c_start(0), c_end(0), c_first_live(0), c_last_position(-1), c_matrix(matrix), c_tags(tags), c_head(nullptr) {
@@ -82,9 +85,8 @@ void cha_hmm::add(uint position, int morph_index, const morph* m) {
     for (uint q : c_connecting) {
         const path& from = c_nodes[q];
         const matrix_table::connection link = c_matrix.connect(from.state, m->connection);
-        long long sum = static_cast<long long>(from.cost) + link.cost + own;
-        if (sum > INT_MAX) sum = INT_MAX;
-        const int c = static_cast<int>(sum);
+        // Wide enough for any sentence a 32-bit offset reaches; held there.
+        const long long c = std::min(from.cost + link.cost + own, max_path_cost);
         const short s = static_cast<short>(link.state);
         bool merged = false;
         for (size_t k = first_new; k < c_nodes.size(); ++k) {
@@ -113,10 +115,10 @@ void cha_hmm::add(uint position, int morph_index, const morph* m) {
 
 void cha_hmm::rebase(uint position) {
     if (position < c_start || position > c_end) return;
-    int lowest = INT_MAX;
+    long long lowest = LLONG_MAX;
     for (int n = c_first_at[position - c_start]; n >= 0; n = c_next_at[static_cast<size_t>(n)])
-        if (c_nodes[static_cast<size_t>(n)].cost < lowest) lowest = c_nodes[static_cast<size_t>(n)].cost;
-    if (lowest == INT_MAX || lowest == 0) return;
+        lowest = std::min(lowest, c_nodes[static_cast<size_t>(n)].cost);
+    if (lowest == LLONG_MAX || lowest == 0) return;
     for (int n = c_first_at[position - c_start]; n >= 0; n = c_next_at[static_cast<size_t>(n)])
         c_nodes[static_cast<size_t>(n)].cost -= lowest;
 }
@@ -189,30 +191,51 @@ bool ascii_punctuation(uchar b) {
     return (b >= 0x21 && b <= 0x2F) || (b >= 0x3A && b <= 0x40) || (b >= 0x5B && b <= 0x5F) || (b >= 0x7B && b <= 0x7E);
 }
 
+// A run starting inside a known one at a byte that starts one of its
+// characters ends where it does; otherwise scan() finds it, and it is kept.
+template <class Scan>
+uint run_length(guessed_run* known, const uchar* text, bool starts_character, Scan scan) {
+    if (known && starts_character && known->holds(text)) return static_cast<uint>(known->to - text);
+    const uint n = scan();
+    if (known && n > 0) *known = guessed_run{text, text + n};
+    return n;
+}
+
+// Not the second byte of a combining-mark pair: in an ASCII run every other
+// byte starts one of its characters.
+bool starts_ascii_character(uchar b) { return (b & 0xC0) != 0x80; }
+
 }  // namespace
 
-uint cha_guesser::guess_word(const uchar* text, uint length, morph_list& out, suballocator& arena) const {
+uint cha_guesser::guess_word(const uchar* text, uint length, morph_list& out, suballocator& arena,
+                             guessed_runs* runs) const {
     if (length == 0) return 0;
     if (blank_byte(text[0])) {
-        uint n = 1;
-        while (n < length && blank_byte(text[n])) ++n;
+        const uint n = run_length(runs ? &runs->blank : nullptr, text, true, [&] {
+            uint k = 1;
+            while (k < length && blank_byte(text[k])) ++k;
+            return k;
+        });
         morph* m = make(space, n, arena);
         m->stem_length = 0;
         m->white_space = 1;
         out.push_back(m);
         return 1;
     }
-    uint n = 0;
-    while (n < length) {
-        const uchar b = text[n];
-        if (b < 0x80 && !blank_byte(b) && !is_token_breaking_punct(b)) {
-            ++n;
-        } else if (combining_pair(text, n, length)) {
-            n += 2;
-        } else {
-            break;
+    const uint n = run_length(runs ? &runs->ascii_guess : nullptr, text, starts_ascii_character(text[0]), [&] {
+        uint k = 0;
+        while (k < length) {
+            const uchar b = text[k];
+            if (b < 0x80 && !blank_byte(b) && !is_token_breaking_punct(b)) {
+                ++k;
+            } else if (combining_pair(text, k, length)) {
+                k += 2;
+            } else {
+                break;
+            }
         }
-    }
+        return k;
+    });
     if (n > 0) {
         out.push_back(make(ascii, n, arena));
         return 1;
@@ -232,33 +255,44 @@ uint cha_guesser::guess_word(const uchar* text, uint length, morph_list& out, su
     return 1;
 }
 
-uint cha_guesser::lookup_ascii_words(const uchar* text, uint length, morph_list& out, suballocator& arena) const {
+uint cha_guesser::lookup_ascii_words(const uchar* text, uint length, morph_list& out, suballocator& arena,
+                                     guessed_runs* runs) const {
     if (length == 0 || ascii_punctuation(text[0])) return 0;
-    uint n = 0;
-    while (n < length) {
-        const uchar b = text[n];
-        if (b < 0x80 && !ascii_word_stop(b)) {
-            ++n;
-        } else if (combining_pair(text, n, length)) {
-            n += 2;
-        } else {
-            break;
+    const uint n = run_length(runs ? &runs->ascii_word : nullptr, text, starts_ascii_character(text[0]), [&] {
+        uint k = 0;
+        while (k < length) {
+            const uchar b = text[k];
+            if (b < 0x80 && !ascii_word_stop(b)) {
+                ++k;
+            } else if (combining_pair(text, k, length)) {
+                k += 2;
+            } else {
+                break;
+            }
         }
-    }
+        return k;
+    });
     if (n == 0) return 0;
     out.push_back(make(ascii, n, arena));
     return 1;
 }
 
-uint cha_guesser::lookup_katakana_words(const uchar* text, uint length, morph_list& out, suballocator& arena) const {
+uint cha_guesser::lookup_katakana_words(const uchar* text, uint length, morph_list& out, suballocator& arena,
+                                        guessed_runs* runs) const {
     if (length <= 2) return 0;
-    uint n = 0;
-    while (n + 3 <= length && text[n] == 0xE3) {
-        const uchar b = text[n + 1], c = text[n + 2];
-        const bool kana = (b == 0x82 && c >= 0xA1 && c <= 0xBF) || (b == 0x83 && c >= 0x80 && c <= 0xBE && c != 0xBB);
-        if (!kana) break;
-        n += 3;
-    }
+    guessed_run* known = runs ? &runs->katakana : nullptr;
+    const bool aligned = known && known->holds(text) && (text - known->from) % 3 == 0;
+    const uint n = run_length(known, text, aligned, [&] {
+        uint k = 0;
+        while (k + 3 <= length && text[k] == 0xE3) {
+            const uchar b = text[k + 1], c = text[k + 2];
+            const bool kana =
+                (b == 0x82 && c >= 0xA1 && c <= 0xBF) || (b == 0x83 && c >= 0x80 && c <= 0xBE && c != 0xBB);
+            if (!kana) break;
+            k += 3;
+        }
+        return k;
+    });
     if (n == 0) return 0;
     out.push_back(make(katakana, n, arena));
     return 1;
@@ -296,7 +330,10 @@ void cha_morph_tokenizer::tokenize(const uchar* text, uint start, uint end, cons
     for (uint i = 0; i < break_count; ++i) {
         const uint b = breaks[i];
         if (b < p || b > end) continue;
-        add_piece(text, b, p, false);
+        add_lexicon_results_to_hmm(text, b, p, false);
+        // Every later path runs through a node ending at the break: taking
+        // the same amount off each keeps the choice and keeps the sums small.
+        c_hmm.rebase(b);
         p = b;
     }
     c_hmm.calculate_minimum_path();
@@ -306,18 +343,8 @@ void cha_morph_tokenizer::tokenize(const uchar* text, uint length, bool all_path
     start_lattice();
     c_hmm.reset(0, length);
     if (all_paths) c_paths.clear();
-    add_piece(text, length, 0, all_paths);
+    add_lexicon_results_to_hmm(text, length, 0, all_paths);
     if (!all_paths) c_hmm.calculate_minimum_path();
-}
-
-void cha_morph_tokenizer::add_piece(const uchar* text, uint end, uint start, bool all_paths) {
-    cut_pieces(text, start, end, longest_piece, [&](uint from, uint to) {
-        add_lexicon_results_to_hmm(text, to, from, all_paths);
-        // Every later path runs through a node ending here: taking the same
-        // amount off each keeps the choice and keeps long sentences' sums
-        // small.
-        if (!all_paths) c_hmm.rebase(to);
-    });
 }
 
 void cha_morph_tokenizer::add_lexicon_results_to_hmm(const uchar* text, uint end, uint start, bool all_paths) {

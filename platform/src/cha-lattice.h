@@ -19,7 +19,7 @@ namespace ostrale {
 struct path {
     int morph_index;  // in the tokenizer's morph list; 0 for the start and end nodes
     int previous;     // predecessor's index in the node list; -1 for the start node
-    int cost;         // cheapest known cost from the sentence start through this node
+    long long cost;   // cheapest known cost from the sentence start through this node
     short state;      // connection state reached after this node's morpheme
     uint start;       // byte offsets of the morpheme, end exclusive
     uint end;
@@ -86,6 +86,20 @@ private:
     path* c_head;
 };
 
+// A run the guesser found, text[from, to), at an earlier position of the
+// same piece.
+struct guessed_run {
+    const uchar* from = nullptr;
+    const uchar* to = nullptr;
+    bool holds(const uchar* text) const { return from && text >= from && text < to; }
+};
+// The runs of each kind seen last in one piece: a position inside a run that
+// starts a character of it has a run ending at the same place, so a run is
+// scanned once however many positions inside it are visited.
+struct guessed_runs {
+    guessed_run katakana, ascii_word, ascii_guess, blank;
+};
+
 // The morphemes no dictionary supplies.
 class cha_guesser {
 public:
@@ -93,9 +107,14 @@ public:
 
     cha_guesser(const tag_table& tags, const matrix_table& matrix, const char* language);
 
-    uint guess_word(const uchar* text, uint length, morph_list& out, suballocator& arena) const;
-    uint lookup_ascii_words(const uchar* text, uint length, morph_list& out, suballocator& arena) const;
-    uint lookup_katakana_words(const uchar* text, uint length, morph_list& out, suballocator& arena) const;
+    // runs, when given, holds the runs found so far in the same piece (text
+    // + length its end) and takes the one found now.
+    uint guess_word(const uchar* text, uint length, morph_list& out, suballocator& arena,
+                    guessed_runs* runs = nullptr) const;
+    uint lookup_ascii_words(const uchar* text, uint length, morph_list& out, suballocator& arena,
+                            guessed_runs* runs = nullptr) const;
+    uint lookup_katakana_words(const uchar* text, uint length, morph_list& out, suballocator& arena,
+                               guessed_runs* runs = nullptr) const;
     static bool is_token_breaking_punct(uint c);
     static morph* allocate_morpheme(suballocator& arena) { return ostrale::allocate_morpheme(arena); }
     bool japanese() const { return c_japanese; }
@@ -110,27 +129,36 @@ private:
     bool c_japanese;
 };
 
+// Whether a morpheme of the lookup at a position n bytes before the piece
+// end is laid down: one of no bytes would make the walk revisit its position,
+// one reaching past the end would leave the piece.
+inline bool laid_down(const morph* m, uint n) { return m->length > 0 && static_cast<uint>(m->length) <= n; }
+
 // Lays the morphemes of text[start, end) position by position, smallest
 // first from start: the lexicon's, katakana (for Japanese) and ASCII words,
-// and a guess where none of them has one; add(position, morph index, morph)
-// hands each on. A morpheme of no bytes or reaching past end is not laid
-// down (it would make the walk revisit a position or leave the piece).
+// and a guess where none of them is laid down; add(position, morph index,
+// morph) hands each on. Each position costs the lookups' own work only: the
+// guessed runs are remembered, not scanned again from every position inside
+// them.
 template <class Add>
 void lay_morphemes(cha_lexicon& lexicon, const cha_guesser& guesser, const uchar* text, uint start, uint end,
                    morph_list& morphs, suballocator& arena, end_index_queue& queue, Add add) {
     queue.clear();
     queue.add(start);
+    guessed_runs runs;
     size_t k = morphs.size();
     while (!queue.empty()) {
         const uint p = queue.take();
         const uint n = end - p;
         lexicon.lookup(text + p, n, morphs, arena);
-        if (guesser.japanese()) guesser.lookup_katakana_words(text + p, n, morphs, arena);
-        guesser.lookup_ascii_words(text + p, n, morphs, arena);
-        if (morphs.size() == k) guesser.guess_word(text + p, n, morphs, arena);
+        if (guesser.japanese()) guesser.lookup_katakana_words(text + p, n, morphs, arena, &runs);
+        guesser.lookup_ascii_words(text + p, n, morphs, arena, &runs);
+        bool found = false;
+        for (size_t i = k; i < morphs.size() && !found; ++i) found = laid_down(morphs[i], n);
+        if (!found) guesser.guess_word(text + p, n, morphs, arena, &runs);
         for (size_t i = k; i < morphs.size(); ++i) {
             const morph* m = morphs[i];
-            if (m->length <= 0 || static_cast<uint>(m->length) > n) continue;
+            if (!laid_down(m, n)) continue;
             queue.add(p + static_cast<uint>(m->length));
             add(p, static_cast<uint>(i), m);
         }
@@ -138,28 +166,8 @@ void lay_morphemes(cha_lexicon& lexicon, const cha_guesser& guesser, const uchar
     }
 }
 
-// Cuts text[start, end) into pieces of at most `longest` bytes at character
-// boundaries; piece(from, to) for each in order.
-template <class Piece>
-void cut_pieces(const uchar* text, uint start, uint end, uint longest, Piece piece) {
-    uint p = start;
-    while (end - p > longest) {
-        uint q = p + longest;
-        for (uint back = 0; back < 3 && q > p + 1 && (text[q] & 0xC0) == 0x80; ++back) --q;
-        piece(p, q);
-        p = q;
-    }
-    piece(p, end);
-}
-
 class cha_morph_tokenizer {
 public:
-    // Pieces longer than this many bytes are cut at character boundaries:
-    // the guessed runs looked at from every position of a piece cost the
-    // square of its length, and the summed costs of a piece stay far from
-    // overflowing. No sentence of real text is this long without an end.
-    static const uint longest_piece = 4096;
-
     cha_morph_tokenizer(cha_lexicon& lexicon, const tag_table& tags, const matrix_table& matrix, const char* language,
                         const char* encoding);
     cha_morph_tokenizer(const cha_morph_tokenizer&) = delete;
@@ -179,10 +187,6 @@ public:
     const cha_guesser& guesser() const { return c_guesser; }
     const tag_table& tags() const { return c_tags; }
     const matrix_table& matrix() const { return c_matrix; }
-
-    // Visits text[start, end) cutting it into pieces of at most
-    // longest_piece bytes at character boundaries.
-    void add_piece(const uchar* text, uint end, uint start, bool all_paths);
 
 private:
     void start_lattice();

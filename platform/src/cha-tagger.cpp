@@ -1,5 +1,6 @@
 #include "cha-tagger.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -80,7 +81,7 @@ void cha_tagger_hmm::rebase(uint position) {
         lowest = std::min<long long>(lowest, c_nodes[static_cast<size_t>(n)].cost);
     if (lowest == LLONG_MAX || lowest == 0) return;
     for (int n = c_first_at[position]; n >= 0; n = c_next_at[static_cast<size_t>(n)])
-        c_nodes[static_cast<size_t>(n)].cost -= static_cast<int>(lowest);
+        c_nodes[static_cast<size_t>(n)].cost -= lowest;
 }
 
 void cha_tagger_hmm::add(uint position, uint morph_index, const morph* m) {
@@ -89,7 +90,7 @@ void cha_tagger_hmm::add(uint position, uint morph_index, const morph* m) {
     for (uint q : c_connecting) {
         const path& from = c_nodes[q];
         const matrix_table::connection link = c_matrix->connect(from.state, m->connection);
-        const long long c = static_cast<long long>(from.cost) + link.cost;
+        const long long c = from.cost + link.cost;
         const short s = static_cast<short>(link.state);
         bool merged = false;
         for (path_cost_t& k : c_candidates) {
@@ -106,10 +107,9 @@ void cha_tagger_hmm::add(uint position, uint morph_index, const morph* m) {
     const long long own = m->unknown_word ? static_cast<long long>(m->cost) * 30 : m->cost;
     const uint end = position + static_cast<uint>(m->length);
     for (const path_cost_t& k : c_candidates) {
-        long long total = k.cost + own;
-        if (total > INT_MAX) total = INT_MAX;
-        c_nodes.push_back(
-            path{static_cast<int>(morph_index), k.previous, static_cast<int>(total), k.state, position, end, nullptr});
+        // Wide enough for any term a 32-bit offset reaches; held there.
+        const long long total = std::min(k.cost + own, LLONG_MAX / 4);
+        c_nodes.push_back(path{static_cast<int>(morph_index), k.previous, total, k.state, position, end, nullptr});
         const int index = static_cast<int>(c_nodes.size() - 1);
         c_next_at.push_back(-1);
         if (end < c_first_at.size()) {
@@ -173,12 +173,9 @@ cha_tagger::cha_tagger(const resource_configuration_interface& config, const doc
 cha_tagger::~cha_tagger() {}
 
 void cha_tagger::fill_term(const uchar* bytes, uint length) {
-    // Long terms are cut as the segmentation's lattice cuts long pieces.
-    cut_pieces(bytes, 0, length, cha_morph_tokenizer::longest_piece, [&](uint from, uint to) {
-        lay_morphemes(*c_lexicon, *c_guesser, bytes, from, to, c_morphs, c_arena, c_queue,
-                      [&](uint p, uint i, const morph* m) { c_hmm->add(p, i, m); });
-        c_hmm->rebase(to);
-    });
+    lay_morphemes(*c_lexicon, *c_guesser, bytes, 0, length, c_morphs, c_arena, c_queue,
+                  [&](uint p, uint i, const morph* m) { c_hmm->add(p, i, m); });
+    c_hmm->rebase(length);
 }
 
 const tag_assignment* cha_tagger::tag_sentence(const sentence* s) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,12 @@ using namespace ostrale_test;
 // The lattice of one language over the tiny data set.
 class lattice_env {
 public:
-    explicit lattice_env(const std::string& language = "japanese") : data(language) {
+    // entries in place of the data set's dictionary; rewrite changes the data
+    // directory's files before the tables are read.
+    explicit lattice_env(const std::string& language = "japanese", const std::vector<pat_entry>* entries = nullptr,
+                         const std::function<void(cjk_engine_data&)>& rewrite = {})
+        : data(language, {}, entries) {
+        if (rewrite) rewrite(data);
         const resource_configuration_interface& c = data.configuration;
         lexicon = &data.platform.get_cha_lexicon(c, c.segmenter(), language.c_str(), nullptr);
         tags = &data.platform.get_tag_table(c.tag_table_spec(), language.c_str(), nullptr);
@@ -45,6 +51,13 @@ public:
         tokenizer->tokenize(reinterpret_cast<const uchar*>(text.c_str()), start, end, breaks.data(),
                             static_cast<uint>(breaks.size()));
         return read(text);
+    }
+
+    std::vector<std::string> chosen_surfaces(const std::string& text) { return surfaces(chosen(text)); }
+    std::vector<std::string> chosen_tags(const std::string& text) {
+        std::vector<std::string> out;
+        for (const piece& p : chosen(text)) out.push_back(p.tag);
+        return out;
     }
 
     std::vector<piece> read(const std::string& text) {
@@ -276,6 +289,150 @@ TEST(ChaLatticeTest, LongAndMalformedSentencesAreSegmentedWhole) {
         EXPECT_EQ(covered, t->size());
     }
     EXPECT_EQ(lattice_env::surfaces(env.chosen("東京")), (std::vector<std::string>{"東京"}));
+}
+
+// The text repeated count times.
+std::string times(const std::string& text, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// A sentence is one lattice however long: a word is whole wherever it lies,
+// and a run is one word however many positions inside it are visited.
+TEST(ChaLatticeTest, WordsAreWholeAtAnyByteOffset) {
+    std::vector<pat_entry> with_no = japanese_entries();
+    with_no.push_back({"の", "", tag_case_g, 0, 0, 40, entry_case_g});
+    std::vector<pat_entry> with_a = japanese_entries();
+    with_a.push_back({"ア", "", tag_nn_g, 0, 0, 40, entry_nn_g});
+    std::vector<pat_entry> with_x1 = japanese_entries();
+    with_x1.push_back({"x1", "", tag_nn_g, 0, 0, 40, entry_nn_g});
+    struct row {
+        const char* name;
+        const std::vector<pat_entry>* entries;
+        std::string text;
+        std::vector<std::string> surfaces;  // the chosen path, runs of one surface counted
+    } rows[] = {
+        // 東京 lies across byte 4096.
+        {"word across 4096 bytes",
+         &with_no,
+         times("の", 1364) + "東京" + times("の", 10),
+         {"の x1364", "東京 x1", "の x10"}},
+        {"katakana run", nullptr, times("ア", 100000), {times("ア", 100000) + " x1"}},
+        {"katakana run, a word at every position", &with_a, times("ア", 100000), {times("ア", 100000) + " x1"}},
+        {"ASCII run", nullptr, std::string(100000, 'a'), {std::string(100000, 'a') + " x1"}},
+        // From every odd position the guess takes the rest of the sentence.
+        {"guessed ASCII run, a word at every other position",
+         &with_x1,
+         times("x1", 50000),
+         {"x x1", times("x1", 50000).substr(1) + " x1"}},
+    };
+    for (const row& r : rows) {
+        lattice_env env("japanese", r.entries);
+        std::vector<std::string> runs;
+        std::string last;
+        size_t count = 0;
+        for (const std::string& surface : env.chosen_surfaces(r.text)) {
+            if (surface == last) {
+                ++count;
+                continue;
+            }
+            if (count) runs.push_back(last + " x" + std::to_string(count));
+            last = surface;
+            count = 1;
+        }
+        if (count) runs.push_back(last + " x" + std::to_string(count));
+        if (runs.size() < 8) {
+            EXPECT_EQ(runs, r.surfaces) << r.name;
+        } else {
+            ADD_FAILURE() << r.name << ": " << runs.size() << " runs";
+        }
+    }
+}
+
+// A morpheme of no bytes is no morpheme: where it is all the dictionary has,
+// the position is guessed as if it had nothing.
+TEST(ChaLatticeTest, EmptyDictionaryKeyIsNoMorpheme) {
+    const std::vector<pat_entry> entries = {{"", "", tag_nn_g, 0, 0, 10, entry_nn_g},
+                                            {"東", "", tag_nn_u, 0, 0, 300, entry_nn_u}};
+    lattice_env env("japanese", &entries);
+    struct row {
+        std::string text;
+        std::vector<std::string> tags;
+    } rows[] = {
+        {"大", {"Nn+G"}},
+        {"東大", {"Nn+U", "Nn+G"}},
+        {"大東", {"Nn+G", "Nn+U"}},
+    };
+    for (const row& r : rows) {
+        std::vector<lattice_env::piece> got = env.chosen(r.text);
+        std::vector<std::string> tags;
+        for (const auto& p : got) tags.push_back(p.tag + (p.unknown ? "?" : ""));
+        std::vector<std::string> want;
+        for (size_t i = 0; i < r.tags.size(); ++i) want.push_back(r.tags[i] + (r.tags[i] == "Nn+G" ? "?" : ""));
+        EXPECT_EQ(tags, want) << r.text;
+    }
+}
+
+// The path search's own rules, each shown on a dictionary and matrix made
+// for it.
+TEST(ChaLatticeTest, PathSearchRules) {
+    // The matrix of the data set with one cell changed: (row, column) given
+    // next.
+    auto matrix_with = [](int row, int column, int next) {
+        return [=](cjk_engine_data& data) {
+            std::vector<std::vector<matrix_cell>> rows(cjk_rows());
+            for (unsigned r = 0; r < cjk_rows(); ++r)
+                for (unsigned c = 0; c < cjk_columns(); ++c)
+                    rows[r].push_back({static_cast<int>(r) == row && static_cast<int>(c) == column ? next : 0,
+                                       cjk_connection_cost(static_cast<int>(r), static_cast<int>(c)) + 1});
+            data.dir.write("japanese-std.matrix", matrix_file(rows, cjk_columns()));
+        };
+    };
+    struct row {
+        const char* rule;
+        std::vector<pat_entry> entries;
+        std::function<void(cjk_engine_data&)> rewrite;
+        std::string text;
+        std::vector<std::string> tags;
+    } rows[] = {
+        // Two readings of 東 reach the end-of-sentence state at one cost:
+        // the earlier node stays its predecessor.
+        {"a tie keeps the earlier predecessor",
+         {{"東", "", tag_nn_g, 0, 0, 100, entry_nn_g}, {"東", "", tag_nn_u, 0, 0, 100, entry_nn_g}},
+         {},
+         "東",
+         {"Nn+G"}},
+        {"a tie keeps the earlier predecessor, in either order",
+         {{"東", "", tag_nn_u, 0, 0, 100, entry_nn_g}, {"東", "", tag_nn_g, 0, 0, 100, entry_nn_g}},
+         {},
+         "東",
+         {"Nn+U"}},
+        // 東 then a guessed 大 costs 300 + 3000 x 30 and the joins; 東大 at
+        // 50000 is cheaper only while an unknown character counts thirty-fold.
+        {"an unknown character costs thirty times its cost",
+         {{"東", "", tag_nn_g, 0, 0, 300, entry_nn_g}, {"東大", "", tag_nn_u, 0, 0, 50000, entry_nn_u}},
+         {},
+         "東大",
+         {"Nn+U"}},
+        {"a known word costs its own cost",
+         {{"東", "", tag_nn_g, 0, 0, 300, entry_nn_g}, {"東大", "", tag_nn_u, 0, 0, 50000, entry_nn_u}},
+         {},
+         "東大東",
+         {"Nn+U", "Nn+G"}},
+        // The end-of-sentence morpheme after Nn+U reaches another state
+        // than after Nn+G, so two end nodes are made, the one after the
+        // dearer Nn+U last: it is the one taken.
+        {"the end-of-sentence node made last is taken",
+         {{"東", "", tag_nn_g, 0, 0, 100, entry_nn_g}, {"東", "", tag_nn_u, 0, 0, 5000, entry_nn_u}},
+         matrix_with(3, 0, 1),
+         "東",
+         {"Nn+U"}},
+    };
+    for (const row& r : rows) {
+        lattice_env env("japanese", &r.entries, r.rewrite);
+        EXPECT_EQ(env.chosen_tags(r.text), r.tags) << r.rule;
+    }
 }
 
 }  // namespace
