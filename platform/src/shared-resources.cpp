@@ -117,10 +117,18 @@ tag_table::tag_table(const char* path, const char* language)
     : c_arena(8192, 2.0f), c_head_marking(language), c_empty_list(0), c_nn_g(0), c_punct_space(0), c_nn_kata(0),
       c_nn_ascii(0), c_entries(nullptr), c_count(0), c_path(path) {
     c_entries = static_cast<pos_entry*>(c_arena.allocate(sizeof(pos_entry) * (max_tags + 1)));
-    std::memset(static_cast<void*>(c_entries), 0, sizeof(pos_entry) * (max_tags + 1));
+    cha_read_grammar(path);
+}
+
+void tag_table::cha_read_grammar(const char* path) {
+    const std::string name = path ? path : "";  // path may be path() itself
     file_closer file{cha_fopen(path, "r")};
-    lisp_parser reader(path);
-    cha_read_class(file.file, reader);
+    c_count = 0;
+    c_nn_g = c_punct_space = c_nn_kata = c_nn_ascii = 0;
+    std::memset(static_cast<void*>(c_entries), 0, sizeof(pos_entry) * (max_tags + 1));
+    c_path = char_ptr(name.c_str());
+    lisp_parser reader(name.c_str());
+    cha_read_class(file.file, reader);  // sets the count only once it is done
 }
 
 tag_table::~tag_table() {}

@@ -107,6 +107,11 @@ public:
 
     const char* path() const { return c_path; }
 
+    // Reads the grammar file at path in place of the tags held, as the
+    // constructor reads its own; path() then names that file. A failure
+    // leaves the table without tags (size() 0).
+    void cha_read_grammar(const char* path);
+
 private:
     text make_lookup_name(const char* name);
     // Builds one tag and its subtree; siblings lists the parent's children

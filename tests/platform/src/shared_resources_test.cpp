@@ -206,6 +206,44 @@ TEST_F(TagTableTest, MissingFileIsALoadFailure) {
     EXPECT_THROW(tag_table(path.c_str(), "japanese"), resource_load_failure);
 }
 
+// Reading another grammar into a table replaces its tags, the guesser's
+// tags among them; a file that cannot be opened changes nothing, one that
+// fails part-way leaves no tags.
+TEST_F(TagTableTest, ReadingAGrammarReplacesTheTags) {
+    std::string first = grammar({{"Nn", {{"Nn+G", {}}}}, {"Nn-Ascii", {}}});
+    tag_table tags(first.c_str(), "japanese");
+    ASSERT_EQ(tags.ascii_index(), 3u);
+    std::string second =
+        dir.write("japanese-other.grammar", ostrale_test::grammar_file({{"Verb%", {{"Verb+G", {}}}}, {"Nn+G", {}}}));
+    tags.cha_read_grammar(second.c_str());
+    ASSERT_EQ(tags.size(), 5u);
+    EXPECT_STREQ(tags[1].name, "Verb");
+    EXPECT_TRUE(tags[2].conjugating);
+    EXPECT_EQ(list_of(tags[0].daughters), (std::vector<ushort>{1, 3}));
+    EXPECT_EQ(tags.noun_index(), 3u);
+    EXPECT_EQ(tags.ascii_index(), 0u);
+    EXPECT_EQ(tags[4].name, nullptr);
+    EXPECT_STREQ(tags.path(), second.c_str());
+    // Its own file again, named by path() itself.
+    tags.cha_read_grammar(tags.path());
+    EXPECT_EQ(tags.size(), 5u);
+
+    std::string missing = dir.path() + "/none.grammar";
+    try {
+        tags.cha_read_grammar(missing.c_str());
+        ADD_FAILURE();
+    } catch (const resource_load_failure& f) {
+        EXPECT_EQ(std::string(f.what()), "file: " + missing + " could not be opened");
+    }
+    EXPECT_EQ(tags.size(), 5u);
+    EXPECT_STREQ(tags.path(), second.c_str());
+
+    std::string broken = dir.write("japanese-broken.grammar", "(P (Q) (Q))");
+    EXPECT_EQ(syntax_failure([&] { tags.cha_read_grammar(broken.c_str()); }, broken), "POS \"Q\" is already defined");
+    EXPECT_EQ(tags.size(), 0u);
+    EXPECT_STREQ(tags.path(), broken.c_str());
+}
+
 class ConjugationTableTest : public ::testing::Test {
 protected:
     std::string write(const std::string& contents) { return dir.write("japanese-std.cforms", contents); }
