@@ -295,34 +295,95 @@ void escape_json(std::string& out, const unsigned char* s) {
   out += '"';
 }
 
-// How far past a record's expected place its text is sought.
-const size_t kLookAhead = 1024;
+// Where each record of a buffer starts, as an offset into the buffer.
+//
+// The records carry no offsets.  Those that stand for bytes of the buffer
+// (words, punctuation, sentence ends and breaks) come in buffer order, each
+// `length` bytes long, so each starts where the one before it ends, until a
+// record's length is not the bytes it stands for: a term cut to its first
+// 249 bytes, a word whose blanks were dropped, a stem standing for its word,
+// bytes skipped as broken.  So the records are laid from the buffer's start
+// forwards and from the end of the bytes covered backwards, each checked
+// against the bytes it should be; only the records neither way places (a
+// buffer with more than one such record) are looked for in the bytes left
+// between.  Feature, stem, sub-word and phrase records stand for no bytes:
+// they take the offset of the next record that does, or the end of the
+// bytes covered when none follows.
+bool covers_bytes(const _PelToken& t) {
+  return t.kind >= PEL_TOK_PARAGRAPH && t.kind <= PEL_TOK_SPACE;
+}
 
-// Offsets are not in the records: each text-bearing record is found in the
-// buffer from where the one before it ended.
-struct OffsetTracker {
-  const Input& data;
-  size_t cursor;
-  size_t locate(const _PelToken& t) {
-    if (!t.indexText) return cursor;
-    size_t len = strlen(reinterpret_cast<const char*>(t.indexText));
-    if (len > 0 && cursor < data.end()) {
-      // Only a short way ahead: skipped bytes are few.
-      size_t end = std::min(data.end(), cursor + kLookAhead + len);
-      const char* from = data.at(cursor);
-      const char* to = data.at(end);
-      const char* hit = std::search(from, to, t.indexText, t.indexText + len);
-      if (hit != to) {
-        size_t at = cursor + static_cast<size_t>(hit - from);
-        cursor = at + t.length;
-        return at;
-      }
-    }
-    size_t at = cursor;
-    cursor += t.length;
-    return at;
+// The analysis path cuts a longer term to this many bytes: a record of this
+// length may stand for more.
+const uint32_t kCutTermLength = 249;
+
+std::vector<size_t> record_offsets(const unsigned char* buf, size_t covered,
+                                   const _PelTokenizeOut& out) {
+  struct Run {
+    size_t record;
+    const unsigned char* text;
+    size_t size;    // of the text
+    size_t length;  // as the record gives it
+  };
+  std::vector<Run> runs;
+  for (size_t r = 0; r < out.count; ++r) {
+    const _PelToken& t = out.tokens[r];
+    if (!covers_bytes(t)) continue;
+    const unsigned char* text = t.indexText;
+    size_t size = text ? strlen(reinterpret_cast<const char*>(text)) : 0;
+    runs.push_back({r, text, size, t.length});
   }
-};
+  const size_t n = runs.size();
+  std::vector<size_t> start(n, 0);
+  // A record's text is the start of its bytes (sentence ends may carry no
+  // text at all).
+  auto starts_at = [&](const Run& run, size_t at) {
+    return run.size <= run.length && memcmp(buf + at, run.text, run.size) == 0;
+  };
+  size_t front = 0, i = 0;
+  for (; i < n && runs[i].length <= covered - front; ++i) {
+    if (!starts_at(runs[i], front)) break;
+    start[i] = front;
+    front += runs[i].length;
+  }
+  // Backwards a record must be its bytes whole, and a cut term is not.
+  size_t back = covered, j = n;
+  for (; j > i && runs[j - 1].length <= back - front; --j) {
+    const Run& run = runs[j - 1];
+    if (run.length == kCutTermLength) break;
+    if (run.size != 0 && run.size != run.length) break;
+    if (!starts_at(run, back - run.length)) break;
+    back -= run.length;
+    start[j - 1] = back;
+  }
+  // What is left lies within [front, back).  A stem standing for its word
+  // (the stem marker and the language suffix at its end) is no text of the
+  // buffer, nor is its length a length there.  A text that is not found
+  // costs a scan to `back`: past a few scans of the stretch, the rest is
+  // laid end to end, so that no buffer takes time by the square of its size.
+  size_t at = front;
+  size_t budget = 16 * (back - front) + 4096;
+  for (size_t k = i; k < j; ++k) {
+    const Run& run = runs[k];
+    bool stem = run.size >= 4 && run.text[run.size - 4] == 0xC2 &&
+                run.text[run.size - 3] == 0x80;
+    const unsigned char* hit = buf + back;
+    if (run.size > 0 && !stem && budget >= back - at) {
+      hit = std::search(buf + at, buf + back, run.text, run.text + run.size);
+      budget -= static_cast<size_t>(hit - (buf + at));
+    }
+    if (hit != buf + back) at = static_cast<size_t>(hit - buf);
+    start[k] = at;
+    if (!stem) at += std::min(run.length, back - at);
+  }
+  std::vector<size_t> offsets(out.count, 0);
+  size_t next = covered;
+  for (size_t r = out.count, k = n; r-- > 0;) {
+    if (k > 0 && runs[k - 1].record == r) next = start[--k];
+    offsets[r] = next;
+  }
+  return offsets;
+}
 
 void print_record(std::string& out, const _PelToken& t, size_t offset,
                   bool stop, bool json) {
@@ -480,9 +541,8 @@ void tokenize_file(const Driver& d, const Options& o, Session& session,
   size_t at = 0, size = o.buffer;
   std::string buffer;
   while (true) {
-    // The buffer, the byte after it (is there more text?) and the stretch
-    // the record texts are sought in.
-    if (!data.fill(at + 2 * size + kLookAhead + 1, job.error)) {
+    // The buffer and the byte after it (is there more text?).
+    if (!data.fill(at + size + 1, job.error)) {
       job.error = "cannot read " + job.name + ": " + job.error;
       job.status = 1;
       break;
@@ -512,10 +572,11 @@ void tokenize_file(const Driver& d, const Options& o, Session& session,
       break;
     }
     if (!o.quiet) {
-      OffsetTracker where{data, at};
+      std::vector<size_t> offsets =
+          record_offsets(arg.buffer, std::min<size_t>(out->bytes, len), *out);
       for (int i = 0; i < out->count; ++i) {
         const _PelToken& t = out->tokens[i];
-        size_t offset = where.locate(t);
+        size_t offset = at + offsets[i];
         // The stopword mark sits in the feature record before the word.
         bool stop = t.kind == PEL_TOK_WORD && i > 0 &&
                     out->tokens[i - 1].kind == PEL_TOK_FEATURE &&

@@ -208,6 +208,63 @@ TEST(Zoztok, AnalysedJapaneseSampleMatchesTheGoldenOutput) {
   EXPECT_NE(std::string::npos, r.out.find("phrase\t0\t0\t東京都に住\n"));
 }
 
+// The records carry lengths, not offsets: a term cut to its first 249
+// bytes, bytes skipped as broken and stems standing for their words take
+// more or fewer bytes than their records say, and every record after them
+// must still show where its text is, in any script.
+TEST(Zoztok, OffsetsHoldPastRecordsThatDoNotTileTheText) {
+  const std::string x1274(1274, 'x'), x1300(1300, 'x'), y1300(1300, 'y');
+  std::string e700, ja100;
+  for (int k = 0; k < 700; ++k) e700 += "\xC3\xA9";     // é: 1400 bytes
+  for (int k = 0; k < 100; ++k) ja100 += "\xE6\x9D\xB1";  // 東: 300 bytes
+  struct Case {
+    const char* what;
+    bool analysed;  // over the analysis test locale
+    std::string args;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a term cut to 249 bytes", true, "", x1274 + " dog.",
+       {"word\t0\t249\txxx", "space\t1274\t1\t ",
+        "word\t1275\t3\tdog", "sentence-end\t1278\t1\t."}},
+      {"an accented term cut to 249 bytes", true, "", e700 + " dög. The cat.",
+       {"space\t1400\t1\t ", "word\t1401\t4\tdög\tnoindex",
+        "phrase\t1406\t0\tThe cat", "word\t1411\t3\tcat",
+        "phrase-end\t1414\t0\t"}},
+      {"two cut terms in one buffer", true, "", x1300 + " a " + y1300 + " dog.",
+       {"space\t1300\t1\t ", "word\t1301\t1\ta\tnoindex",
+        "word\t1303\t249\tyyy", "space\t2603\t1\t ",
+        "word\t2604\t3\tdog"}},
+      {"a Japanese term cut to 249 bytes", true, "--lang ja",
+       ja100 + "京都に住。京都に住。",
+       {"word\t315\t9\t京都に", "word\t324\t3\t住\tnoindex",
+        "sentence-end\t327\t3\t。"}},
+      {"stems standing for their words", true, "--mode 2 --options -501",
+       "Dogs runs fast.",
+       {"word\t0\t7\tdog\\u0080en", "space\t4\t1\t ",
+        "word\t5\t7\trun\\u0080en", "word\t10\t8\tfast\\u0080en",
+        "sentence-end\t14\t1\t."}},
+      {"broken bytes skipped", false, "--lang cs",
+       "čaj \xC3 dům čaj \xE2\x82 dům.\n",
+       {"space\t6\t1\t ", "word\t7\t4\tdům", "word\t12\t4\tčaj",
+        "word\t20\t4\tdům", "sentence-end\t24\t1\t"}},
+      {"small buffers", false, "--lang cs --buffer 8",
+       "čaj dům čaj dům čaj dům",
+       {"word\t10\t4\tčaj", "word\t15\t4\tdům", "word\t25\t4\tdům"}},
+  };
+  AnalysisLocale data;
+  for (const Case& c : cases) {
+    std::string locale = c.analysed ? "--locale '" + data.dir() + "' " : "";
+    Result r = run(locale + c.args + " -", c.text);
+    ASSERT_EQ(0, r.status) << c.what << ": " << r.err;
+    // Each line is expected at the start of an output line.
+    for (const std::string& l : c.lines)
+      EXPECT_FALSE(lines(r.out, l.c_str()).empty())
+          << c.what << ": no line \"" << l << "\" in\n" << r.out;
+  }
+}
+
 TEST(Zoztok, JsonHasOneObjectPerRecord) {
   Result text = run("'" + kSample + "'");
   Result json = run("--json '" + kSample + "'");
