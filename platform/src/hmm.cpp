@@ -194,13 +194,14 @@ hmm_network::hmm_network(memory_allocator_interface&, byte_stream_interface& str
       s_name(name) {
     byte_stream_buffer in(s_arena, stream, read_buffer_size);
     // The stream's end and the class-string checks know nothing of the
-    // file; the log must say which model is broken.
+    // file: it goes with them as their identification, their texts staying
+    // the format's own, so the log can say which model is broken.
     try {
         read(in);
     } catch (const end_of_file& f) {
-        throw end_of_file(naming_file(f.what(), s_name).c_str());
+        throw end_of_data_file(f.what(), s_name);
     } catch (const internal_assertion_failure& a) {
-        throw file_check_failure(a.what(), s_name);
+        throw data_file_check(a.what(), s_name);
     }
 }
 
@@ -253,15 +254,12 @@ void hmm_network::read(byte_stream_buffer& in) {
     if (stated_tags > index_limit) mangled("HMM resource holds more tags than a tag index can name");
     if (stated_classes > index_limit + 1) mangled("HMM resource holds more classes than a class index can name");
 
-    // Strings are counted as they come rather than reserved by the stated
-    // counts, so storage never runs ahead of what the file holds, and a
-    // list longer than stated stops at once.
-    const char* const tag_mismatch = "HMM resource tag table did not match up with the stated number of tags";
-    for (text name = read_string(in); name.length() > 0; name = read_string(in)) {
-        if (s_tag_names.size() == stated_tags) mangled(tag_mismatch);
-        s_tag_names.push_back(name);
-    }
-    if (s_tag_names.size() != stated_tags) mangled(tag_mismatch);
+    // Exactly the stated number of tag names, an empty one among them
+    // too, then the empty string that ends the table. Storage grows as the
+    // names come rather than being reserved by the stated count, so it never
+    // runs ahead of what the file holds.
+    for (uint t = 0; t < stated_tags; ++t) s_tag_names.push_back(read_string(in));
+    if (read_string(in).length() > 0) mangled("HMM resource tag table did not match up with the stated number of tags");
 
     vector<uint> class_tag_counts{arena_allocator<uint>(s_arena)};
     vector<text> key{arena_allocator<text>(s_classes.arena())};

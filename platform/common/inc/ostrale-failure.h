@@ -223,6 +223,19 @@ public:
     explicit end_of_file(const char* description) : failure(description) {}
 };
 
+// The end of a data file's stream, from a reader that knows the file: the
+// text stays the reader's own, and the file goes with it as its
+// identification, as with a load failure.
+class end_of_data_file : public end_of_file {
+public:
+    end_of_data_file(const char* description, const char* identification)
+        : end_of_file(description), s_identification(identification) {}
+    const char* identification() const { return s_identification; }
+
+private:
+    char_ptr s_identification;
+};
+
 }  // namespace ostrale
 
 #endif

@@ -496,9 +496,11 @@ bool IsMissingKitData(const ostrale::failure& f) {
 
 std::string KitFailureText(const ostrale::failure& f) {
   std::string text = f.what();
-  const ostrale::resource_load_failure* load =
-      dynamic_cast<const ostrale::resource_load_failure*>(&f);
-  const char* file = load ? load->identification() : nullptr;
+  const char* file = nullptr;
+  if (auto* load = dynamic_cast<const ostrale::resource_load_failure*>(&f))
+    file = load->identification();
+  else if (auto* end = dynamic_cast<const ostrale::end_of_data_file*>(&f))
+    file = end->identification();
   if (file && *file && text.find(file) == std::string::npos)
     text += std::string(", file \"") + file + "\"";
   return text;

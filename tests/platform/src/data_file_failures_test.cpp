@@ -10,6 +10,7 @@
 #include "client-dictionary.h"
 #include "cjk_fixture.h"
 #include "dict_fixture.h"
+#include "file-failure.h"
 #include "fsm_fixture.h"
 #include "fsmread.h"
 #include "hmm.h"
@@ -22,8 +23,9 @@
 namespace ostrale {
 namespace {
 
-// How a failure names a file: in its text, or, for a load failure, as its
-// identification (the driver's log adds that one after the text).
+// How a failure names a file: in its text, or as its identification (a
+// load failure's, a data file's end or a check on its contents; the
+// driver's log adds that one after the text).
 struct outcome {
     std::string kind;  // "loaded", "failure N", "internal check"
     std::string text;
@@ -36,8 +38,12 @@ outcome run(const std::function<void()>& load) {
         return {"loaded", "", ""};
     } catch (const resource_load_failure& f) {
         return {"failure " + std::to_string(f.error_number()), f.what(), f.identification()};
+    } catch (const end_of_data_file& f) {
+        return {"failure " + std::to_string(f.error_number()), f.what(), f.identification()};
     } catch (const failure& f) {
         return {"failure " + std::to_string(f.error_number()), f.what(), ""};
+    } catch (const data_file_check& a) {
+        return {"internal check", a.what(), a.identification()};
     } catch (const internal_assertion_failure& a) {
         return {"internal check", a.what(), ""};
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/assertion-text.h"
+#include "file-failure.h"
 #include "hmm_fixture.h"
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
@@ -29,15 +30,20 @@ typedef std::vector<tag_set> sentence;
 // {Nn} (-2), {Nn -3, Vb -1}, {Vb} (-2).
 hmm_model det_noun_verb() { return ostrale_test::three_tag_model("Dt", "Nn", "Vb"); }
 
-// Every failure of the reader as one line, or "loaded".
+// Every failure of the reader as one line, or "loaded": its class, its
+// text and, after " @ ", the file it names as its identification.
 std::string outcome(const std::string& file) {
     try {
         load_hmm(file, "mem/english-std.hmm");
         return "loaded";
     } catch (const resource_mangled& f) {
         return std::string("mangled: ") + f.what() + " @ " + f.identification();
+    } catch (const end_of_data_file& f) {
+        return std::string("eof: ") + f.what() + " @ " + f.identification();
     } catch (const end_of_file& f) {
         return std::string("eof: ") + f.what();
+    } catch (const data_file_check& a) {
+        return std::string("assertion: ") + a.what() + " @ " + a.identification();
     } catch (const internal_assertion_failure& a) {
         return std::string("assertion: ") + a.what();
     }
@@ -80,6 +86,20 @@ TEST(HmmNetworkTest, DescriptionAndFillerMayBeEmpty) {
     EXPECT_EQ(net->tag_count(), 3u);
 }
 
+// The tag table holds exactly the stated number of names, so an empty name
+// is a tag like any other, wherever it stands.
+TEST(HmmNetworkTest, AnEmptyTagNameIsATagOfTheTable) {
+    const std::vector<std::vector<std::string>> names = {{"", "Nn", "Vb"}, {"Dt", "", "Vb"}, {"Dt", "Nn", ""}};
+    for (const std::vector<std::string>& n : names) {
+        std::unique_ptr<hmm_network> net = load_hmm(ostrale_test::three_tag_model(n[0], n[1], n[2]).build());
+        ASSERT_EQ(net->tag_count(), 3u);
+        for (uint t = 0; t < 3; ++t) EXPECT_EQ(as_string(net->tag_name(t)), n[t]);
+        EXPECT_EQ(net->class_count(), 4u);
+        hmm_activation activation(*net);
+        EXPECT_EQ(tag_sentence(activation, {{n[0]}, {n[1], n[2]}}), (tags{n[0], n[1]}));
+    }
+}
+
 // The smallest model: one tag, one class.
 hmm_model one_tag() {
     hmm_model m;
@@ -97,13 +117,13 @@ struct broken_file {
 };
 
 TEST(HmmNetworkTest, BrokenFilesFailEachWithItsOwnText) {
+    // The texts are the format's own, whatever the failure's class; the
+    // file goes with each as its identification.
     const std::string where = " @ mem/english-std.hmm";
-    // The classes without an identification name the file after their text.
-    const std::string named = ", file \"mem/english-std.hmm\"";
     const std::vector<broken_file> cases = {
-        {"wrong file type", [](hmm_model& m) { m.file_type = 13; }, "eof: HMM resource file type is incorrect" + named},
+        {"wrong file type", [](hmm_model& m) { m.file_type = 13; }, "eof: HMM resource file type is incorrect" + where},
         {"NUL in the description line", [](hmm_model& m) { m.description = std::string("te\0st", 5); },
-         "eof: HMM resource description line holds a NUL byte before its newline" + named},
+         "eof: HMM resource description line holds a NUL byte before its newline" + where},
         {"more tags stated than named", [](hmm_model& m) { m.stated_tags = 2; },
          "mangled: HMM resource tag table did not match up with the stated number of tags" + where},
         {"more tags named than stated",
@@ -133,11 +153,11 @@ TEST(HmmNetworkTest, BrokenFilesFailEachWithItsOwnText) {
         {"transition row longer than the tags", [](hmm_model& m) { m.transitions[0].push_back(-1); },
          "mangled: HMM transition matrix, m > tags" + where},
         {"class string without its opening bracket", [](hmm_model& m) { m.classes[0].name = "A]"; },
-         "assertion: assertion failed (class_name[i] == '[') in hmm" + named},
+         "assertion: assertion failed (class_name[i] == '[') in hmm" + where},
         {"class string without its closing bracket", [](hmm_model& m) { m.classes[0].name = "[A"; },
-         "assertion: assertion failed (class_name[i] == ']') in hmm" + named},
+         "assertion: assertion failed (class_name[i] == ']') in hmm" + where},
         {"class string with a tail outside brackets", [](hmm_model& m) { m.classes[0].name = "[A]x"; },
-         "assertion: assertion failed (class_name[i] == '[') in hmm" + named},
+         "assertion: assertion failed (class_name[i] == '[') in hmm" + where},
         {"emission row longer than its class string", [](hmm_model& m) { m.classes[0].members.push_back({0, -2}); },
          "mangled: HMM resource emission row of a class did not match up with its class string" + where},
         {"class above the stated largest class size", [](hmm_model& m) { m.stated_largest = 0; },
@@ -169,7 +189,8 @@ TEST(HmmNetworkTest, BrokenFilesFailEachWithItsOwnText) {
 TEST(HmmNetworkTest, FileEndingAnywhereEarlyIsTheBuffersEndOfFile) {
     const std::string file = det_noun_verb().build();
     for (size_t n = 0; n < file.size(); ++n)
-        ASSERT_EQ(outcome(file.substr(0, n)), "eof: ostrale::byte_stream_buffer: end of file, file \"mem/english-std.hmm\"") << n << " bytes";
+        ASSERT_EQ(outcome(file.substr(0, n)), "eof: ostrale::byte_stream_buffer: end of file @ mem/english-std.hmm")
+            << n << " bytes";
     EXPECT_EQ(outcome(file), "loaded");
 }
 
