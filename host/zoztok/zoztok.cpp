@@ -338,7 +338,8 @@ std::vector<size_t> record_offsets(const unsigned char* buf, size_t covered,
   // A record's text is the start of its bytes (sentence ends may carry no
   // text at all).
   auto starts_at = [&](const Run& run, size_t at) {
-    return run.size <= run.length && memcmp(buf + at, run.text, run.size) == 0;
+    return run.size <= run.length &&
+           (run.size == 0 || memcmp(buf + at, run.text, run.size) == 0);
   };
   size_t front = 0, i = 0;
   for (; i < n && runs[i].length <= covered - front; ++i) {
