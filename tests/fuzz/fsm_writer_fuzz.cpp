@@ -5,7 +5,8 @@
 // forward lookups take a machine's word form when it has one). Byte 0 picks
 // an acceptor or a transducer (and the long form); then entries follow,
 // each a length byte and that many symbol bytes, for the word (or upper
-// text) and its tags (or lower text). Symbol bytes map to letters of
+// text) and its tags (or lower text; a word's tag count byte from 0xF0 on
+// gives it 4 to 19 tags). Symbol bytes map to letters of
 // several charset blocks and to tags.
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             expected[upper].insert(lower);
         } else {
             std::vector<std::u32string> tags;
-            for (unsigned n = 1 + r.next() % 3; n > 0; --n) {
+            const uint8_t count = r.next();  // from 0xF0 on: many tags, as a tagger's lexicon has
+            for (unsigned n = count >= 0xF0 ? 4 + (count & 15) : 1 + count % 3; n > 0; --n) {
                 std::u32string t = tag(r.next());
                 tags.push_back(t.substr(1, t.size() - 2));
                 expected[upper].insert(t);

@@ -754,6 +754,12 @@ std::string fsm_writer::impl::build(fsm_build_info* info, bool force_long_form) 
             unsigned slots = unsigned(last[i] - cls) / 4 + 1;
             tabled[i] = arcs[i] >= table_min && slots <= 3 * arcs[i];
         }
+        // The strict walk reads a table only at the head of a word's tags:
+        // the tail of a tag list stays plain nodes.
+        if (kind == fsm_kind::acceptor)
+            for (const cell& c : cells)
+                if ((c.label & 0xFC) == k.tagsep && c.child != nil)
+                    for (uint32_t r = cells[c.child].rest; r != nil; r = cells[r].rest) tabled[r] = false;
     }
 
     auto lay = [&](const addressing& a) {

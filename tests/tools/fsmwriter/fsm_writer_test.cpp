@@ -91,7 +91,11 @@ TEST_P(FsmWriterRoundTrip, AcceptorGivesEveryWordExactlyItsTags) {
     for (size_t i = 0; i < c.words; ++i) {
         std::u32string word = r.word(c.max_length);
         texts tags;
-        for (size_t n = 1 + (r.chance(30) ? 2 : 0); n > 0; --n) tags.push_back(r.tag(c.tags));
+        // Some words have many tags, as in a tagger's lexicon: lists wide
+        // enough for tables, and tails of them that are.
+        size_t n = r.chance(30) ? 3 : 1;
+        if (r.chance(10)) n = std::uniform_int_distribution<size_t>(6, 24)(r.rng);
+        for (; n > 0; --n) tags.push_back(r.tag(c.tags));
         w.add_word(12, word, tags);
         for (const std::u32string& t : tags) expected[word].insert(tagged(t));
     }
@@ -203,6 +207,22 @@ TEST(FsmWriterTest, WideStatesAreTables) {
     }
     EXPECT_EQ(t.lookup(U"yz"), texts());
     EXPECT_EQ(t.lookup(U"a"), texts());
+}
+
+// The strict walk reads a table only as a whole tag list. A word whose
+// last tags are close in class order, in a list too sparse for a table,
+// keeps every tag a plain node: x spreads the classes, w's B tags are
+// dense.
+TEST(FsmWriterTest, ATagListIsATableOnlyAsAWhole) {
+    std::istringstream source(
+        "%kind acceptor\n"
+        "x\tA C01 C02 C03 C04 C05 C06 C07 C08 C09 C10 C11 C12 C13 C14 C15 C16 C17 C18 C19\n"
+        "w\tA B1 B2 B3 B4 B5\n");
+    written_fsm m(ostrale_fsm::compile_fsm_source(source));
+    texts w_tags;
+    for (const char32_t* t : {U"A", U"B1", U"B2", U"B3", U"B4", U"B5"}) w_tags.push_back(tagged(t));
+    EXPECT_EQ(m.lookup(U"w"), w_tags);
+    EXPECT_EQ(m.lookup(U"x").size(), 20u);
 }
 
 TEST(FsmWriterTest, AnEmptyIndexHasAnAnalyzerThatFindsNothing) {
