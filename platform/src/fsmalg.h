@@ -214,9 +214,11 @@ public:
     __attribute__((always_inline)) uint sibling_at(uint p, uint q) {
         skipped += q - p;
         if (skipped > skip_limit) cyclic();
-        // A sibling flag promises a sibling: an empty list there is no node.
-        if (at(q) == 0) ix.corrupt("A node of the finite-state machine announces a sibling that is not there");
-        return resolve(q);
+        // A sibling flag promises a sibling: an empty list there, or a
+        // reference to one, is no node.
+        const uint n = resolve(q);
+        if (n == fsm_no_node) ix.corrupt("A node of the finite-state machine announces a sibling that is not there");
+        return n;
     }
 
     // The siblings of n after p that follow it, for a node whose sibling

@@ -156,5 +156,70 @@ TEST(FsmLookupLimitsTest, MalformedItemsAreRefusedAsACorruptIndex) {
     }
 }
 
+// A file of the fixture's tables whose FSM block is the given bytes.
+std::string with_block(const fsm_fixture& f, const std::vector<uchar>& block) {
+    std::string file = f.build();
+    file.resize(fsm_block_start(file));
+    file.append(block.begin(), block.end());
+    for (int i = 0; i < 4; ++i) file[68 + i] = char(uint(block.size()) >> (24 - 8 * i));
+    return file;
+}
+
+struct damaged_sibling {
+    const char* what;
+    fsm_fixture machine;
+    std::vector<uchar> block;  // sound: the sibling's inline address leads to a node
+    size_t at;                 // the address's last byte
+    uchar empty;               // where a 0 byte of the block is
+    std::string word;
+    bool inverse;
+    texts sound;
+};
+
+fsm_fixture acceptor_of_a() {
+    fsm_fixture f;
+    f.add_tagged_word(12, "a", {"N"});
+    return f;
+}
+
+std::u32string tagged(const std::u32string& name) { return char32_t(0xFFFFFFFEu) + name + char32_t(0xFFFFFFFFu); }
+
+// A sibling flag followed by a reference that leads to a 0 byte promises
+// a node that is not there, as a 0 byte in its place does: every walk
+// refuses it as a corrupt index. One damaged address byte makes it.
+TEST(FsmLookupLimitsTest, ASiblingReferenceToAnEmptyListIsRefusedAsACorruptIndex) {
+    const uchar a = cls::letter('a'), b = cls::letter('b'), n = cls::tag, adj = cls::tag2;
+    const uchar start = cls::filler, tagsep = cls::tagsep, address = 0x0C;
+    // start, a*$, 0, -> b$, 0
+    const std::vector<uchar> pairs = {start, uchar(a | 3), 0, address, 0, 6, uchar(b | 1), 0};
+    // start, a*, *TAGSEP*, N$, 0, -> b, *TAGSEP*, N$, 0
+    const std::vector<uchar> words = {start,  uchar(a | 2), tagsep, uchar(n | 1), 0, address, 0, 8, b,
+                                      tagsep, uchar(n | 1), 0};
+    // start, a, *TAGSEP*, N*$, 0, -> ADJ$, 0
+    const std::vector<uchar> tags = {start, a, tagsep, uchar(n | 3), 0, address, 0, 8, uchar(adj | 1), 0};
+    const std::vector<damaged_sibling> rows = {
+        {"forward", two_words(), pairs, 5, 2, "b", false, {U"b"}},
+        {"inverse", two_words(), pairs, 5, 2, "b", true, {U"b"}},
+        {"strict, matching", acceptor_of_a(), words, 7, 4, "b", false, {tagged(U"N")}},
+        {"strict, listing tags", acceptor_of_a(), tags, 7, 4, "a", false, {tagged(U"N"), tagged(U"ADJ")}},
+    };
+    for (const damaged_sibling& r : rows) {
+        std::vector<uchar> block = r.block;
+        written_fsm sound(with_block(r.machine, block));
+        EXPECT_EQ(sound.lookup(ascii(r.word), 12, r.inverse), r.sound) << r.what << ": the sound machine";
+        ASSERT_EQ(block[r.empty], 0) << r.what;
+        block[r.at] = r.empty;
+        written_fsm m(with_block(r.machine, block));
+        EXPECT_EQ(m.index->decoded_form(), nullptr) << r.what << ": decoded all the same";
+        try {
+            m.lookup(ascii(r.word), 12, r.inverse);
+            ADD_FAILURE() << r.what << ": no failure";
+        } catch (const resource_mangled& e) {
+            EXPECT_NE(std::string(e.what()).find("announces a sibling that is not there"), std::string::npos)
+                << r.what << ": " << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ostrale
