@@ -23,6 +23,12 @@ struct build_refused {};
 const uint64_t visits_per_arc = 32, visits_beyond = 1u << 20;
 const uint64_t steps_per_arc = 64, steps_beyond = 1u << 22;
 const uint64_t bytes_per_block_byte = 8, bytes_beyond = 1u << 16;
+// What the building holds at once, apart from the decoded form: the
+// enumerated inputs, the sort's arrays, the automaton while it is built
+// and the layout's. A lexicon's words share their paths, so it holds a few
+// times its machine; a crafted machine whose paths multiply would hold
+// far more, and keeps no word form.
+const uint64_t holds_per_block_byte = 24, holds_beyond = 1u << 20;
 const uint value_limit = 1u << 24;
 
 }  // namespace
@@ -35,22 +41,33 @@ public:
           machine(m),
           arcs(form.s_arcs),
           word(new fsm_word_form()),
-          byte_limit(bytes_per_block_byte * index.fsm_length() + bytes_beyond) {
+          byte_limit(bytes_per_block_byte * index.fsm_length() + bytes_beyond),
+          hold_limit(fsm_word_form::build_budget(index.fsm_length())) {
         steps_left = steps_per_arc * form.s_arcs.size() + steps_beyond;
     }
 
     std::unique_ptr<const fsm_word_form> run() {
         enumerate();
+        std::vector<visit>().swap(todo);
+        fit(kept);
+        fit(inputs);
         sort();
-        std::vector<word_ref> words;
+        // The words, in place of the inputs they are: each input once, and
+        // only those that have results.
+        size_t words = 0;
+        room(word_lists, inputs.size());
         for (size_t i = 0; i < inputs.size(); ++i) {
             const input_ref in = inputs[i];
             if (i > 0 && same(inputs[i - 1], in)) continue;
             const uint list = results_of(&kept[in.at], in.length);
-            if (list != 0) words.push_back({&kept[in.at], in.length, list});
+            if (list == 0) continue;
+            inputs[words++] = in;
+            word_lists.push_back(list);
         }
-        if (words.empty()) refuse();
-        automaton(words);
+        inputs.resize(words);
+        fit(inputs);
+        if (words == 0) refuse();
+        automaton();
         characters();
         return std::move(word);
     }
@@ -68,10 +85,6 @@ private:
     struct input_ref {
         uint at, length;
     };
-    struct word_ref {
-        const char* codes;
-        uint length, list;
-    };
 
     bool same(input_ref a, input_ref b) const {
         return a.length == b.length && std::memcmp(&kept[a.at], &kept[b.at], a.length) == 0;
@@ -81,12 +94,13 @@ private:
     // codes as one big-endian number (a shorter input padded with 0s, which
     // no code is) sort them a byte at a time, from the last; inputs whose
     // first eight codes are the same are then sorted by the rest.
+    struct keyed {
+        uint64_t key;
+        input_ref ref;
+    };
     void sort() {
-        struct keyed {
-            uint64_t key;
-            input_ref ref;
-        };
         const size_t n = inputs.size();
+        hold(2 * sizeof(keyed) * n);
         std::vector<keyed> a(n), b(n);
         for (size_t i = 0; i < n; ++i) {
             const input_ref r = inputs[i];
@@ -133,11 +147,13 @@ private:
         const uint threshold = machine.threshold, nid = decoded.s_nid, tablelabel = decoded.s_tablelabel;
         const uint floor = decoded.s_floor;
         uint64_t visits = visits_per_arc * arcs.size() + visits_beyond;
-        std::vector<visit> todo;
         std::string input;
         if (machine.root == F::no_arc) refuse();
-        todo.push_back({enter, -1, machine.root, 0});
-        auto go = [&](mode k, uint n, uint length, int c = -1) { todo.push_back({k, c, n, length}); };
+        auto go = [&](mode k, uint n, uint length, int c = -1) {
+            room(todo, 1);
+            todo.push_back({k, c, n, length});
+        };
+        go(enter, machine.root, 0);
         while (!todo.empty()) {
             const visit v = todo.back();
             todo.pop_back();
@@ -220,6 +236,11 @@ private:
         }
         if (kept.size() + input.size() + 1 + 8 * inputs.size() > std::min<uint64_t>(4 * byte_limit, 1u << 31))
             refuse();
+        // The sort takes two arrays of all the inputs: refused here, before
+        // the enumeration goes on to hold more.
+        hold(2 * sizeof(keyed) * (inputs.size() + 1) + input.size() + 1);
+        room(inputs, 1);
+        room(kept, input.size() + 1);
         inputs.push_back({static_cast<uint>(kept.size()), static_cast<uint>(input.size())});
         kept.insert(kept.end(), input.begin(), input.end());
         kept.push_back(0);
@@ -238,9 +259,11 @@ private:
                 // As the lexicon grows its buffers; where it would give up
                 // the walk must serve, to fail as it fails.
                 if (output.size() >= fsm_buffer_limit + uint64_t(2) * length) refuse();
+                hold(2 * output.size());
                 output.resize(2 * output.size());
             } catch (const stack_overflow&) {
                 if (stack.size() >= fsm_stack_limit + uint64_t(2) * length) refuse();
+                hold(2 * sizeof(stack_record) * stack.size());
                 stack.resize(2 * stack.size());
             }
         }
@@ -258,6 +281,8 @@ private:
             auto t = tails.find(tail);
             if (t == tails.end()) {
                 const uint64_t at = word->s_tails.size() | uint64_t(plain_characters(tail)) << 32;
+                hold_in_map(tail.size());
+                room(word->s_tails, tail.size());
                 t = tails.emplace(tail, at).first;
                 word->s_tails.insert(word->s_tails.end(), tail.begin(), tail.end());
             }
@@ -270,6 +295,8 @@ private:
         auto l = lists.find(key);
         if (l == lists.end()) {
             if (word->s_rules.size() + list.size() >= value_limit - 1) refuse();
+            hold_in_map(key.size());
+            room(word->s_rules, list.size());
             l = lists.emplace(key, static_cast<uint>(word->s_rules.size())).first;
             word->s_rules.insert(word->s_rules.end(), list.begin(), list.end());
             check_bytes();
@@ -283,6 +310,7 @@ private:
     uint plain_characters(const std::string& codes) {
         if (!ix.class_first()) return 0;
         const uint at = static_cast<uint>(word->s_tail_text.size());
+        room(word->s_tail_text, codes.size());
         for (char c : codes) {
             const uint p = ix.plain_character(static_cast<uchar>(c));
             if (p == fsmindex::no_plain_character) {
@@ -321,6 +349,8 @@ private:
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const uint64_t e = table[i];
             if (e == 0) {
+                room(states, 1);
+                room(pool, o.next.size());
                 states.push_back({static_cast<uint>(pool.size()), static_cast<uint>(o.next.size()), o.value});
                 pool.insert(pool.end(), o.next.begin(), o.next.end());
                 if (4 * (3 * states.size() + 2 * pool.size()) > byte_limit) refuse();
@@ -339,6 +369,7 @@ private:
     // The table twice as large: an entry's place comes from the hash it
     // keeps.
     void rehash() {
+        hold(2 * sizeof(uint64_t) * table.size());
         std::vector<uint64_t> old;
         old.swap(table);
         table.assign(2 * old.size(), 0);
@@ -352,35 +383,42 @@ private:
     }
 
     // The minimal automaton of the sorted words, laid out as a double array.
-    void automaton(const std::vector<word_ref>& words) {
-        size_t size = 1024;
-        while (size < 2 * words.size()) size *= 2;
-        table.assign(size, 0);
+    void automaton() {
+        table.assign(1024, 0);  // grown as the states come
         std::vector<open_state> open(1);
         size_t depth = 0;
         // Settles the open states below the given depth into their parents.
         auto close = [&](size_t to) {
             for (; depth > to; --depth) open[depth - 1].next.back().second = settle(open[depth]);
         };
-        const word_ref* previous = nullptr;
-        for (const word_ref& w : words) {
+        const char* previous = nullptr;
+        uint previous_length = 0;
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const char* codes = &kept[inputs[i].at];
+            const uint length = inputs[i].length;
             size_t common = 0;
             if (previous)
-                while (common < w.length && common < previous->length && w.codes[common] == previous->codes[common])
-                    ++common;
+                while (common < length && common < previous_length && codes[common] == previous[common]) ++common;
             close(common);
-            if (open.size() < w.length + 1) open.resize(w.length + 1);
-            for (size_t j = common; j < w.length; ++j) {
-                open[j].next.push_back({static_cast<uchar>(w.codes[j]), 0});
+            if (open.size() < length + 1) open.resize(length + 1);
+            for (size_t j = common; j < length; ++j) {
+                open[j].next.push_back({static_cast<uchar>(codes[j]), 0});
                 open[j + 1].next.clear();
                 open[j + 1].value = 0;
             }
-            depth = w.length;
-            open[depth].value = w.list;
-            previous = &w;
+            depth = length;
+            open[depth].value = word_lists[i];
+            previous = codes;
+            previous_length = length;
         }
         close(0);
-        layout(settle(open[0]));
+        const uint root = settle(open[0]);
+        // The layout reads the states alone.
+        std::vector<char>().swap(kept);
+        std::vector<input_ref>().swap(inputs);
+        std::vector<uint>().swap(word_lists);
+        std::vector<uint64_t>().swap(table);
+        layout(root);
     }
 
     // How the lexicon codes each character below 256 for a forward lookup,
@@ -438,7 +476,9 @@ private:
     void layout(uint root) {
         // Breadth first from the start, so that the states most words pass
         // through lie together.
+        hold_in_layout((2 * sizeof(uint) + 1) * states.size());
         std::vector<uint> order{root}, base(states.size(), 0);
+        order.reserve(states.size());
         std::vector<uchar> placed(states.size(), 0);
         placed[root] = 1;
         for (size_t i = 0; i < order.size(); ++i) {
@@ -471,12 +511,12 @@ private:
             const size_t from = used.size();
             if (to <= from) return;
             if (4 * to > byte_limit + 4096) refuse();
-            used.resize(to, 0);
-            base_used.resize(to, 0);
-            tries.resize(to, 0);
-            listed.resize(to, 1);
-            next_free.resize(to, none);
-            prev_free.resize(to, none);
+            resize_held(used, to, uchar(0));
+            resize_held(base_used, to, uchar(0));
+            resize_held(tries, to, uchar(0));
+            resize_held(listed, to, uchar(1));
+            resize_held(next_free, to, none);
+            resize_held(prev_free, to, none);
             for (size_t p = from; p < to; ++p) {
                 prev_free[p] = tail;
                 (tail == none ? head : next_free[tail]) = static_cast<uint>(p);
@@ -522,6 +562,7 @@ private:
         size_t size = 0;
         for (uint s : order) size = std::max<size_t>(size, base[s] + 256);
         std::vector<uint>& slots = word->s_slots;
+        hold(sizeof(uint) * size);
         slots.assign(size, 0);
         for (uint s : order) {
             const settled& x = states[s];
@@ -541,8 +582,10 @@ private:
     const fsm_decoded_form::machine& machine;
     const std::vector<uint>& arcs;
     std::unique_ptr<fsm_word_form> word;
+    std::vector<visit> todo;
     std::vector<input_ref> inputs;
     std::vector<char> kept;
+    std::vector<uint> word_lists;  // the rule list + 1 of each word
     std::vector<std::string> found;
     std::vector<uchar> output = std::vector<uchar>(64);
     std::vector<stack_record> stack = std::vector<stack_record>(64);
@@ -559,7 +602,64 @@ private:
     // hash above its number + 1, or 0.
     std::vector<uint64_t> table;
     const uint64_t byte_limit;
+
+    // The bytes the building holds (its containers' room; a map's entry
+    // counted as its key and a node's overhead), and its bound.
+    const uint64_t hold_limit;
+    uint64_t map_bytes = 0, layout_bytes = 0;
+    static constexpr uint64_t map_entry_bytes = 64;
+
+    uint64_t holding() const {
+        return sizeof(visit) * todo.capacity() + sizeof(input_ref) * inputs.capacity() + kept.capacity() +
+               sizeof(uint) * word_lists.capacity() + map_bytes + sizeof(uint) * word->s_rules.capacity() +
+               word->s_tails.capacity() + sizeof(character) * word->s_tail_text.capacity() +
+               sizeof(settled) * states.capacity() + sizeof(code_to) * pool.capacity() +
+               sizeof(uint64_t) * table.capacity() + output.capacity() + sizeof(stack_record) * stack.capacity() +
+               layout_bytes;
+    }
+    // Refuses when more bytes would take the building past its bound.
+    void hold(uint64_t more) const {
+        if (holding() + more > hold_limit) refuse();
+    }
+    void hold_in_map(size_t key_bytes) {
+        hold(map_entry_bytes + key_bytes);
+        map_bytes += map_entry_bytes + key_bytes;
+    }
+    void hold_in_layout(uint64_t bytes) {
+        hold(bytes);
+        layout_bytes += bytes;
+    }
+    // v resized to n, grown as a vector grows, its room counted among the
+    // layout's bytes.
+    template <class T>
+    void resize_held(std::vector<T>& v, size_t n, const T& fill) {
+        if (n > v.capacity()) {
+            const uint64_t old = sizeof(T) * v.capacity();
+            hold_in_layout(sizeof(T) * std::max(n, 2 * v.capacity()));  // the old array held meanwhile
+            v.reserve(std::max(n, 2 * v.capacity()));
+            layout_bytes -= old;
+        }
+        v.resize(n, fill);
+    }
+    // v without its spare room: a copy, held with the original meanwhile.
+    template <class T>
+    void fit(std::vector<T>& v) {
+        if (v.capacity() - v.size() < v.size() / 8) return;
+        hold(sizeof(T) * v.size());
+        std::vector<T>(v.begin(), v.end()).swap(v);
+    }
+    // Room for more elements in v, grown as a vector grows (the old array
+    // and the new held at once), within the bound.
+    template <class T>
+    void room(std::vector<T>& v, size_t more) {
+        if (v.size() + more <= v.capacity()) return;
+        const size_t n = std::max(v.size() + more, 2 * v.capacity());
+        hold(sizeof(T) * n);
+        v.reserve(n);
+    }
 };
+
+uint64_t fsm_word_form::build_budget(uint fsm_length) { return holds_per_block_byte * fsm_length + holds_beyond; }
 
 std::unique_ptr<const fsm_word_form> build_word_form(const fsmindex& index, const fsm_decoded_form& form,
                                                      uint machine) noexcept {

@@ -10,8 +10,9 @@
 // take), and each is walked to find its results, so the word form gives
 // the walk's results in the walk's order by construction. A machine whose
 // enumeration, walks or form would grow beyond bounds proportional to the
-// machine keeps none, and its lookups take the walk; so does a machine with
-// a word or a result longer than fsm_word_form::longest codes.
+// machine, or whose building would hold more than its budget at once,
+// keeps none, and its lookups take the walk; so does a machine with a word
+// or a result longer than fsm_word_form::longest codes.
 #ifndef OSTRALE_FSMWORDS_H
 #define OSTRALE_FSMWORDS_H
 
@@ -82,6 +83,11 @@ public:
         found = emit(index, codes, length, list - 1, arena, where, first_only, n);
         return true;
     }
+
+    // The most bytes the building of a word form holds at once (the
+    // decoded form aside), for an index of an FSM block of this length: a
+    // machine whose building would hold more keeps none.
+    static uint64_t build_budget(uint fsm_length);
 
     size_t memory_bytes() const {
         return 4 * (s_slots.size() + s_rules.size()) + s_tails.size() + sizeof(character) * s_tail_text.size() +

@@ -513,6 +513,54 @@ TEST(FsmDecodedWalkTest, AMachineWhoseWordFormWouldTakeTooLongLoadsWithoutOne) {
     EXPECT_EQ(m.lookup(abs.substr(1)), std::vector<std::u32string>());
 }
 
+// Sixty-five thousand words of sixteen letters a or b from a few dozen
+// nodes (the levels share their lists), in a block padded to a size: their
+// word form, small itself, takes holding all their codes at once, and
+// sorting them, some 57 bytes a word. In a block of 60 KB that is beyond
+// what the building may hold for such a block, a small multiple of it: the
+// machine keeps no word form and the decoded walk serves it. The same
+// machine in a block four times larger keeps one.
+TEST(FsmDecodedWalkTest, AMachineWhoseWordFormWouldHoldTooMuchAtOnceKeepsNone) {
+    const int levels = 16;
+    const uint64_t words = 1u << levels;
+    fsm_fixture f;
+    f.transducer = true;
+    fsm_node* level = &f.machines[12];
+    level->cls = cls::letter('a');  // a label: only its final bit is read
+    for (int i = 0; i < levels; ++i) {
+        level->child(cls::letter('a'));
+        level->child(cls::letter('b'));
+        fsm_node &a = level->children[0], &b = level->children[1];
+        if (i + 1 == levels) {
+            a.final = b.final = true;
+            break;
+        }
+        a.list_name = "level" + std::to_string(i);
+        b.list_of = a.list_name;
+        level = &a;
+    }
+    const std::u32string as(levels, U'a'), bs(levels, U'b');
+    std::u32string abs, bas;
+    for (int i = 0; i < levels; ++i) abs += i % 2 ? U'b' : U'a', bas += i % 2 ? U'a' : U'b';
+    const std::vector<std::u32string> probes = {as, bs, abs, bas, as.substr(1), as + U"a", U"ab", U""};
+    for (const uint block : {60000u, 240000u}) {
+        std::string file = f.build();
+        ASSERT_LT(fsm_block_length(file), block);
+        file.append(block - fsm_block_length(file), '\0');  // bytes no node reaches
+        for (int i = 0; i < 4; ++i) file[68 + i] = char(block >> (24 - 8 * i));
+        const bool keeps = words * (levels + 1 + 40) < fsm_word_form::build_budget(block);
+        EXPECT_EQ(keeps, block > 60000u) << "the budget for a block of " << block;
+        ostrale_test::written_fsm m(file);
+        ASSERT_TRUE(decoded(*m.index)) << block;
+        EXPECT_EQ(has_word_form(*m.index), keeps) << block;
+        for (const std::u32string& w : {as, bs, abs, bas})
+            EXPECT_EQ(m.lookup(w), std::vector<std::u32string>({w})) << block;
+        EXPECT_EQ(m.lookup(abs.substr(1)), std::vector<std::u32string>()) << block;
+        SCOPED_TRACE(block);
+        expect_lookups_as_ample_walk(*m.index, probes);
+    }
+}
+
 // A word form whose results only keep or drop codes of their words, so
 // that it holds no added codes at all.
 TEST(FsmDecodedWalkTest, AWordFormWhoseResultsAddNoCodes) {
