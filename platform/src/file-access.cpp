@@ -189,9 +189,10 @@ int open_data_file(const char* path) {
 
 file_accessor::file_accessor(const char* directory)
     : s_table(), s_delim(get_delim(directory)), s_dir(get_dir(directory)) {
-    data_directories& d = live_directories();
-    std::lock_guard<std::mutex> hold(d.lock);
     try {
+        // The registry itself is made on first use, which may run out of memory too.
+        data_directories& d = live_directories();
+        std::lock_guard<std::mutex> hold(d.lock);
         d.all.emplace_back(this, std::string(s_dir));
     } catch (...) {
         delete[] s_dir;
