@@ -235,6 +235,15 @@ uint find_match_for(const text& output, uint i, const text& chunk, uint from) {
     return n;
 }
 
+// Where the output token at i starts in the chunk: after what the tokens
+// before it covered (to), or, for a machine that repeats characters across
+// tokens, after the start of the token before (from); the chunk length when
+// neither holds it.
+uint find_start_of(const text& output, uint i, const text& chunk, uint from, uint to) {
+    const uint k = find_match_for(output, i, chunk, to);
+    return k < chunk.length() ? k : find_match_for(output, i, chunk, from);
+}
+
 }  // namespace
 
 void segmenter::scan_fsm_output_for_offsets(const text& output, const text& chunk, uint start,
@@ -252,7 +261,7 @@ void segmenter::scan_fsm_output_for_offsets(const text& output, const text& chun
             if (j < n && c[j] == o[i]) {
                 j0 = j;
             } else {
-                uint k = find_match_for(output, i, chunk, j0);
+                uint k = find_start_of(output, i, chunk, j0, j);
                 if (k < n)
                     j = j0 = k;
                 else
@@ -266,7 +275,7 @@ void segmenter::scan_fsm_output_for_offsets(const text& output, const text& chun
         // machine wrote it, over the chunk up to where the next one starts.
         const uint end_of_token = token_end(output, i0);
         i = next_token(output, i);
-        if (j < n) j = i >= m ? n : find_match_for(output, i, chunk, j0);
+        if (j < n) j = i >= m ? n : find_start_of(output, i, chunk, j0, j);
         if (j < j0) j = j0;
         insert_token(copy(o + i0, end_of_token - i0), end_of_token - i0, start + j0, start + j, tokens);
         if (i >= m) return;

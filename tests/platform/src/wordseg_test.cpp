@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         token_case{"CommaBetweenDigitsStaysInTheChunk", "1,000", {"1,000@0-5/0"}},
         token_case{"MachineSplitsAClitic", "ab'cd", {"ab@0-2/2", "'cd@2-5/0"}, {{"ab'cd", "ab 'cd"}}},
         token_case{"MachineRewritesAClitic", "can't", {"can@0-3/2", "not@3-5/2"}, {{"can't", "can not"}}},
+        // A character the machine drops between two tokens: the second
+        // token starts after the first, not where the first did.
+        token_case{"MachineDropsADashBetweenTokens", "so-so", {"so@0-2/2", "so@3-5/2"}, {{"so-so", "so so"}}},
+        token_case{
+            "MachineRewritesATokenBeforeADroppedCharacter", "ab'ab", {"abc@0-3/2", "ab@3-5/2"}, {{"ab'ab", "abc ab"}}},
+        // Characters the machine repeats in a later token are found again.
+        token_case{"MachineRepeatsTheEndOfAToken", "x-ray", {"x-ray@0-5/0", "ray@2-5/2"}, {{"x-ray", "x-ray ray"}}},
         token_case{"OutputEqualToTheChunk", "it's", {"it's@0-4/0"}, {{"it's", "it's"}}},
         token_case{"AbbreviationLike", "e.g. so", {"e.g.@0-4/4", "so@5-7/2"}, {}, {"e.g."}},
         token_case{"SuffixMorphemeJoined", "friend(s)", {"friends@0-9/2"}, {}, {}, {{"suffix-morphemes", {"s"}}}},
