@@ -141,7 +141,8 @@ document_analysis_implementation::document_analysis_implementation(const resourc
       s_piece_marks(terms.term_number_limit(), 0),
       s_piece_stamp(0),
       s_ending_config(nullptr),
-      s_longest_ending(0) {
+      s_longest_ending(0),
+      s_none_holding(false) {
     // A limit of 0 would cut every sentence into empty pieces for ever.
     if (s_token_limit == 0) s_token_limit = 1000;
     for (sequence<language_setting>::const_iterator l = segment.first_language_setting();
@@ -174,14 +175,24 @@ document_analysis_implementation::term_info& document_analysis_implementation::i
 }
 
 const analysis_language_config& document_analysis_implementation::get_current_language_configuration(const term* t) {
-    if (t->start > s_current_setting->end()) {
-        ++s_current_setting;
-        if (s_current_setting == sequence<language_setting>::const_iterator(s_settings.end()))
+    const sequence<language_setting>::const_iterator end = s_settings.end();
+    bool moved = false;
+    while (true) {
+        sequence<language_setting>::const_iterator next = s_current_setting;
+        ++next;
+        // A setting that holds over no text judges no term: it is passed
+        // over unless it is the last.
+        const bool empty = s_current_setting->start() >= s_current_setting->end();
+        if (t->start <= s_current_setting->end() && !(empty && next != end)) break;
+        s_current_setting = next;
+        if (s_current_setting == end)
             throw assertion_failure(s_platform->get_memory_allocator(),
                                     "Term does not belong to any language-setting.");
+        moved = true;
+    }
+    if (moved)
         s_language_config = &s_implementation->get_analysis_language_config(s_config.analysis_language_config(),
                                                                             s_current_setting->language(), nullptr);
-    }
     return *s_language_config;
 }
 
@@ -583,17 +594,30 @@ void document_analysis_implementation::determine_language_sentences() {
         throw internal_assertion_failure(
             "assertion failed (sent_ptr->first_token()->start_char_offset() >= li->start_char_offset()) in "
             "document-analysis");
+    // Every setting has its entries, null unless a setting that holds over
+    // text records its sentences there (one that holds over none may share
+    // their offsets).
+    std::vector<sequence<language_setting>::const_iterator> holding;
     for (sequence<language_setting>::const_iterator l = s_settings.begin(); l != s_settings.end(); ++l) {
-        uint a = l->start(), b = l->end();
-        s_first_by_start[a] = nullptr;
-        s_end_by_end[b] = nullptr;
-        if (a < b && s && s->start >= a && s->start < b) {
-            s_first_by_start[a] = s;
-            // A sentence that runs past b still belongs where it starts.
-            s = s->next;
-            while (s && s->start < b) s = s->next;
-            s_end_by_end[b] = s;
-        }
+        s_first_by_start.emplace(l->start(), nullptr);
+        s_end_by_end.emplace(l->end(), nullptr);
+        if (l->start() < l->end()) holding.push_back(l);
+    }
+    if (holding.empty()) {
+        s_none_holding = true;
+        holding.push_back(s_settings.begin());
+    }
+    // A sentence belongs to the setting it starts in; one that starts where
+    // no setting holds belongs to the setting before (the first one when
+    // there is none before), and one that runs past a setting's end still
+    // belongs where it starts.
+    for (size_t h = 0; h < holding.size() && s; ++h) {
+        uint upto = h + 1 < holding.size() ? std::max(holding[h]->end(), holding[h + 1]->start()) : ~0u;
+        if (!(s->start < upto)) continue;
+        s_first_by_start[holding[h]->start()] = s;
+        s = s->next;
+        while (s && s->start < upto) s = s->next;
+        s_end_by_end[holding[h]->end()] = s;
     }
 }
 
@@ -633,12 +657,14 @@ sequence<paragraph>::const_iterator document_analysis_implementation::end_paragr
 
 const sentence* document_analysis_implementation::first_sentence(
     sequence<language_setting>::const_iterator setting) const {
+    if (holds_no_sentence(setting)) return nullptr;
     auto found = s_first_by_start.find(setting->start());
     return found == s_first_by_start.end() ? nullptr : found->second;
 }
 
 const sentence* document_analysis_implementation::end_sentence(
     sequence<language_setting>::const_iterator setting) const {
+    if (holds_no_sentence(setting)) return nullptr;
     auto found = s_end_by_end.find(setting->end());
     return found == s_end_by_end.end() ? nullptr : found->second;
 }

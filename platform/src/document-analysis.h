@@ -102,6 +102,11 @@ private:
     bool is_bibliography_start(const sentence* s);
     bool is_bibliography_end(const sentence* s);
     void determine_language_sentences();
+    // A setting that holds over no text has no sentences, though it may share
+    // its offsets with one that has.
+    bool holds_no_sentence(sequence<language_setting>::const_iterator setting) const {
+        return setting->start() >= setting->end() && !s_none_holding;
+    }
     const sentence* first_sentence_of_list() const { return s_sentences.empty() ? nullptr : s_sentences.front(); }
 
     const resource_configuration_interface& s_config;
@@ -139,6 +144,7 @@ private:
     uint s_longest_ending;
     std::unordered_map<uint, const sentence*> s_first_by_start;
     std::unordered_map<uint, const sentence*> s_end_by_end;
+    bool s_none_holding;  // no setting holds over text: the first one takes the sentences
 };
 
 }  // namespace ostrale

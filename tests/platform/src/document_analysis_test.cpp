@@ -316,6 +316,78 @@ TEST_F(DocumentAnalysisTest, SentencesOfEachLanguageSetting) {
               (std::vector<std::pair<std::string, std::string>>{{"One .", "Four ."}, {"Four .", "-"}, {"-", "-"}}));
 }
 
+// The tokens of SentencesOfEachLanguageSetting: One . @0-4, Two . @5-9,
+// Three . @10-16, Four . @17-22, Five @23-27. Each setting's sentences as
+// the tagger and the grouper walk them: from its first sentence along next
+// links up to its end sentence.
+struct settings_case {
+    const char* name;
+    std::vector<std::pair<uint, uint>> settings;
+    strings walked;  // per setting, its sentences joined by '|'
+    const char* words = "One ~. Two ~. Three ~. Four ~. Five";
+};
+
+class DocumentAnalysisSettings : public DocumentAnalysisTest, public ::testing::WithParamInterface<settings_case> {};
+
+TEST_P(DocumentAnalysisSettings, EverySentenceBelongsToOneSetting) {
+    seg = data.units({}, nullptr);
+    uint n = 0;
+    for (const auto& r : GetParam().settings)
+        seg->insert_language_setting_before(seg->end_language_setting(),
+                                            language_setting("english", r.first, r.second, n++));
+    token_list tokens(data.platform, GetParam().words);
+    analysis_pointer a = analyse(tokens);
+    strings walked;
+    for (auto l = a->first_language_setting(); l != a->end_language_setting(); ++l) {
+        std::string w;
+        for (const sentence* s = a->first_sentence(l); s && s != a->end_sentence(l); s = s->next)
+            w += (w.empty() ? "" : "|") + words_of(s);
+        walked.push_back(w);
+    }
+    EXPECT_EQ(walked, GetParam().walked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DocumentAnalysisSettings,
+    ::testing::Values(
+        settings_case{"OneSetting", {{0, 40}}, {"One .|Two .|Three .|Four .|Five"}},
+        settings_case{"Adjoining", {{0, 10}, {10, 40}}, {"One .|Two .", "Three .|Four .|Five"}},
+        // Three starts at 10, in a stretch that no setting covers.
+        settings_case{"SentenceInAGap", {{0, 9}, {17, 40}}, {"One .|Two .|Three .", "Four .|Five"}},
+        settings_case{"GapAfterAnEmptyFirstSetting", {{0, 0}, {17, 40}}, {"", "One .|Two .|Three .|Four .|Five"}},
+        // Five starts where the last setting ends.
+        settings_case{"SentenceAtTheLastSettingsEnd", {{0, 23}}, {"One .|Two .|Three .|Four .|Five"}},
+        settings_case{"EmptySettingAtTheFirstOnesStart", {{0, 0}, {0, 40}}, {"", "One .|Two .|Three .|Four .|Five"}},
+        // A term at 0 lies in none, and takes the first.
+        settings_case{"NoSettingHoldsText", {{0, 0}}, {"One"}, "One"},
+        settings_case{
+            "EmptySettingBetween", {{0, 17}, {17, 17}, {17, 40}}, {"One .|Two .|Three .", "", "Four .|Five"}}),
+    [](const ::testing::TestParamInfo<settings_case>& info) { return std::string(info.param.name); });
+
+// A setting that holds over no text judges no term: the first term after it
+// is judged by the setting that holds there. Korean ends sentences with '*'
+// only, English with '.', '!' and '?'.
+TEST_F(DocumentAnalysisTest, EmptySettingsJudgeNoTerm) {
+    language({});
+    data.put("mem/korean-std.analysis-language-config", config_file({{"sentence-ending-punct", {"*"}}}));
+    struct row {
+        std::vector<language_setting> settings;
+        const char* words;
+        strings expected;  // every sentence a title by its rubrics
+    } rows[] = {
+        {{{"english", 0, 5, 0}, {"korean", 5, 5, 1}, {"english", 5, 40, 2}},
+         "One ~. Two ~. Three",
+         {"#One .", "#Two .", "#Three"}},
+        {{{"korean", 0, 0, 0}, {"english", 0, 40, 1}}, "* Two ~. Three", {"#* Two .", "#Three"}},
+    };
+    for (const row& r : rows) {
+        seg = data.units({}, nullptr);
+        for (const language_setting& l : r.settings)
+            seg->insert_language_setting_before(seg->end_language_setting(), l);
+        EXPECT_EQ(sentences(r.words), r.expected) << r.words;
+    }
+}
+
 TEST_F(DocumentAnalysisTest, SegmentWithoutTermsHasNoSentences) {
     token_list tokens(data.platform, "");
     analysis_pointer a = analyse(tokens);
