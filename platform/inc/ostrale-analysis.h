@@ -221,6 +221,12 @@ public:
     ~tokenization_interface() override {}
 };
 
+// The setting that gives a segment or an analysis its language: the first
+// one that holds over some text (a generator may open with a setting that
+// ends where it starts), or the first of all when none does; the end when
+// there are none.
+sequence<language_setting>::const_iterator leading_language_setting(const language_interface& settings);
+
 // --- the walk over the sentence graph of one language setting ----------------
 
 // Breadth-first over the next and alternative links: each sentence of the

@@ -21,6 +21,13 @@ sentence::sentence(const term* first, const term* end_token_, bool title_, bool 
     end = last->end;
 }
 
+sequence<language_setting>::const_iterator leading_language_setting(const language_interface& settings) {
+    const sequence<language_setting>::const_iterator end = settings.end_language_setting();
+    for (sequence<language_setting>::const_iterator l = settings.first_language_setting(); l != end; ++l)
+        if (l->start() < l->end()) return l;
+    return settings.first_language_setting();
+}
+
 sentence_iterator::sentence_iterator(suballocator& arena, const document_analysis_interface& analysis)
     : s_analysis(analysis),
       s_visited(nullptr),

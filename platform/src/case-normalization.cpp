@@ -89,7 +89,7 @@ case_normalization_implementation::case_normalization_implementation(const docum
       s_first_terms(analysis.sentence_number_limit(), nullptr),
       s_term_count(0),
       s_cjk(analysis.first_language_setting() != analysis.end_language_setting() &&
-            is_cjk_language(analysis.first_language_setting()->language())) {
+            is_cjk_language(leading_language_setting(analysis)->language())) {
     std::vector<const sentence*> queue;
     for (auto p = analysis.first_paragraph(); p != analysis.end_paragraph(); ++p) {
         if (p->first_sentence == p->end_sentence || !p->first_sentence) continue;

@@ -139,7 +139,7 @@ cha_tagger::cha_tagger(const resource_configuration_interface& config, const doc
                        const normalization_interface& normalization, const char* encoding)
     : c_platform(dynamic_cast<platform_implementation*>(&analysis.get_platform().get_implementation())),
       c_normalization(normalization),
-      c_language(analysis.first_language_setting()->language()),
+      c_language(leading_language_setting(analysis)->language()),
       c_encoding(encoding),
       c_arena(1024, 2.0f),
       c_tags(nullptr),

@@ -148,21 +148,24 @@ document_analysis_implementation::document_analysis_implementation(const resourc
     for (sequence<language_setting>::const_iterator l = segment.first_language_setting();
          l != segment.end_language_setting(); ++l)
         s_settings.push_back(*l);
-    s_current_setting = s_settings.begin();
+    // The cursor starts at the setting that gives the document its language,
+    // past settings that hold over no text.
+    const sequence<language_setting>::const_iterator leading = leading_language_setting(*this);
+    s_current_setting = leading;
     for (sequence<markup>::const_iterator m = segment.first_markup(); m != segment.end_markup(); ++m)
         process_markup_tree(m);
     if (!s_terms.first_term()) return;
     if (s_settings.empty())
         throw assertion_failure(s_platform->get_memory_allocator(), "Term does not belong to any language-setting.");
     s_language_config = &s_implementation->get_analysis_language_config(config.analysis_language_config(),
-                                                                        s_settings.begin()->language(), nullptr);
+                                                                        leading->language(), nullptr);
     determine_paragraph_starts();
     determine_sentence_starts();
     construct_sentence_list();
     construct_abbreviation_sentence_ambiguity();
     compute_segment_paragraphs();
     s_language_config = &s_implementation->get_analysis_language_config(config.analysis_language_config(),
-                                                                        s_settings.begin()->language(), nullptr);
+                                                                        leading->language(), nullptr);
     process_sentences();
     determine_language_sentences();
 }

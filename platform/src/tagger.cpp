@@ -17,7 +17,7 @@ namespace ostrale {
 namespace {
 
 const char* first_language(const document_analysis_interface& analysis) {
-    return analysis.first_language_setting()->language();
+    return leading_language_setting(analysis)->language();
 }
 
 // What the construction borrowed from the platform's pools; given back in

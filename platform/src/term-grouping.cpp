@@ -146,7 +146,7 @@ void term_grouping_implementation::construct(const char* encoding) {
     sequence<language_setting>::const_iterator setting = s_analysis.first_language_setting();
     // Without a language setting there is no sentence and no language.
     if (setting == s_analysis.end_language_setting()) return;
-    const char* language = setting->language();
+    const char* language = leading_language_setting(s_analysis)->language();
     if (s_grouper_spec.get_combination_type() != lexicon_spec::simple)
         throw assertion_failure(
             "the resource_spec_interface::grouper() method must return a simple spec for an FSM, that is, it must "

@@ -33,7 +33,7 @@ tokenization_interface* make_tokenization(const resource_configuration_interface
                                           bool disambiguate, bool record_found) {
     if (segment.first_language_setting() == segment.end_language_setting())
         throw assertion_failure(segment.get_platform().get_memory_allocator(), "No language set in segment");
-    const char* language = segment.first_language_setting()->language();
+    const char* language = leading_language_setting(segment)->language();
     if (takes_cjk_path(language)) return new cha_tok_implementation(config, segment, language, encoding);
     return new tokenization_implementation(config, segment, encoding, find_phrases, disambiguate, record_found);
 }

@@ -415,7 +415,7 @@ const char* get_language(const segment_interface& segment) {
             "the word_segmentation operation requires the segment to contain at least one language setting.  Use "
             "the automatic language identifier if it is available, or use the set_language method defined in "
             "generator_interface.");
-    return segment.first_language_setting()->language();
+    return leading_language_setting(segment)->language();
 }
 
 const resource_spec_interface* safely_get_simple_spec(const lexicon_spec& spec) {

@@ -66,6 +66,18 @@ TEST(ChaTokenizationTest, JapaneseDocumentIsAnalysedCompletelyOnTheCjkPath) {
     EXPECT_EQ(&t->get_platform(), &s->get_platform());
 }
 
+// A setting that ends where it starts does not give the document its
+// language.
+TEST(ChaTokenizationTest, JapaneseAfterAnEmptySettingTakesTheCjkPath) {
+    cjk_engine_data data("japanese", sentence_words);
+    auto s = data.segment({{"東京都に住。", 0}});
+    s->insert_language_setting_before(s->first_language_setting(), language_setting("english", 0, 0, 0));
+    std::unique_ptr<tokenization_interface, void (*)(tokenization_interface*)> t(
+        make_tokenization(data.configuration, *s, nullptr, false, true, false), &delete_tokenization);
+    ASSERT_NE(dynamic_cast<cha_tok_implementation*>(t.get()), nullptr);
+    EXPECT_EQ(tagged_sentences(*t), (std::vector<std::vector<std::string>>{{"東京都に/Nn", "住/Nn", "。/Punct-Sent"}}));
+}
+
 TEST(ChaTokenizationTest, JapaneseFollowedByEnglishIsAnalysedWhole) {
     cjk_engine_data data("japanese", sentence_words);
     auto s = data.segment({{"東京都に住。", 0}, {"dog", 6}});

@@ -366,10 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A setting that holds over no text judges no term: the first term after it
 // is judged by the setting that holds there. Korean ends sentences with '*'
-// only, English with '.', '!' and '?'.
+// only, English with '.', '!' and '?'; only Korean titles may hold "of".
 TEST_F(DocumentAnalysisTest, EmptySettingsJudgeNoTerm) {
     language({});
-    data.put("mem/korean-std.analysis-language-config", config_file({{"sentence-ending-punct", {"*"}}}));
+    data.put("mem/korean-std.analysis-language-config",
+             config_file({{"sentence-ending-punct", {"*"}}, {"uncapitalized-title-words", {"of"}}}));
     struct row {
         std::vector<language_setting> settings;
         const char* words;
@@ -379,6 +380,8 @@ TEST_F(DocumentAnalysisTest, EmptySettingsJudgeNoTerm) {
          "One ~. Two ~. Three",
          {"#One .", "#Two .", "#Three"}},
         {{{"korean", 0, 0, 0}, {"english", 0, 40, 1}}, "* Two ~. Three", {"#* Two .", "#Three"}},
+        // Titles are judged by the language of the document.
+        {{{"korean", 0, 0, 0}, {"english", 0, 40, 1}}, "Tales of Two", {"Tales of Two"}},
     };
     for (const row& r : rows) {
         seg = data.units({}, nullptr);

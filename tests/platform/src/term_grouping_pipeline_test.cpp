@@ -43,16 +43,27 @@ protected:
                  {U"the", U"Dt"}, {U"a", U"Dt"}, {U"old", U"Jj"}, {U"man", U"Nn"}, {U"dog", U"Nn"},
                  {U"cat", U"Nn"}, {U"saw", U"Vb"}, {U"ran", U"Vb"}, {U".", U"Punc"}})
             lexicon.add_word(12, w.first, {w.second});
-        data.put("mem/english-std.tagger-lexicon", lexicon.build());
         ostrale_fsm::fsm_writer guesser(ostrale_fsm::fsm_kind::acceptor);
         guesser.add_word(12, U"zorp", {U"Vb"});
-        data.put("mem/english-std.tagger-guesser", guesser.build());
         ostrale_test::hmm_model model;
         model.tags = {"Dt", "Jj", "Nn", "Vb", "Punc"};
         model.initial = {-1, -1, -1, -1, -1};
         model.transitions.assign(5, std::vector<int>(5, -1));
         for (const std::string& t : model.tags) model.add_class({{t, -1}});
-        data.put("mem/english-std.hmm", model.build());
+        // German has the same words and tags, and a grammar of its own.
+        const std::string lexicon_file = lexicon.build(), guesser_file = guesser.build(), model_file = model.build();
+        for (const std::string language : {"english", "german"}) {
+            data.put("mem/" + language + "-std.tagger-lexicon", lexicon_file);
+            data.put("mem/" + language + "-std.tagger-guesser", guesser_file);
+            data.put("mem/" + language + "-std.hmm", model_file);
+        }
+        for (const char* resource : {"segmenter", "abbrev", "multiword"})
+            data.put(std::string("mem/german-std.") + resource, ostrale_test::analysis_machine({}));
+        data.put("mem/german-std.analysis-language-config",
+                 ostrale_test::config_file({{"sentence-ending-punct", {"."}}}));
+        ostrale_fsm::fsm_writer german(ostrale_fsm::fsm_kind::grouper);
+        german.add_pattern(12, {U"Dt", U"Nn"}, U"DP");
+        data.put("mem/german-std.grouper", german.build());
         // NP: Dt Jj Nn, Dt Nn, Nn; AP: Jj Nn.
         ostrale_fsm::fsm_writer grammar(ostrale_fsm::fsm_kind::grouper);
         grammar.add_pattern(12, {U"Dt", U"Jj", U"Nn"}, U"NP");
@@ -78,6 +89,18 @@ TEST_F(TermGroupingPipelineTest, NounPhrasesOfATokenizedDocument) {
     EXPECT_EQ(phrases, (strings{"NP[The old man]{AP[old man]} NP[a dog]", "NP[The cat]"}));
     EXPECT_EQ(grouping.group_number_limit(), 4u);
     EXPECT_EQ(&grouping.get_platform(), &data.platform);
+}
+
+// A setting that ends where it starts, as a markup document's root element
+// with a language of its own leaves before it, does not choose the grammar.
+TEST_F(TermGroupingPipelineTest, GrammarOfTheLanguageAfterAnEmptySetting) {
+    ostrale_test::segment_pointer segment = data.units({{"the dog ran .", 0}}, nullptr);
+    segment->insert_language_setting_before(segment->end_language_setting(), language_setting("english", 0, 0, 0));
+    segment->insert_language_setting_before(segment->end_language_setting(), language_setting("german", 0, 13, 1));
+    tokenization t(data.configuration, *segment, nullptr, false, true, false);
+    term_grouping grouping(data.configuration, t, t, nullptr, false);
+    ASSERT_NE(t.first_paragraph(), t.end_paragraph());
+    EXPECT_EQ(show(grouping.first_group(t.first_paragraph()->first_sentence)), "DP[the dog]");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "fsm_writer.h"
 #include "hmm_fixture.h"
 #include "lexicon.h"
+#include "ostrale-html-generator.h"
 #include "ostrale-platform-implementation.h"
 
 namespace ostrale {
@@ -198,6 +199,36 @@ TEST_F(TokenizationTest, InsertedLanguageSettingJoinsTheSequenceOnly) {
     EXPECT_TRUE(last == added);
     EXPECT_STREQ(t->first_language_setting()->language(), "english");
     EXPECT_EQ(t->sentence_number_limit(), sentences);
+}
+
+// A markup document whose root element names its language opens with a
+// setting of the generator's language that ends where it starts: the text
+// is the root's language. Korean takes the general path without a model and
+// without case variants; its segmenter cuts a-cat.
+TEST_F(TokenizationTest, AnEmptyLeadingSettingIsNotTheDocumentsLanguage) {
+    for (const char* resource : {"abbrev", "multiword"})
+        data.put(std::string("mem/korean-std.") + resource, ostrale_test::analysis_machine({}));
+    data.put("mem/korean-std.segmenter", ostrale_test::analysis_machine({{"A-cat", "A cat"}}));
+    data.put("mem/std.html-config", "");
+    const std::string document = "<html lang=\"korean\">A-cat runs.</html>";
+    byte_array_byte_stream stream(reinterpret_cast<const unsigned char*>(document.data()),
+                                  static_cast<unsigned>(document.size()));
+    std::unique_ptr<html_generator_interface, void (*)(html_generator_interface*)> generator(
+        make_html_generator(data.configuration, data.platform, stream, 4096, false, false), &delete_html_generator);
+    generator->set_language("english");
+    generator->set_encoding("utf_8");
+    ostrale_test::segment_pointer segment(make_segment(data.platform), &delete_segment);
+    generator->generate_segment(*segment);
+    strings settings;
+    for (auto l = segment->first_language_setting(); l != segment->end_language_setting(); ++l)
+        settings.push_back(std::string(l->language()) + " " + std::to_string(l->start()) + "-" +
+                           std::to_string(l->end()));
+    ASSERT_EQ(settings, (strings{"english 0-0", "korean 20-31", "english 38-38"}));
+    std::unique_ptr<tokenization_interface> t(
+        make_tokenization(data.configuration, *segment, nullptr, false, true, false));
+    EXPECT_EQ(tagged_sentences(*t), (std::vector<strings>{{"A/Nn", "cat/Nn", "runs/Nn|Vb", "./Punc"}}));
+    EXPECT_EQ(data.platform.pool_size_hmm_activation(), 0u) << "no model for Korean";
+    EXPECT_STREQ(leading_language_setting(*t)->language(), "korean");
 }
 
 // Tokenizations on several threads share the platform's model and lexicons:
