@@ -354,7 +354,7 @@ void plain_text_generator_implementation::read_byte_stream(
             pending_line.clear();
             n = first.length();
         } else {
-            n = find_segment_break(first);
+            n = find_segment_break(first, false);
         }
         p.append(first.chars, n);
         p.end = characters_read - pending_line.length();
@@ -413,7 +413,10 @@ void plain_text_generator_implementation::read_byte_stream(
             pending_line.clear();
             n = current.length();
         } else {
-            n = find_segment_break(current);
+            // A line that follows a line end (not the rest of a line cut
+            // in the segment before) may go whole to the next segment.
+            const uint placed = p.chars.length();
+            n = find_segment_break(current, placed > 0 && is_break(p.chars[placed - 1].code()));
         }
         p.append(current.chars, n);
         p.end = characters_read - pending_line.length();
@@ -567,21 +570,18 @@ bool plain_text_generator_implementation::is_sent_ending_punct(
     return resources->is_sentence_ending_punct(text(l.chars.begin() + i, 1));
 }
 
-uint plain_text_generator_implementation::find_segment_break(const line& l)
-{
+uint plain_text_generator_implementation::find_segment_break(const line& l, bool after_break) {
+    // The cut goes after the last break character of the line, however far
+    // back, so that no word straddles two segments; without one, before the
+    // line when it follows a break, else at the limit.
     const uint n = l.length();
-    const uint lower = n > 128 ? n - 128 : 0;
-    for (uint i = n; i-- > lower;) {
-        if (is_break(l.chars[i].code())) {
-            pending_line.clear();
-            for (uint k = i + 1; k < n; ++k)
-                pending_line.chars.push_back(l.chars[k]);
-            pending_line.last_nonblank = static_cast<int>(n - i - 1) - 1;
-            return i + 1;
-        }
-    }
+    uint cut = n;
+    while (cut > 0 && !is_break(l.chars[cut - 1].code())) --cut;
     pending_line.clear();
-    return n;
+    if (cut == 0 && !after_break) return n;
+    for (uint k = cut; k < n; ++k) pending_line.chars.push_back(l.chars[k]);
+    pending_line.last_nonblank = static_cast<int>(n - cut) - 1;
+    return cut;
 }
 
 void plain_text_generator_implementation::fill_segment(

@@ -89,7 +89,10 @@ private:
     bool is_sent_start(const line& l) const;
     static bool is_open_paren(character c);
     bool is_sent_ending_punct(const line& l) const;
-    uint find_segment_break(const line& l);
+    // How many leading characters of l stay in the segment; the rest becomes
+    // the pending line. after_break: what the segment holds before l ends
+    // with a break character.
+    uint find_segment_break(const line& l, bool after_break);
     void fill_segment(fillable_segment_with_offset_interface& segment,
                       para_info& p);
     void count_break();

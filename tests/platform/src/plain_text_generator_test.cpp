@@ -150,35 +150,58 @@ TEST(PlainTextSegments, ZeroParagraphsInSegmentSetsNoLimit)
     EXPECT_EQ(5u, segments[0].paragraphs.size());
 }
 
-TEST(PlainTextSegments, SizeLimitCutsAfterTheLastBreakCharacter)
-{
+// Where a segment that reaches its size limit is cut: after the last break
+// character before the limit, so that no word straddles two segments. The
+// line that reaches the limit goes whole to the next segment when it holds
+// no break character and follows a line end; text with no break character
+// at all before the limit is cut at the limit.
+struct size_limit_case {
+    const char* label;
+    std::string input;
+    std::vector<std::string> segments;  // each segment's text
+};
+
+void PrintTo(const size_limit_case& c, std::ostream* os) { *os << c.label; }
+
+class SizeLimit : public ::testing::TestWithParam<size_limit_case> {};
+
+TEST_P(SizeLimit, CutsAfterTheLastBreakBeforeTheLimit) {
     resource_settings s;
     s.maximum_segment_size = 300;
     generator_fixture f(s);
-    std::string line(300, 'x');
-    line[250] = ' ';
-    f.start(line + "yyy", "french");
+    const size_limit_case& c = GetParam();
+    f.start(c.input, "french");
     std::vector<segment_record> segments = f.run();
-    ASSERT_EQ(2u, segments.size());
-    EXPECT_EQ(251u, segments[0].paragraphs[0].chars.size());
-    EXPECT_EQ(std::string(49, 'x') + "yyy",
-              utf8(segments[1].paragraphs[0].chars));
-    expect_tiling(segments, std::u32string(line.begin(), line.end()) + U"yyy");
+    std::vector<std::string> got;
+    for (const segment_record& r : segments) {
+        std::string joined;
+        for (const std::string& t : texts(r)) joined += t;
+        got.push_back(joined);
+    }
+    EXPECT_EQ(c.segments, got);
+    expect_tiling(segments, std::u32string(c.input.begin(), c.input.end()));
 }
 
-TEST(PlainTextSegments, SizeLimitWithNoBreakNearTheEndKeepsTheLine)
-{
-    resource_settings s;
-    s.maximum_segment_size = 300;
-    generator_fixture f(s);
-    std::string line(300, 'x');
-    line[100] = ' ';
-    f.start(line + "yy", "french");
-    std::vector<segment_record> segments = f.run();
-    ASSERT_EQ(2u, segments.size());
-    EXPECT_EQ(300u, segments[0].paragraphs[0].chars.size());
-    EXPECT_EQ("yy", utf8(segments[1].paragraphs[0].chars));
+std::string with_blank_at(unsigned i, unsigned n = 300) {
+    std::string line(n, 'x');
+    line[i] = ' ';
+    return line;
 }
+
+const size_limit_case size_limit_cases[] = {
+    {"BreakNearTheLimit",
+     with_blank_at(250) + "yyy",
+     {with_blank_at(250).substr(0, 251), std::string(49, 'x') + "yyy"}},
+    {"BreakFarBeforeTheLimit",
+     with_blank_at(100) + "yy",
+     {with_blank_at(100).substr(0, 101), std::string(199, 'x') + "yy"}},
+    {"BreakAtTheLinesStart", with_blank_at(0) + "yy", {" ", std::string(299, 'x') + "y", "y"}},
+    {"NoBreakBeforeTheLimit", std::string(300, 'x') + "yy", {std::string(300, 'x'), "yy"}},
+    {"LineWithoutABreakAfterAnother", "A.\n" + std::string(300, 'x') + "yy", {"A.\n", std::string(300, 'x'), "yy"}},
+    {"LineEndingAtTheLimit", std::string(299, 'x') + "\nyy", {std::string(299, 'x') + "\n", "yy"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(PlainText, SizeLimit, ::testing::ValuesIn(size_limit_cases));
 
 TEST(PlainTextSegments, BlankRunsAreNotSplit)
 {
@@ -189,9 +212,9 @@ TEST(PlainTextSegments, BlankRunsAreNotSplit)
     f.start(input, "french");
     std::vector<segment_record> segments = f.run();
     ASSERT_FALSE(segments.empty());
-    // The blank lines go in whole; the line after them meets the limit.
-    EXPECT_EQ("A.\n" + std::string(40, '\n') + "B",
-              utf8(segments[0].paragraphs[0].chars));
+    // The blank lines go in whole; the line after them meets the limit,
+    // and goes whole to the next segment.
+    EXPECT_EQ("A.\n" + std::string(40, '\n'), utf8(segments[0].paragraphs[0].chars));
     expect_tiling(segments, std::u32string(input.begin(), input.end()));
 }
 

@@ -166,6 +166,43 @@ TEST(WordSegmentationSegments, OneSegmentOrSeveralGiveTheSameTokens) {
     EXPECT_EQ(one.second.size(), 40u * 7);
 }
 
+// A word that straddles the segment size limit is not cut in two: the
+// tokens of all segments are the document's words, with their offsets.
+TEST(WordSegmentationSegments, WordsAroundTheSizeLimitStayWhole) {
+    struct row {
+        const char* name;
+        std::string document;
+        const char* limit;
+    };
+    std::string hundred_words;
+    for (int i = 0; i < 100; ++i) hundred_words += std::string(1000, static_cast<char>('a' + i % 26)) + " ";
+    const row rows[] = {
+        {"FarFromTheLastBlank", std::string(150, 'a') + " " + std::string(300, 'b') + " c", "300"},
+        {"AtALinesStart", std::string(150, 'a') + "\n" + std::string(250, 'b') + " c", "300"},
+        {"HundredWordsAroundTheLimit", hundred_words, "100000"},
+    };
+    for (const row& r : rows) {
+        strings words;
+        for (size_t i = 0; i < r.document.size();) {
+            size_t j = r.document.find_first_of(" \n", i);
+            if (j == std::string::npos) j = r.document.size();
+            if (j > i)
+                words.push_back(r.document.substr(i, j - i) + "@" + std::to_string(i) + "-" + std::to_string(j) + "/2");
+            i = j + 1;
+        }
+        analysis_data data;
+        data.put("mem/std.plaintext-config", ostrale_test::config_file({{"maximum-segment-size", {r.limit}}}));
+        std::vector<ostrale_test::segment_pointer> segments = data.segments(r.document);
+        EXPECT_GT(segments.size(), 1u) << r.name;
+        strings tokens;
+        for (const auto& s : segments) {
+            segmentation_pointer w = data.segment_words(*s);
+            for (const term* t = w->first_term(); t; t = t->next) tokens.push_back(ostrale_test::show(*t));
+        }
+        EXPECT_EQ(tokens, words) << r.name;
+    }
+}
+
 // Gaps (characters of the document absent from a unit's text) shift the
 // offsets of the terms at and after them.
 TEST(WordSegmentationOffsets, GapsShiftTheTermsAfterThem) {
