@@ -93,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
                       variant_case{"OneCapitalLetter", "I went", ordinary, "I[i] went"},
                       variant_case{"AllCapitals", "IBM sells", ordinary, "IBM[Ibm,ibm] sells"},
                       variant_case{"AllCapitalsWithADash", "NEW-YORK now", ordinary, "NEW-YORK[New-York,new-york] now"},
+                      // A capital after a full stop keeps its case in the
+                      // capitalised form of a mixed term, so U.S.A has none.
+                      variant_case{"AllCapitalsWithFullStops", "U.S.A rules", ordinary, "U.S.A[u.s.a] rules"},
                       variant_case{"MixedCase", "McDonald ate", ordinary, "McDonald[mcDonald] ate"},
+                      // The first-letter form flips a capital after a
+                      // solidus, not after a full stop.
+                      variant_case{"FirstLetterFormAfterAFullStop", "Ab.Cd now", ordinary, "Ab.Cd[ab.Cd] now"},
+                      variant_case{"FirstLetterFormAfterASolidus", "Ab/Cd now", ordinary, "Ab/Cd[ab/cd] now"},
                       variant_case{"Title", "NEW YORK TIMES", title, "NEW[New,new] YORK[York,york] TIMES[Times,times]"},
                       variant_case{"TitleCapitalised", "The Big one", title, "The[the] Big[big] one"},
                       variant_case{"Query", "new york", query, "new[New,NEW] york[York,YORK]"},

@@ -271,6 +271,10 @@ TEST(HmmClassTest, SetScoresWalkBothSortedSets) {
         {{"Zz"}, {"Adj"}, -23},
         {{"Aa", "Bb"}, {"Bb"}, 1},
         {{}, {"Nn"}, -20},
+        // A class tag smaller than the candidate's costs 20 and moves on in
+        // the class only.
+        {{"Vb"}, {"Nn"}, -23},
+        {{"Vb"}, {"Nn", "Vb"}, -16},
     };
     for (const row& r : rows) EXPECT_EQ(score_set_similarity(r.candidates.list(), r.key.list()), r.expected);
 }
@@ -365,6 +369,14 @@ TEST(HmmViterbiTest, ImpossibleSumsAndRowsFollowTheRules) {
         {"a tie goes to the earlier member of the class's own order",
          [] { return two_tags({-5, -3}, {{-1, -1}, {-1, -1}}, {{"B", -3}, {"A", -1}}); },
          {{"tie", {{"A", "B"}}, {"B"}}}},
+        // Both members score -2 at 0 and -4 at 1 after either: the first
+        // member at 1, and its first predecessor in member order.
+        {"tied predecessors: the first in the class's member order",
+         [] { return two_tags({-1, -1}, {{-1, -1}, {-1, -1}}, {{"A", -1}, {"B", -1}}); },
+         {{"tie", {{"A", "B"}, {"A", "B"}}, {"A", "A"}}}},
+        {"tied predecessors in the other member order",
+         [] { return two_tags({-1, -1}, {{-1, -1}, {-1, -1}}, {{"B", -1}, {"A", -1}}); },
+         {{"tie", {{"A", "B"}, {"A", "B"}}, {"B", "B"}}}},
         {"members out of tag order: a predecessor past the row is skipped, the rest still scanned",
          [] {
              hmm_model m;
