@@ -198,6 +198,15 @@ TEST_F(AnalysisPath, WhiteSpaceBetweenTermsIsAGapRecordOfItsKind) {
   }
 }
 
+// A segmenter that drops the hyphen of so-so: each so is a word record of
+// its own, with a gap for the hyphen between them.
+TEST_F(AnalysisPath, WordsAfterACharacterTheSegmenterDropsAreRecords) {
+  std::istringstream source("%kind transducer\nso-so\tso so\n");
+  data_.PutData("english-std.segmenter", ostrale_fsm::compile_fsm_source(source));
+  EXPECT_EQ(Surface(Tokens("a so-so dog")),
+            (std::vector<std::string>{"303 a", "306  ", "303 so", "306 -", "303 so", "306  ", "303 dog"}));
+}
+
 TEST_F(AnalysisPath, PunctuationTermsTakeTheirKindFromTheTag) {
   struct Case {
     const char* text;
