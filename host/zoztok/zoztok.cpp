@@ -27,7 +27,9 @@ const char kUsage[] =
     "module and prints one line per token record.\n"
     "\n"
     "  --module PATH    the locale module (default: libzoz.so beside zoztok)\n"
-    "  --locale DIR     the locale directory (default: the shipped one)\n"
+    "  --locale DIR     the locale directory (default: the built one beside\n"
+    "                   zoztok when it exists, else the shipped one; the\n"
+    "                   last line of this text names it)\n"
     "  --lang CODE      the locale's language (default: en)\n"
     "  --second CODE    the language of mode-2 buffers\n"
     "  --options TEXT   the locale's option text, e.g. \"-no_pos -log\"\n"
@@ -40,7 +42,7 @@ const char kUsage[] =
 
 struct Options {
   std::string module;
-  std::string locale = ZOZTOK_DEFAULT_LOCALE;
+  std::string locale;  // default_locale() when empty
   std::string lang = "en";
   std::string second;
   std::string options;
@@ -107,6 +109,14 @@ std::string exe_dir() {
   return path;
 }
 
+// The built locale directory beside zoztok, else the shipped one.
+std::string default_locale() {
+  std::string built = exe_dir() + "/locale";
+  struct stat st;
+  if (stat(built.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return built;
+  return ZOZTOK_DEFAULT_LOCALE;
+}
+
 bool parse_number(const char* text, long min, long max, long& out) {
   if (!text || !*text) return false;
   char* end = nullptr;
@@ -133,6 +143,7 @@ int parse_args(int argc, char** argv, Options& o) {
     long n = 0;
     if (a == "--help" || a == "-h") {
       fputs(kUsage, stdout);
+      printf("\nThe default locale directory: %s\n", default_locale().c_str());
       return 1;
     } else if (a == "--json") {
       o.json = true;
@@ -624,6 +635,7 @@ int main(int argc, char** argv) {
   if (parsed == 2) return 2;
   if (o.files.empty()) o.files.push_back("-");
   if (o.module.empty()) o.module = exe_dir() + "/libzoz.so";
+  if (o.locale.empty()) o.locale = default_locale();
 
   struct stat st;
   if (stat(o.locale.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -29,7 +29,10 @@ struct Result {
   std::string out, err;
 };
 
-const std::string kZoztok = std::string(OSTRALE_BINARY_DIR) + "/zoztok";
+// The goldens are the output over the shipped locale directory; zoztok's
+// default is the built one, when there is one.
+const std::string kShippedLocale = std::string(OSTRALE_SOURCE_DIR) + "/locale";
+const std::string kZoztok = std::string(OSTRALE_BINARY_DIR) + "/zoztok --locale '" + kShippedLocale + "'";
 const std::string kSample = std::string(OSTRALE_SOURCE_DIR) + "/tests/data/sample.txt";
 const std::string kGolden = std::string(OSTRALE_SOURCE_DIR) + "/tests/data/sample.zoztok";
 const std::string kAnalysisSample =
@@ -45,6 +48,7 @@ const std::string kJapaneseGolden =
 Result run(const std::string& args, const std::string& input = "") {
   ZozTempDir tmp;
   std::string in = tmp.Write("in", input);
+  // A later --locale overrides the shipped one.
   std::string cmd = kZoztok + " " + args + " < " + in + " > " + tmp.dir() +
                     "out 2> " + tmp.dir() + "err";
   int rc = system(cmd.c_str());

@@ -1,0 +1,183 @@
+// ostdata: compiles one file of the locale's data directory from text
+// sources (see ostdata.h for their forms). The file is written under a
+// temporary name and renamed when complete, so a refused source leaves no
+// file behind.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "fsm_writer.h"
+#include "ostdata.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: ostdata COMMAND -o OUTPUT [options] [SOURCE...]\n"
+    "Compiles one data file of a locale's ostdata/ directory from text sources.\n"
+    "\n"
+    "Commands:\n"
+    "  markup      a markup configuration file from list sources, lines\n"
+    "              LIST<TAB>VALUE[<TAB>SECOND], LIST or LIST/KEY (a sub-list)\n"
+    "                --cldr LIST=FILE  also the <suppression> values of a CLDR\n"
+    "                                  segmentation file, as items of LIST\n"
+    "                --comment TEXT    a comment that opens the file\n"
+    "  abbrev      the abbreviation machine from word lists, one word a line\n"
+    "                --cldr FILE       also the <suppression> values of FILE\n"
+    "                --capitalize      also each word with a capital first letter\n"
+    "  list-item   the list-marker machine, lines PATTERN<TAB>TAG [TAG...];\n"
+    "              a pattern holds at most one range {1-99}, {a-z}, {A-Z},\n"
+    "              {i-xx} or {I-XX}\n"
+    "  segmenter   the machine that cuts mixed chunks, lines CHUNK<TAB>TOKEN\n"
+    "              TOKEN..., and %leading AFFIX, %trailing AFFIX\n"
+    "  empty       a machine without entries\n"
+    "                --transducer      a transducer (default: an acceptor)\n"
+    "\n"
+    "  -o OUTPUT   the file to write\n"
+    "  --help      show this text\n"
+    "\n"
+    "A bad source line is reported as FILE:LINE: what is wrong; nothing is\n"
+    "written then. The same sources always give the same bytes.\n";
+
+int usage_error(const std::string& message) {
+    std::cerr << "ostdata: " << message << "\n" << kUsage;
+    return 2;
+}
+
+bool write_output(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace ostrale_data;
+    if (argc < 2) return usage_error("a command is needed");
+    std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::string output, comment;
+    std::vector<std::string> sources;
+    std::vector<std::pair<std::string, std::string>> cldr;  // list (markup) and file
+    bool capitalize = false, transducer = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "-o") {
+            if (!value(output)) return usage_error("-o needs a file");
+        } else if (a == "--comment" && command == "markup") {
+            if (!value(comment)) return usage_error("--comment needs a text");
+        } else if (a == "--cldr" && (command == "markup" || command == "abbrev")) {
+            if (!value(v)) return usage_error("--cldr needs a value");
+            if (command == "markup") {
+                size_t eq = v.find('=');
+                if (eq == std::string::npos || eq == 0) return usage_error("--cldr takes LIST=FILE");
+                cldr.push_back({v.substr(0, eq), v.substr(eq + 1)});
+            } else {
+                cldr.push_back({"", v});
+            }
+        } else if (a == "--capitalize" && command == "abbrev") {
+            capitalize = true;
+        } else if (a == "--transducer" && command == "empty") {
+            transducer = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return usage_error("unknown option " + a + " for " + command);
+        } else {
+            sources.push_back(a);
+        }
+    }
+    if (output.empty()) return usage_error("-o OUTPUT is needed");
+
+    const auto started = std::chrono::steady_clock::now();
+    auto last = started;
+    progress_fn progress = [&](size_t done, size_t total) {
+        auto now = std::chrono::steady_clock::now();
+        if (done < total && now - last < std::chrono::seconds(2)) return;
+        if (now - started < std::chrono::seconds(2)) return;
+        last = now;
+        std::cerr << "ostdata: " << output << ": " << done << " of " << total << " entries\n";
+    };
+    std::string bytes;
+    try {
+        std::vector<source> read;
+        for (const std::string& s : sources) read.push_back(read_source(s));
+        if (command == "markup") {
+            std::vector<markup_item> items;
+            for (const source& s : read) {
+                std::vector<markup_item> more = read_list_source(s);
+                items.insert(items.end(), more.begin(), more.end());
+            }
+            for (const auto& c : cldr) {
+                for (const std::string& value : read_cldr_suppressions(read_source(c.second))) {
+                    markup_item item;
+                    item.list = c.first;
+                    item.value = value;
+                    items.push_back(item);
+                }
+            }
+            bytes = write_markup(items, comment);
+        } else if (command == "abbrev") {
+            std::vector<std::string> words;
+            for (const source& s : read) {
+                std::vector<std::string> more = read_word_source(s);
+                words.insert(words.end(), more.begin(), more.end());
+            }
+            for (const auto& c : cldr) {
+                std::vector<std::string> more = read_cldr_suppressions(read_source(c.second));
+                words.insert(words.end(), more.begin(), more.end());
+            }
+            bytes = compile_abbrev(words, capitalize);
+        } else if (command == "list-item") {
+            if (read.empty()) return usage_error("list-item needs a source");
+            bytes = compile_list_items(read);
+        } else if (command == "segmenter") {
+            if (read.empty()) return usage_error("segmenter needs a source");
+            bytes = compile_segmenter(read, progress);
+        } else if (command == "empty") {
+            if (!read.empty()) return usage_error("empty takes no source");
+            bytes = compile_empty(transducer);
+        } else {
+            return usage_error("unknown command " + command);
+        }
+    } catch (const source_error& e) {
+        std::cerr << "ostdata: " << e.what() << "\n";
+        return 1;
+    } catch (const ostrale_fsm::fsm_write_error& e) {
+        std::cerr << "ostdata: " << output << ": " << e.what() << "\n";
+        return 1;
+    }
+    if (!write_output(output, bytes)) {
+        std::cerr << "ostdata: cannot write " << output << "\n";
+        return 1;
+    }
+    return 0;
+}
