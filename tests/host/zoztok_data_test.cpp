@@ -1,5 +1,6 @@
 // zoztok over the locale directory the build writes (build/locale): its
-// default when it exists. Skipped, saying why, when the build made no data directory.
+// default when it exists, and its English files at work on the analysis
+// path. Skipped, saying why, when the build made no data directory.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "analysis_locale.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -25,7 +27,7 @@ std::string read_file(const std::string& path) {
 
 bool built() {
     struct stat st;
-    return stat((kBuilt + "/ostdata/std.list-item").c_str(), &st) == 0;
+    return stat((kBuilt + "/ostdata/english-std.frequency-file").c_str(), &st) == 0;
 }
 
 struct ZoztokRun {
@@ -40,8 +42,24 @@ ZoztokRun zoztok(const std::string& args, const std::string& input) {
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_file(tmp.dir() + "out"), read_file(tmp.dir() + "err")};
 }
 
+// The word and punctuation records as [text], a sentence end as |text.
+std::string words(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, all;
+    while (std::getline(in, line)) {
+        bool end = line.rfind("sentence-end\t", 0) == 0;
+        if (line.rfind("word\t", 0) != 0 && line.rfind("punct\t", 0) != 0 && !end) continue;
+        std::string rest = line.substr(line.find('\t') + 1);
+        size_t a = rest.find('\t'), b = rest.find('\t', a + 1);
+        std::string text = rest.substr(b + 1);
+        text = text.substr(0, text.find('\t'));
+        all += end ? "|" + text : "[" + text + "]";
+    }
+    return all;
+}
+
 TEST(ZoztokData, OpensTheBuiltDirectoryByDefault) {
-    if (!built()) GTEST_SKIP() << "the build wrote no locale data (OSTRALE_DATA is off)";
+    if (!built()) GTEST_SKIP() << "the build wrote no locale data (OSTRALE_DATA off or a source package missing)";
     ZoztokRun help = zoztok("--help", "");
     ASSERT_EQ(0, help.status);
     EXPECT_NE(std::string::npos, help.out.find("The default locale directory: " + kBuilt + "\n")) << help.out;
@@ -49,6 +67,22 @@ TEST(ZoztokData, OpensTheBuiltDirectoryByDefault) {
     ZoztokRun r = zoztok("-", "A short text.\n");
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("", r.err);
+}
+
+// The built English files with the tests' tiny tagging data: word
+// segmentation cuts clitics off, keeps abbreviations whole, and sentences
+// end at their periods but not after an abbreviation.
+TEST(ZoztokData, EnglishSentencesAndWordsFromTheBuiltFiles) {
+    if (!built()) GTEST_SKIP() << "the build wrote no locale data (OSTRALE_DATA off or a source package missing)";
+    AnalysisLocale locale;
+    for (const char* name : {"std.plaintext-config", "std.list-item", "std.wordseg-config",
+                             "std.analysis-markup-config", "english-std.analysis-language-config", "english-std.abbrev",
+                             "english-std.segmenter", "english-std.multiword", "english-std.frequency-file"})
+        locale.PutData(name, read_file(kBuilt + "/ostdata/" + name));
+    ZoztokRun r =
+        zoztok("--locale '" + locale.dir() + "' -", "Mr. Smith didn't go to the U.S. Navy. He can't, e.g. now.\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("[Mr.][Smith][did][n't][go][to][the][U.S.][Navy]|.[He][ca][n't][,][e.g.][now]|.", words(r.out)) << r.out;
 }
 
 }  // namespace

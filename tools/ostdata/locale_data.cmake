@@ -1,8 +1,11 @@
 # The locale directory in the build tree: build/locale/zoz/ is a copy of
 # the shipped locale/zoz/, build/locale/ostdata/ the kit's data compiled by
 # ostdata from the sources under tools/ostdata/sources/ and the installed
-# Debian packages, and build/locale/NOTICE names every source.
+# Debian packages, and build/locale/NOTICE names every source. A missing
+# package leaves out only the files made from it, with one line saying so.
 set(OSTRALE_LOCALE_DIR ${CMAKE_BINARY_DIR}/locale)
+set(OSTRALE_CLDR_SEGMENTS /usr/share/unicode/cldr/common/segments/en.xml CACHE FILEPATH
+  "CLDR's English segmentation file (Debian package unicode-cldr-core)")
 
 set(data_sources ${CMAKE_SOURCE_DIR}/tools/ostdata/sources)
 set(data_out ${OSTRALE_LOCALE_DIR}/ostdata)
@@ -36,6 +39,37 @@ foreach(n std.plaintext-config std.analysis-markup-config std.wordseg-config)
 endforeach()
 ostrale_data_file(std.list-item list-item
   ARGS ${data_sources}/std.list-item.list DEPENDS ${data_sources}/std.list-item.list)
+
+# English.
+ostrale_data_file(english-std.segmenter segmenter
+  ARGS ${data_sources}/english-std.segmenter.txt DEPENDS ${data_sources}/english-std.segmenter.txt)
+# Phrase finding is off in word segmentation: the multiword lexicon is read
+# but never asked, so it holds nothing.
+ostrale_data_file(english-std.multiword empty ARGS --transducer)
+set(data_cldr_version "")
+if(EXISTS ${OSTRALE_CLDR_SEGMENTS})
+  ostrale_data_file(english-std.analysis-language-config markup
+    ARGS --comment "english-std.analysis-language-config: made by ostdata from tools/ostdata/sources/english-std.analysis-language-config.list and CLDR's sentence-break suppressions (en.xml)"
+      --cldr non-sentence-ending-abbrev=${OSTRALE_CLDR_SEGMENTS}
+      ${data_sources}/english-std.analysis-language-config.list
+    DEPENDS ${data_sources}/english-std.analysis-language-config.list ${OSTRALE_CLDR_SEGMENTS})
+  ostrale_data_file(english-std.abbrev abbrev
+    ARGS --capitalize --cldr ${OSTRALE_CLDR_SEGMENTS} ${data_sources}/english-std.abbrev.txt
+    DEPENDS ${data_sources}/english-std.abbrev.txt ${OSTRALE_CLDR_SEGMENTS})
+  # Its presence sends English to the analysis path; nothing reads its lists.
+  ostrale_data_file(english-std.frequency-file markup
+    ARGS --comment "english-std.frequency-file: its presence sends English to the analysis path")
+  execute_process(COMMAND dpkg-query -W -f=\${Version} unicode-cldr-core
+    OUTPUT_VARIABLE data_cldr_version ERROR_QUIET RESULT_VARIABLE data_rc)
+  if(NOT data_rc EQUAL 0 OR data_cldr_version STREQUAL "")
+    set(data_cldr_version "not known (${OSTRALE_CLDR_SEGMENTS} is not from a Debian package)")
+  endif()
+  set(data_cldr_files "english-std.analysis-language-config, english-std.abbrev")
+else()
+  message(STATUS "Locale data: unicode-cldr-core is not installed (no ${OSTRALE_CLDR_SEGMENTS}): leaving out english-std.analysis-language-config, english-std.abbrev and english-std.frequency-file, so English stays on the character tokenizer")
+  set(data_cldr_version "not installed")
+  set(data_cldr_files "none (left out: english-std.analysis-language-config, english-std.abbrev, english-std.frequency-file)")
+endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/tools/ostdata/NOTICE.in ${OSTRALE_LOCALE_DIR}/NOTICE @ONLY)
 add_custom_target(locale_data ALL DEPENDS ${data_outputs})
