@@ -1,6 +1,7 @@
 #include "ostdata.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -86,16 +87,29 @@ bool skipped(const std::string& line) {
 }
 
 bool list_name(const std::string& name) {
-    if (name.empty() || name == "item" || name == "list") return false;
+    if (name.empty() || name == "item" || name == "list" || name[0] < 'a' || name[0] > 'z') return false;
     for (char c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
     return true;
 }
 
+// The kit reads its markup files as ISO-8859-1: every character beyond
+// ASCII is written as a character reference, so the file is ASCII and
+// means the same in any encoding. The value is UTF-8 (checked before).
 std::string escape(const std::string& value) {
     std::string out;
-    for (char c : value) {
-        switch (c) {
+    for (size_t i = 0; i < value.size();) {
+        unsigned char b = static_cast<unsigned char>(value[i]);
+        if (b >= 0x80) {
+            unsigned n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+            uint32_t c = b & (0x3F >> n);
+            for (unsigned j = 1; j <= n && i + j < value.size(); ++j)
+                c = (c << 6) | (static_cast<unsigned char>(value[i + j]) & 0x3F);
+            out += "&#" + std::to_string(c) + ";";
+            i += n + 1;
+            continue;
+        }
+        switch (b) {
             case '&':
                 out += "&amp;";
                 break;
@@ -109,8 +123,9 @@ std::string escape(const std::string& value) {
                 out += "&quot;";
                 break;
             default:
-                out += c;
+                out += static_cast<char>(b);
         }
+        ++i;
     }
     return out;
 }
@@ -158,9 +173,16 @@ std::vector<markup_item> read_list_source(const source& s) {
         if (!list_name(item.list))
             throw source_error(
                 s.name, number,
-                "\"" + item.list + "\" is no list name (lower-case letters, digits and '-'; not item or list)");
+                "\"" + item.list +
+                    "\" is no list name (a lower-case letter, then letters, digits and '-'; not item or list)");
         item.value = fields[1];
         if (fields.size() == 3) item.second = fields[2], item.has_second = true;
+        // The markup reader takes no empty attribute value.
+        if (item.value.empty() || (item.has_second && item.second.empty()))
+            throw source_error(s.name, number, "a value is empty");
+        for (char c : item.value + item.second)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                throw source_error(s.name, number, "a value holds a control character");
         items.push_back(item);
     });
     return items;
@@ -176,8 +198,11 @@ std::vector<std::string> read_cldr_suppressions(const source& s) {
             if (end == std::string::npos)
                 throw source_error(s.name, number, "a <suppression> element does not end on its line");
             std::string value = unescape(s, number, line.substr(begin, end - begin));
-            if (value.empty() || value.find_first_of(" \t<") != std::string::npos)
-                throw source_error(s.name, number, "a suppression is empty or holds a blank or '<'");
+            bool control = false;
+            for (char c : value) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            if (value.empty() || control || value.find_first_of(" <") != std::string::npos)
+                throw source_error(s.name, number,
+                                   "a suppression is empty or holds a blank, a control character or '<'");
             values.push_back(value);
             at = end + close.size();
         }
@@ -202,8 +227,11 @@ std::string write_markup(const std::vector<markup_item>& items, const std::strin
     }
     std::string out;
     if (!comment.empty()) {
-        std::string safe = comment;
+        // A comment holds no "--" and does not end with '-'.
+        std::string safe;
+        for (char c : comment) safe += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
         for (size_t at; (at = safe.find("--")) != std::string::npos;) safe.replace(at, 2, "- -");
+        if (!safe.empty() && safe.back() == '-') safe += ' ';
         out += "<!-- " + safe + " -->\n";
     }
     auto item_line = [&](const markup_item& i, const char* indent) {

@@ -51,12 +51,13 @@ protected:
 TEST_F(MarkupCompiler, ListsSubListsAndCldrSuppressionsReadBack) {
     files.put("mem/std.plaintext-config",
               write_markup(items_of("# the generator\nmaximum-segment-size\t500\nparagraphs-in-segment\t7\n"),
-                           "made from list.txt -- a comment"));
+                           "made from list.txt -- a comment ending with -"));
     files.put("mem/std.wordseg-config",
               write_markup(items_of("suffix-morphemes/english\ts\nprefix-morphemes/english\tre\n"
                                     "segment-whitespace\ttrue\n")));
     std::vector<markup_item> language = items_of(
-        "sentence-ending-punct\t.\r\nuncapitalized-title-words\tof\n"
+        "sentence-ending-punct\t.\r\nsentence-ending-punct\t\u2026\n"
+        "uncapitalized-title-words\tof\nuncapitalized-title-words\ts\u00f8n\n"
         "non-sentence-ending-abbrev\tA&B.\nnon-sentence-ending-abbrev\t\"q\".\n");
     source cldr{"en.xml",
                 "<segmentation>\n<suppressions type=\"standard\">\n\t<suppression>Mr.</suppression>"
@@ -80,7 +81,10 @@ TEST_F(MarkupCompiler, ListsSubListsAndCldrSuppressionsReadBack) {
     const auto& english =
         platform.get_analysis_language_config(configuration.analysis_language_config(), "english", nullptr);
     EXPECT_TRUE(english.is_sentence_ending_punct(owned_text(".")));
+    // Read as ISO-8859-1: characters beyond ASCII come as references.
+    EXPECT_TRUE(english.is_sentence_ending_punct(owned_text("\u2026")));
     EXPECT_TRUE(english.is_uncapitalized_title_word(owned_text("of")));
+    EXPECT_TRUE(english.is_uncapitalized_title_word(owned_text("s\u00f8n")));
     for (const char* abbrev : {"A&B.", "\"q\".", "Mr.", "AT&T."})
         EXPECT_TRUE(english.is_non_sentence_ending_abbrev(owned_text(abbrev))) << abbrev;
     EXPECT_EQ(english.non_sentence_ending_abbrev_set().size(), 4u);
