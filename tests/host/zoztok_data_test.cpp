@@ -27,7 +27,7 @@ std::string read_file(const std::string& path) {
 
 bool built() {
     struct stat st;
-    return stat((kBuilt + "/ostdata/english-std.frequency-file").c_str(), &st) == 0;
+    return stat((kBuilt + "/ostdata/english-std.abbrev").c_str(), &st) == 0;
 }
 
 struct ZoztokRun {
@@ -77,7 +77,7 @@ TEST(ZoztokData, EnglishSentencesAndWordsFromTheBuiltFiles) {
     AnalysisLocale locale;
     for (const char* name : {"std.plaintext-config", "std.list-item", "std.wordseg-config",
                              "std.analysis-markup-config", "english-std.analysis-language-config", "english-std.abbrev",
-                             "english-std.segmenter", "english-std.multiword", "english-std.frequency-file"})
+                             "english-std.segmenter", "english-std.multiword"})
         locale.PutData(name, read_file(kBuilt + "/ostdata/" + name));
     ZoztokRun r =
         zoztok("--locale '" + locale.dir() + "' -", "Mr. Smith didn't go to the U.S. Navy. He can't, e.g. now.\n");

@@ -56,9 +56,13 @@ if(EXISTS ${OSTRALE_CLDR_SEGMENTS})
   ostrale_data_file(english-std.abbrev abbrev
     ARGS --capitalize --cldr ${OSTRALE_CLDR_SEGMENTS} ${data_sources}/english-std.abbrev.txt
     DEPENDS ${data_sources}/english-std.abbrev.txt ${OSTRALE_CLDR_SEGMENTS})
-  # Its presence sends English to the analysis path; nothing reads its lists.
-  ostrale_data_file(english-std.frequency-file markup
-    ARGS --comment "english-std.frequency-file: its presence sends English to the analysis path")
+  # Its presence sends English to the analysis path, which cannot run without
+  # a tagger lexicon: until one is built, every English buffer would fail
+  # there, log why and fall back. So it ships only beside a tagger lexicon.
+  if(OSTRALE_DATA_ENGLISH_TAGGING)
+    ostrale_data_file(english-std.frequency-file markup
+      ARGS --comment "english-std.frequency-file: its presence sends English to the analysis path")
+  endif()
   execute_process(COMMAND dpkg-query -W -f=\${Version} unicode-cldr-core
     OUTPUT_VARIABLE data_cldr_version ERROR_QUIET RESULT_VARIABLE data_rc)
   if(NOT data_rc EQUAL 0 OR data_cldr_version STREQUAL "")
@@ -66,9 +70,9 @@ if(EXISTS ${OSTRALE_CLDR_SEGMENTS})
   endif()
   set(data_cldr_files "english-std.analysis-language-config, english-std.abbrev")
 else()
-  message(STATUS "Locale data: unicode-cldr-core is not installed (no ${OSTRALE_CLDR_SEGMENTS}): leaving out english-std.analysis-language-config, english-std.abbrev and english-std.frequency-file, so English stays on the character tokenizer")
+  message(STATUS "Locale data: unicode-cldr-core is not installed (no ${OSTRALE_CLDR_SEGMENTS}): leaving out english-std.analysis-language-config and english-std.abbrev")
   set(data_cldr_version "not installed")
-  set(data_cldr_files "none (left out: english-std.analysis-language-config, english-std.abbrev, english-std.frequency-file)")
+  set(data_cldr_files "none (left out: english-std.analysis-language-config, english-std.abbrev)")
 endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/tools/ostdata/NOTICE.in ${OSTRALE_LOCALE_DIR}/NOTICE @ONLY)
