@@ -201,6 +201,24 @@ uint run_length(guessed_run* known, const uchar* text, bool starts_character, Sc
     return n;
 }
 
+// The length of the run of ASCII bytes that are not stops, with the
+// combining marks among them.
+template <class Stop>
+uint ascii_run(const uchar* text, uint length, Stop stop) {
+    uint k = 0;
+    while (k < length) {
+        const uchar b = text[k];
+        if (b < 0x80 && !stop(b)) {
+            ++k;
+        } else if (combining_pair(text, k, length)) {
+            k += 2;
+        } else {
+            break;
+        }
+    }
+    return k;
+}
+
 // Not the second byte of a combining-mark pair: in an ASCII run every other
 // byte starts one of its characters.
 bool starts_ascii_character(uchar b) { return (b & 0xC0) != 0x80; }
@@ -223,18 +241,7 @@ uint cha_guesser::guess_word(const uchar* text, uint length, morph_list& out, su
         return 1;
     }
     const uint n = run_length(runs ? &runs->ascii_guess : nullptr, text, starts_ascii_character(text[0]), [&] {
-        uint k = 0;
-        while (k < length) {
-            const uchar b = text[k];
-            if (b < 0x80 && !blank_byte(b) && !is_token_breaking_punct(b)) {
-                ++k;
-            } else if (combining_pair(text, k, length)) {
-                k += 2;
-            } else {
-                break;
-            }
-        }
-        return k;
+        return ascii_run(text, length, [](uchar b) { return blank_byte(b) || is_token_breaking_punct(b); });
     });
     if (n > 0) {
         out.push_back(make(ascii, n, arena));
@@ -258,20 +265,8 @@ uint cha_guesser::guess_word(const uchar* text, uint length, morph_list& out, su
 uint cha_guesser::lookup_ascii_words(const uchar* text, uint length, morph_list& out, suballocator& arena,
                                      guessed_runs* runs) const {
     if (length == 0 || ascii_punctuation(text[0])) return 0;
-    const uint n = run_length(runs ? &runs->ascii_word : nullptr, text, starts_ascii_character(text[0]), [&] {
-        uint k = 0;
-        while (k < length) {
-            const uchar b = text[k];
-            if (b < 0x80 && !ascii_word_stop(b)) {
-                ++k;
-            } else if (combining_pair(text, k, length)) {
-                k += 2;
-            } else {
-                break;
-            }
-        }
-        return k;
-    });
+    const uint n = run_length(runs ? &runs->ascii_word : nullptr, text, starts_ascii_character(text[0]),
+                              [&] { return ascii_run(text, length, ascii_word_stop); });
     if (n == 0) return 0;
     out.push_back(make(ascii, n, arena));
     return 1;
