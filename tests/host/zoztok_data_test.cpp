@@ -85,4 +85,40 @@ TEST(ZoztokData, EnglishSentencesAndWordsFromTheBuiltFiles) {
     EXPECT_EQ("[Mr.][Smith][did][n't][go][to][the][U.S.][Navy]|.[He][ca][n't][,][e.g.][now]|.", words(r.out)) << r.out;
 }
 
+// Each word with its stem records, as "word=stem|stem" (in record order).
+std::string stems(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, all, pending;
+    while (std::getline(in, line)) {
+        if (line.rfind("  stem\t", 0) == 0) {
+            std::string stem = line.substr(line.rfind('\t') + 1);
+            stem = stem.substr(0, stem.find("\\u0080"));
+            pending += (pending.empty() ? "" : "|") + stem;
+        } else if (line.rfind("word\t", 0) == 0) {
+            std::string rest = line.substr(line.find('\t') + 1);
+            size_t a = rest.find('\t'), b = rest.find('\t', a + 1);
+            std::string text = rest.substr(b + 1);
+            all += (all.empty() ? "" : " ") + text.substr(0, text.find('\t')) + "=" + pending;
+            pending.clear();
+        }
+    }
+    return all;
+}
+
+// The built English stemmer, through zoztok's default directory: lemmas of
+// irregular and regular forms, the bases of derived words beside their
+// lemmas, archaic forms, and words the word lists add.
+TEST(ZoztokData, EnglishStemsFromTheBuiltStemmer) {
+    struct stat st;
+    if (!built() || stat((kBuilt + "/ostdata/english-deriv.stemmer").c_str(), &st) != 0)
+        GTEST_SKIP() << "the build wrote no English stemmer (OSTRALE_DATA off or wordnet-base missing)";
+    ZoztokRun r = zoztok("-", "The geese were running into kingdoms and thou lovest the children\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(
+        "The=the geese=goose were=be running=run|running into=into kingdoms=king|kingdom and=and "
+        "thou=thou lovest=love the=the children=child",
+        stems(r.out))
+        << r.out;
+}
+
 }  // namespace

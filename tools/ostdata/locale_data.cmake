@@ -56,13 +56,6 @@ if(EXISTS ${OSTRALE_CLDR_SEGMENTS})
   ostrale_data_file(english-std.abbrev abbrev
     ARGS --capitalize --cldr ${OSTRALE_CLDR_SEGMENTS} ${data_sources}/english-std.abbrev.txt
     DEPENDS ${data_sources}/english-std.abbrev.txt ${OSTRALE_CLDR_SEGMENTS})
-  # Its presence sends English to the analysis path, which cannot run without
-  # a tagger lexicon: until one is built, every English buffer would fail
-  # there, log why and fall back. So it ships only beside a tagger lexicon.
-  if(OSTRALE_DATA_ENGLISH_TAGGING)
-    ostrale_data_file(english-std.frequency-file markup
-      ARGS --comment "english-std.frequency-file: its presence sends English to the analysis path")
-  endif()
   execute_process(COMMAND dpkg-query -W -f=\${Version} unicode-cldr-core
     OUTPUT_VARIABLE data_cldr_version ERROR_QUIET RESULT_VARIABLE data_rc)
   if(NOT data_rc EQUAL 0 OR data_cldr_version STREQUAL "")
@@ -73,6 +66,59 @@ else()
   message(STATUS "Locale data: unicode-cldr-core is not installed (no ${OSTRALE_CLDR_SEGMENTS}): leaving out english-std.analysis-language-config and english-std.abbrev")
   set(data_cldr_version "not installed")
   set(data_cldr_files "none (left out: english-std.analysis-language-config, english-std.abbrev)")
+endif()
+
+# English stems.
+# english-deriv.stemmer from WordNet (wordnet-base) and Debian's English word
+# lists (wamerican, wbritish; those installed). The driver makes the word
+# stemmer only where english-std.frequency-file exists, so it ships with the
+# stemmer. Its presence also sends English to the analysis path, which
+# without a tagger lexicon fails each buffer and falls back to the driver's
+# character tokenizer: that path gives the stem records.
+set(OSTRALE_WORDNET_DIR /usr/share/wordnet CACHE PATH "WordNet's database files (Debian package wordnet-base)")
+set(data_wordnet_version "not installed")
+set(data_wordlists_text "none installed")
+set(data_stem_files "none (left out: english-deriv.stemmer, english-std.frequency-file)")
+if(EXISTS ${OSTRALE_WORDNET_DIR}/index.noun)
+  set(stem_lists "")
+  set(data_wordlists_text "")
+  foreach(p wamerican:american-english wbritish:british-english)
+    string(REPLACE ":" ";" p ${p})
+    list(GET p 0 pkg)
+    list(GET p 1 f)
+    if(EXISTS /usr/share/dict/${f})
+      list(APPEND stem_lists /usr/share/dict/${f})
+      execute_process(COMMAND dpkg-query -W -f=\${Version} ${pkg}
+        OUTPUT_VARIABLE v ERROR_QUIET RESULT_VARIABLE data_rc)
+      if(NOT data_rc EQUAL 0 OR v STREQUAL "")
+        set(v "not known")
+      endif()
+      string(APPEND data_wordlists_text "\n   - ${pkg} ${v}: /usr/share/dict/${f}")
+    else()
+      message(STATUS "Locale data: ${pkg} is not installed: english-deriv.stemmer is made without /usr/share/dict/${f}")
+    endif()
+  endforeach()
+  if(data_wordlists_text STREQUAL "")
+    set(data_wordlists_text " none installed")
+  endif()
+  set(wn_files "")
+  foreach(p noun verb adj adv)
+    list(APPEND wn_files ${OSTRALE_WORDNET_DIR}/index.${p} ${OSTRALE_WORDNET_DIR}/${p}.exc
+      ${OSTRALE_WORDNET_DIR}/data.${p})
+  endforeach()
+  ostrale_data_file(english-deriv.stemmer wordnet-stemmer
+    ARGS --wordnet ${OSTRALE_WORDNET_DIR} --exceptions ${data_sources}/english-archaic.exc ${stem_lists}
+    DEPENDS ${wn_files} ${data_sources}/english-archaic.exc ${stem_lists})
+  ostrale_data_file(english-std.frequency-file markup
+    ARGS --comment "english-std.frequency-file: its presence gives English its word stemmer")
+  execute_process(COMMAND dpkg-query -W -f=\${Version} wordnet-base
+    OUTPUT_VARIABLE data_wordnet_version ERROR_QUIET RESULT_VARIABLE data_rc)
+  if(NOT data_rc EQUAL 0 OR data_wordnet_version STREQUAL "")
+    set(data_wordnet_version "not known (${OSTRALE_WORDNET_DIR} is not from a Debian package)")
+  endif()
+  set(data_stem_files "english-deriv.stemmer (english-std.frequency-file ships with it)")
+else()
+  message(STATUS "Locale data: wordnet-base is not installed (no ${OSTRALE_WORDNET_DIR}/index.noun): leaving out english-deriv.stemmer and english-std.frequency-file")
 endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/tools/ostdata/NOTICE.in ${OSTRALE_LOCALE_DIR}/NOTICE @ONLY)

@@ -14,6 +14,7 @@
 
 #include "fsm_writer.h"
 #include "ostdata.h"
+#include "wordnet.h"
 
 namespace {
 
@@ -37,6 +38,13 @@ const char kUsage[] =
     "              TOKEN..., and %leading AFFIX, %trailing AFFIX\n"
     "  empty       a machine without entries\n"
     "                --transducer      a transducer (default: an acceptor)\n"
+    "  wordnet-stemmer  the English stemmer from WordNet; the sources are word\n"
+    "              lists, one word a line (their words that WordNet lacks are\n"
+    "              added, and they choose among spellings of regular forms)\n"
+    "                --wordnet DIR     WordNet's index.*, *.exc and data.* files\n"
+    "                                  (default /usr/share/wordnet)\n"
+    "                --exceptions FILE more irregular forms, FORM BASE [BASE...]\n"
+    "                --no-derivation   only lemmas, no bases of derived words\n"
     "\n"
     "  -o OUTPUT   the file to write\n"
     "  --help      show this text\n"
@@ -81,6 +89,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> sources;
     std::vector<std::pair<std::string, std::string>> cldr;  // list (markup) and file
     bool capitalize = false, transducer = false;
+    std::string wordnet_dir = "/usr/share/wordnet";
+    std::vector<std::string> exception_files;
+    bool derivation = true;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -109,6 +120,13 @@ int main(int argc, char** argv) {
             capitalize = true;
         } else if (a == "--transducer" && command == "empty") {
             transducer = true;
+        } else if (a == "--wordnet" && command == "wordnet-stemmer") {
+            if (!value(wordnet_dir)) return usage_error("--wordnet needs a directory");
+        } else if (a == "--exceptions" && command == "wordnet-stemmer") {
+            if (!value(v)) return usage_error("--exceptions needs a file");
+            exception_files.push_back(v);
+        } else if (a == "--no-derivation" && command == "wordnet-stemmer") {
+            derivation = false;
         } else if (!a.empty() && a[0] == '-') {
             return usage_error("unknown option " + a + " for " + command);
         } else {
@@ -165,6 +183,22 @@ int main(int argc, char** argv) {
         } else if (command == "empty") {
             if (!read.empty()) return usage_error("empty takes no source");
             bytes = compile_empty(transducer);
+        } else if (command == "wordnet-stemmer") {
+            wordnet_sources wn;
+            const std::pair<char, const char*> parts[] = {{'n', "noun"}, {'v', "verb"}, {'a', "adj"}, {'r', "adv"}};
+            for (const auto& p : parts) {
+                wn.index.push_back({p.first, read_source(wordnet_dir + "/index." + p.second)});
+                wn.exceptions.push_back({p.first, read_source(wordnet_dir + "/" + p.second + ".exc")});
+                if (derivation) wn.data.push_back({p.first, read_source(wordnet_dir + "/data." + p.second)});
+            }
+            for (const std::string& f : exception_files) wn.extra_exceptions.push_back(read_source(f));
+            wn.word_lists = read;
+            wn.derivation = derivation;
+            wordnet_stats stats;
+            bytes = compile_wordnet_stemmer(wn, progress, &stats);
+            std::cerr << "ostdata: " << output << ": " << stats.lemmas << " lemmas, " << stats.derived
+                      << " derivational bases, " << stats.list_added << " of " << stats.list_words
+                      << " word-list words added\n";
         } else {
             return usage_error("unknown command " + command);
         }
