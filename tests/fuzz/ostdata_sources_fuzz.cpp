@@ -2,6 +2,9 @@
 // first byte picks the compiler, the rest is the source. Only refusals of
 // the source come out; a markup file made from an accepted list source
 // (without sub-lists) is read by the kit without a failure; a machine is loaded by the kit's reader.
+// A first byte from 0xF0 makes the source one file of a tiny WordNet (an
+// index, an exception list, a data file or a word list) for the English
+// stemmer compiler.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "fsm_writer.h"
 #include "fsm_written.h"
 #include "ostdata.h"
+#include "wordnet.h"
 #include "ostrale-analysis-config.h"
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
@@ -30,6 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // machines small.
     const bool small = text.size() <= 256;
     try {
+        if (data[0] >= 0xF0) {
+            ostrale_data::wordnet_sources wn;
+            wn.index = {{'n', {"index.noun", "dog n 1 0 1 0 00000001\n"}}};
+            wn.exceptions = {{'n', {"noun.exc", "dogs dog\n"}}};
+            wn.data = {{'n', {"data.noun", "00000001 05 n 01 dog 0 000 | a dog\n"}}};
+            wn.word_lists = {{"words", "dogs\n"}};
+            switch (data[0] & 3) {
+                case 0: wn.index.push_back({'v', s}); break;
+                case 1: wn.exceptions.push_back({'v', s}); break;
+                case 2: wn.data.push_back({'n', s}); break;
+                default: wn.word_lists.push_back(s); break;
+            }
+            if (small) load_machine(ostrale_data::compile_wordnet_stemmer(wn));
+            return 0;
+        }
         switch (data[0] % 5) {
             case 0: {
                 // Sub-lists belong to other files: this one refuses them.
