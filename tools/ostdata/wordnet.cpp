@@ -369,20 +369,17 @@ private:
         return out;
     }
 
+    // Possessives (king's) are left out: they are a seventh of the forms,
+    // and with them the kit's lookup table for the machine, built when
+    // the file loads, would outgrow its bound, leaving every lookup the
+    // slower walk.
     void add_listed(const text& w) {
-        if (table.has(w)) return;
-        bool possessive = ends(w, "'s") && w.size() > 2;
-        text word = possessive ? w.substr(0, w.size() - 2) : w;
-        if (const std::set<text>* stems = table.stems_of(word)) {
-            std::set<text> copy = *stems;
-            for (const text& s : copy) table.add(w, s);
-        } else {
-            std::set<text> b = regular_bases(word);
-            if (b.empty())
-                table.add(w, word);
-            else
-                add_stems(w, b);
-        }
+        if (table.has(w) || ends(w, "'s")) return;
+        std::set<text> b = regular_bases(w);
+        if (b.empty())
+            table.add(w, w);
+        else
+            add_stems(w, b);
         if (stats) ++stats->list_added;
     }
 };

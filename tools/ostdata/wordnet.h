@@ -12,10 +12,10 @@
 // taken, else the rule's default. A lemma with exception forms of a kind
 // (sang, sung) gets no regular forms of that kind (singed belongs to singe).
 //
-// Word-list words that WordNet lacks are added: a possessive "X's" gets the
-// stems of X, a word that is a regular form of a WordNet lemma by its
-// ending (dreamed -> dream) gets that lemma's stems, and any other word is
-// its own stem (thee, whosoever).
+// Word-list words that WordNet lacks are added, possessives (king's) aside:
+// a word that is a regular form of a WordNet lemma by its ending (dreamed
+// -> dream) gets that lemma's stems, and any other word is its own stem
+// (thee, whosoever).
 //
 // Further exception lists (lines "FORM BASE [BASE...]", as WordNet's own)
 // give any form the stems of its bases: the project's list of archaic forms

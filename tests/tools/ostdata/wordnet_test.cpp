@@ -121,7 +121,7 @@ TEST(WordnetStemmer, FormsGetTheirLemmasAndDerivationalBases) {
         {"biger", {}},
         {"number", {"number"}},  // a common noun, not numb's comparative
         {"kingdoms", {"king", "kingdom"}},
-        {"king's", {"king"}},               // a possessive of the word list
+        {"king's", {}},                          // possessives are left out
         {"thee", {"thee"}},                 // a word-list word WordNet lacks
         {"hath", {"have"}},                 // a further exception list
         {"ice_cream", {}},                  // multiword lemmas never reach the stemmer
