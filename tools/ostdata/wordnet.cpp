@@ -179,6 +179,7 @@ private:
     std::vector<std::pair<text, std::pair<char, std::pair<unsigned, unsigned>>>> links;  // word, target
     std::map<text, std::set<text>> exception_forms;                                      // form -> bases
     std::set<std::pair<text, char>> irregular;  // lemma, kind ('n', 'v' past, 'i' -ing, 'a')
+    std::map<text, std::set<text>> irregular_pasts;  // verb -> its irregular past forms
     std::set<text> listed;                      // in sorted order, so a word comes before its possessive
     std::map<text, unsigned> tagged_senses;     // of a noun or verb lemma: how common it is
     std::map<text, unsigned> tagged_all;        // of a lemma in every part of speech
@@ -274,10 +275,18 @@ private:
                 text base = word_of(s, number, f[i]);
                 if (!one_word(base)) continue;
                 exception_forms[form].insert(base);
-                if (pos == 'v')
-                    irregular.insert({base, ends(form, "ing") ? 'i' : 'v'});
-                else if (pos)
+                // A participle in -n alone (shewn, proven) leaves the
+                // regular past (shewed, proved); a past tense does not.
+                if (pos == 'v') {
+                    if (ends(form, "ing")) {
+                        irregular.insert({base, 'i'});
+                    } else if (!ends(form, "n")) {
+                        irregular.insert({base, 'v'});
+                        irregular_pasts[base].insert(form);
+                    }
+                } else if (pos) {
                     irregular.insert({base, pos});
+                }
             }
         });
     }
@@ -339,6 +348,17 @@ private:
             for (const char* ending : {"eth", "est"})
                 for (const candidate& k : vowel_forms(l, ending, false))
                     if (k.preferred && !known_word(k.form)) add_stems(k.form, {l});
+            // and the past's second person: lovedst, gavest, madest
+            std::vector<text> pasts;
+            auto irregular_past = irregular_pasts.find(l);
+            if (irregular_past != irregular_pasts.end()) {
+                for (const text& p : irregular_past->second) pasts.push_back(ends(p, "e") ? plus(p, "st") : plus(p, "est"));
+            } else {
+                for (const candidate& k : vowel_forms(l, "ed", false))
+                    if (k.preferred) pasts.push_back(plus(k.form, "st"));
+            }
+            for (const text& f : pasts)
+                if (!known_word(f)) add_stems(f, {l});
         }
         if ((pos.count('a') || pos.count('r')) && l.size() >= 2 && !irregular.count({l, 'a'}) &&
             !irregular.count({l, 'r'})) {

@@ -44,7 +44,8 @@ const char kIndexVerb[] =
     "sing v 1 0 1 0 00000204\n"
     "singe v 1 0 1 0 00000205\n"
     "dream v 1 0 1 0 00000206\n"
-    "go v 1 0 1 0 00000207\n";
+    "go v 1 0 1 0 00000207\n"
+    "shew v 1 0 1 0 00000208\n";
 const char kIndexAdj[] =
     "happy a 1 1 + 1 0 00000301\n"
     "numb a 1 0 1 0 00000302\n"
@@ -58,7 +59,7 @@ const char kDataNoun[] =
     "00000103 18 n 01 king 0 000 | a ruler\n";
 const char kDataAdj[] = "00000301 00 a 01 happy 0 001 + 00000102 n 0101 | glad\n";
 const char kNounExc[] = "geese goose\n";
-const char kVerbExc[] = "sang sing\nsung sing\ndreamt dream\nwent go\ngone go\n";
+const char kVerbExc[] = "sang sing\nsung sing\ndreamt dream\nwent go\ngone go\nshewn shew\n";
 const char kWordList[] = "happier\nhappiest\nbigger\nnumber\npotatoes\nthee\ndreamed\nsingeing\nking's\ncaf\xC3\xA9s\n";
 
 wordnet_sources tiny(bool derivation = true) {
@@ -105,6 +106,10 @@ TEST(WordnetStemmer, FormsGetTheirLemmasAndDerivationalBases) {
         {"loved", {"love"}},
         {"loveth", {"love"}},  // Early Modern English
         {"lovest", {"love"}},
+        {"lovedst", {"love"}},
+        {"wentest", {"go"}},                       // the second person of an irregular past
+        {"shewed", {"shew"}},                      // a participle in -n leaves the regular past
+        {"shewn", {"shew"}},
         {"goes", {"go"}},
         {"went", {"go"}},
         {"goed", {}},
@@ -146,11 +151,11 @@ TEST(WordnetStemmer, RefusesBadLinesWithFileAndLine) {
         const char* where;
     } cases[] = {
         {"index line of another part of speech",
-         [](wordnet_sources& s) { s.index[1].second.text += "run n 1 0 1 0 00000208\n"; }, "index.verb:8: "},
+         [](wordnet_sources& s) { s.index[1].second.text += "run n 1 0 1 0 00000209\n"; }, "index.verb:9: "},
         {"index line without its offsets",
          [](wordnet_sources& s) { s.index[0].second.text = "goose n 3 0 1 0 00000101\n"; }, "index.noun:1: "},
         {"exception line with no base", [](wordnet_sources& s) { s.exceptions[1].second.text += "rang\n"; },
-         "verb.exc:6: "},
+         "verb.exc:7: "},
         {"synset with fewer words than it counts",
          [](wordnet_sources& s) { s.data[1].second.text = "00000301 00 a 03 happy 0 | glad\n"; }, "data.adj:1: "},
         {"pointer with a bad source/target",
