@@ -121,6 +121,59 @@ else()
   message(STATUS "Locale data: wordnet-base is not installed (no ${OSTRALE_WORDNET_DIR}/index.noun): leaving out english-deriv.stemmer and english-std.frequency-file")
 endif()
 
+# Stems of the other Western European languages: LANG-expanded.stemmer
+# from each language's Debian hunspell dictionary, beside a frequency file
+# (a markup file without lists) whose presence makes the driver stem the
+# language. Each language is one command, so the build runs them side by
+# side. Finnish has no hunspell dictionary in Debian: it has no stemmer.
+set(OSTRALE_HUNSPELL_DIR /usr/share/hunspell CACHE PATH
+  "Where the hunspell dictionaries (Debian packages hunspell-*) are")
+# language; dictionary; Debian package; licence of the dictionary
+set(data_hunspell_languages
+  "bokmal|nb_NO|hunspell-no|GPL-2"
+  "danish|da_DK|hunspell-da|LGPL-2.1 or GPL-2 or MPL-1.1"
+  "dutch|nl|hunspell-nl|BSD or CC-BY-3.0 (OpenTaal)"
+  "french|fr_FR|hunspell-fr-classical|MPL-2.0"
+  "german|de_DE|hunspell-de-de|GPL-2+ (igerman98, whose affix template is BSD-4-clause)"
+  "italian|it_IT|hunspell-it|GPL-3"
+  "nynorsk|nn_NO|hunspell-no|GPL-2"
+  "portuguese|pt_PT|hunspell-pt-pt|GPL-2 or LGPL-2.1 or MPL-1.1"
+  "spanish|es_ES|hunspell-es|GPL-3+ or LGPL-3+ or MPL-1.1+"
+  "swedish|sv_SE|hunspell-sv|LGPL-3")
+set(data_hunspell_notice "")
+foreach(row ${data_hunspell_languages})
+  string(REPLACE "|" ";" row "${row}")
+  list(GET row 0 lang)
+  list(GET row 1 dict)
+  list(GET row 2 package)
+  list(GET row 3 licence)
+  set(aff ${OSTRALE_HUNSPELL_DIR}/${dict}.aff)
+  set(dic ${OSTRALE_HUNSPELL_DIR}/${dict}.dic)
+  if(NOT EXISTS ${aff} OR NOT EXISTS ${dic})
+    message(STATUS "Locale data: ${package} is not installed (no ${aff}): leaving out ${lang}-expanded.stemmer")
+    string(APPEND data_hunspell_notice "   - ${lang}: not built (${package} is not installed)\n")
+    continue()
+  endif()
+  set(extra "")
+  # The Italian dictionary puts its elided articles before every form.
+  if(lang STREQUAL "italian")
+    set(extra --bare-elision)
+  endif()
+  ostrale_data_file(${lang}-expanded.stemmer hunspell-stemmer
+    ARGS ${extra} ${aff} ${dic} DEPENDS ${aff} ${dic})
+  ostrale_data_file(${lang}-std.frequency-file markup
+    ARGS --comment "${lang}-std.frequency-file: its presence makes the driver stem ${lang}")
+  execute_process(COMMAND dpkg-query -W -f=\${Version} ${package}
+    OUTPUT_VARIABLE version ERROR_QUIET RESULT_VARIABLE data_rc)
+  if(NOT data_rc EQUAL 0 OR version STREQUAL "")
+    set(version "not known, not from a Debian package")
+  endif()
+  string(APPEND data_hunspell_notice
+    "   - ${lang}: ${package} ${version}, ${dict}.aff and ${dict}.dic;\n"
+    "     licence ${licence} (/usr/share/doc/${package}/copyright)\n"
+    "     -> ostdata/${lang}-expanded.stemmer\n")
+endforeach()
+
 configure_file(${CMAKE_SOURCE_DIR}/tools/ostdata/NOTICE.in ${OSTRALE_LOCALE_DIR}/NOTICE @ONLY)
 add_custom_target(locale_data ALL DEPENDS ${data_outputs})
 # zoztok opens the built directory beside it by default.

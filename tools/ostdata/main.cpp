@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fsm_writer.h"
+#include "hunspell.h"
 #include "ostdata.h"
 #include "wordnet.h"
 
@@ -45,6 +46,15 @@ const char kUsage[] =
     "                                  (default /usr/share/wordnet)\n"
     "                --exceptions FILE more irregular forms, FORM BASE [BASE...]\n"
     "                --no-derivation   only lemmas, no bases of derived words\n"
+    "  hunspell-stemmer  the one-word stemmer from a hunspell dictionary:\n"
+    "              sources FILE.aff FILE.dic; every form its affix rules\n"
+    "              generate, with its entry as its stem\n"
+    "                --hold-out K/N    leave out every entry K modulo N\n"
+    "                --held-out FILE   write the left-out entries' forms there,\n"
+    "                                  one entry a line, TAB between forms\n"
+    "                --bare-elision    elision prefixes (ending in an apostrophe)\n"
+    "                                  only before the entry itself\n"
+    "                --pairs           write FORM<TAB>STEM lines, not the machine\n"
     "\n"
     "  -o OUTPUT   the file to write\n"
     "  --help      show this text\n"
@@ -92,6 +102,9 @@ int main(int argc, char** argv) {
     std::string wordnet_dir = "/usr/share/wordnet";
     std::vector<std::string> exception_files;
     bool derivation = true;
+    bool hs = command == "hunspell-stemmer", hs_pairs = false;
+    hunspell_options hs_options;
+    std::string hs_held_out;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& v) {
@@ -127,6 +140,19 @@ int main(int argc, char** argv) {
             exception_files.push_back(v);
         } else if (a == "--no-derivation" && command == "wordnet-stemmer") {
             derivation = false;
+        } else if (hs && a == "--bare-elision") {
+            hs_options.bare_elision = true;
+        } else if (hs && a == "--pairs") {
+            hs_pairs = true;
+        } else if (hs && a == "--held-out") {
+            if (!value(hs_held_out)) return usage_error("--held-out needs a file");
+        } else if (hs && a == "--hold-out") {
+            unsigned k = 0, n = 0;
+            char rest = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%u/%u%c", &k, &n, &rest) != 2 || n == 0 || k >= n)
+                return usage_error("--hold-out takes K/N with K < N");
+            hs_options.hold_out_index = k;
+            hs_options.hold_out_every = n;
         } else if (!a.empty() && a[0] == '-') {
             return usage_error("unknown option " + a + " for " + command);
         } else {
@@ -180,6 +206,27 @@ int main(int argc, char** argv) {
         } else if (command == "segmenter") {
             if (read.empty()) return usage_error("segmenter needs a source");
             bytes = compile_segmenter(read, progress);
+        } else if (hs) {
+            if (read.size() != 2) return usage_error("hunspell-stemmer needs FILE.aff and FILE.dic");
+            hs_options.skipped_entry = [](const std::string& m) { std::cerr << "ostdata: skipped " << m << "\n"; };
+            std::vector<stem_pair> pairs = expand_hunspell(read[0], read[1], hs_options, progress);
+            if (!hs_held_out.empty()) {
+                std::string held;
+                for (const auto& forms : held_out_hunspell(read[0], read[1], hs_options)) {
+                    for (size_t k = 0; k < forms.size(); ++k) held += (k ? "\t" : "") + forms[k];
+                    held += "\n";
+                }
+                if (!write_output(hs_held_out, held)) {
+                    std::cerr << "ostdata: cannot write " << hs_held_out << "\n";
+                    return 1;
+                }
+            }
+            if (hs_pairs) {
+                for (const stem_pair& p : pairs) bytes += p.first + "\t" + p.second + "\n";
+            } else {
+                std::cerr << "ostdata: " << output << ": " << pairs.size() << " forms\n";
+                bytes = compile_hunspell_stemmer(pairs, progress);
+            }
         } else if (command == "empty") {
             if (!read.empty()) return usage_error("empty takes no source");
             bytes = compile_empty(transducer);
