@@ -115,6 +115,13 @@ bool all_digits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A count or an index: digits, at most nine of them (no dictionary comes
+// near), so the number always fits.
+size_t count_of(const std::string& s, const std::string& file, unsigned line) {
+    if (!all_digits(s) || s.size() > 9) throw source_error(file, line, "not a count: \"" + s + "\"");
+    return std::stoul(s);
+}
+
 // One position of a condition: any character, or one of (or none of) a set.
 struct condition_char {
     bool any = false, negated = false;
@@ -154,7 +161,7 @@ struct affix_file {
         flag_set out;
         if (text.empty()) return out;
         if (!aliases.empty() && all_digits(encode_utf8(text))) {
-            unsigned long n = std::stoul(encode_utf8(text));
+            size_t n = count_of(encode_utf8(text), file, line);
             if (n < 1 || n > aliases.size())
                 throw source_error(
                     file, line,
@@ -254,7 +261,7 @@ affix_file read_aff(const source& raw) {
         const std::string& key = f[0];
         if (key == "AF") {
             if (!aliases_open && a.aliases.empty() && f.size() >= 2 && all_digits(f[1]) && alias_expected == 0) {
-                alias_expected = std::stoul(f[1]);
+                alias_expected = count_of(f[1], a.name, number);
                 aliases_open = true;
                 return;
             }
@@ -291,7 +298,7 @@ affix_file read_aff(const source& raw) {
                 throw source_error(a.name, number, key + " header is " + key + " FLAG Y|N COUNT");
             affix_class c;
             c.cross = f[2] == "Y";
-            c.expected = std::stoul(f[3]);
+            c.expected = count_of(f[3], a.name, number);
             c.line = number;
             classes[id] = c;
             return;
@@ -409,7 +416,7 @@ void read_dic(const affix_file& a, const source& raw, F f, const progress_fn& pr
         if (fl.empty()) return;
         if (!counted) {
             if (!all_digits(fl[0])) throw source_error(raw.name, number, "a .dic file opens with its count of entries");
-            total = std::stoul(fl[0]);
+            total = count_of(fl[0], raw.name, number);
             counted = true;
             return;
         }

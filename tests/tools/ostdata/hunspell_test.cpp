@@ -154,6 +154,7 @@ TEST(HunspellStemmer, BadSourceLinesNameTheirFileAndLine) {
         std::string where, message;
     } cases[] = {
         {{"a.aff", "SFX A Y x\n"}, {"d.dic", "0\n"}, "a.aff:1: ", "COUNT"},
+        {{"a.aff", "SFX A Y 99999999999999999999\n"}, {"d.dic", "0\n"}, "a.aff:1: ", "not a count"},
         {{"a.aff", "SFX A Y 1\nSFX A 0 s [ab\n"}, {"d.dic", "0\n"}, "a.aff:2: ", "not closed"},
         {{"a.aff", "# two announced\nSFX A Y 2\nSFX A 0 s .\n"}, {"d.dic", "0\n"}, "a.aff:2: ", "fewer rules"},
         {{"a.aff", "SFX A Y 1\nSFX A 0\n"}, {"d.dic", "0\n"}, "a.aff:2: ", "STRIP AFFIX"},
