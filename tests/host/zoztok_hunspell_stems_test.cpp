@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "pel_locale.h"
+#include "zoz_module.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -52,6 +54,29 @@ TEST(ZoztokHunspellStems, GermanWordsGetTheirDictionaryStems) {
     int rc = system((kZoztok + " --lang de < " + in + " > " + tmp.dir() + "out 2> " + tmp.dir() + "err").c_str());
     ASSERT_EQ(0, WIFEXITED(rc) ? WEXITSTATUS(rc) : -1) << read_file(tmp.dir() + "err");
     EXPECT_EQ(stems(read_file(tmp.dir() + "out")), "die:Die haus:H\u00e4user der:der kind:Kinder");
+}
+
+// "Stemcpy" through the module on the built directory: the stems of
+// accented forms, which the decoder hands over decomposed.
+TEST(ZoztokHunspellStems, StemCopyOfAccentedForms) {
+    struct stat st;
+    if (stat((kBuilt + "/ostdata/german-expanded.stemmer").c_str(), &st) != 0)
+        GTEST_SKIP() << "the build wrote no German stemmer (OSTRALE_DATA off or hunspell-de-de missing)";
+    ZozModule m;
+    ASSERT_TRUE(m.loaded()) << m.error();
+    struct Case {
+        const char *lang, *word, *stem;
+    } cases[] = {{"de", "H\u00e4user", "haus"}, {"de", "B\u00e4ume", "baum"}, {"de", "Kinder", "kind"}};
+    for (const Case& c : cases) {
+        PelLocale loc(kBuilt, c.lang, "");
+        void* state = nullptr;
+        ASSERT_EQ(0, m.localeInit(loc.get(), &state));
+        unsigned char dst[256] = {0};
+        std::string src = c.word;
+        m.stemCopy(loc.get(), dst, reinterpret_cast<unsigned char*>(&src[0]), sizeof dst);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(dst)), c.stem) << c.word;
+        m.localeDestroy(loc.get(), state);
+    }
 }
 
 }  // namespace
