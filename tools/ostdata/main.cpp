@@ -14,6 +14,7 @@
 
 #include "fsm_writer.h"
 #include "hunspell.h"
+#include "japanese.h"
 #include "ostdata.h"
 #include "wordnet.h"
 
@@ -55,6 +56,8 @@ const char kUsage[] =
     "                --bare-elision    elision prefixes (ending in an apostrophe)\n"
     "                                  only before the entry itself\n"
     "                --pairs           write FORM<TAB>STEM lines, not the machine\n"
+    "  japanese    the Japanese morphology files from a MeCab-style dictionary\n"
+    "              source into a directory (ostdata japanese --help)\n"
     "\n"
     "  -o OUTPUT   the file to write\n"
     "  --help      show this text\n"
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    if (command == "japanese") return ostrale_data::run_japanese(argc, argv);
     std::string output, comment;
     std::vector<std::string> sources;
     std::vector<std::pair<std::string, std::string>> cldr;  // list (markup) and file
