@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis_locale.h"
 #include "zoz_tempdir.h"
@@ -119,6 +120,31 @@ TEST(ZoztokData, EnglishStemsFromTheBuiltStemmer) {
         "thou=thou lovest=love the=the children=child",
         stems(r.out))
         << r.out;
+}
+
+bool japanese_built() {
+    struct stat st;
+    return stat((kBuilt + "/ostdata/japanese-std.pat").c_str(), &st) == 0;
+}
+
+// Japanese through the built files: a word record per word the bunsetsu
+// grammar makes, each with its stem, the base forms of its morphemes
+// joined when they differ from the word, which shows the dictionary's segmentation (住ん is 住む, い is
+// いる). The grammar shipped so far covers no sentence, so each sentence
+// is one word.
+TEST(ZoztokData, JapaneseWordsAndStemsFromTheBuiltFiles) {
+    if (!japanese_built())
+        GTEST_SKIP() << "the build wrote no Japanese data (OSTRALE_DATA off or mecab-ipadic missing)";
+    ZoztokRun r = zoztok("--lang ja -", "東京都に住んでいます。今日は良い天気ですね。\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ("[東京都に住んでいます。][今日は良い天気ですね。]", words(r.out)) << r.out;
+    std::vector<std::string> stems;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("  sub-word\t", 0) == 0) stems.push_back(line.substr(line.rfind('\t') + 1));
+    // A stem equal to its word (every base form its surface) is not shown.
+    EXPECT_EQ((std::vector<std::string>{"東京都に住むでいるます。"}), stems) << r.out;
 }
 
 }  // namespace

@@ -174,6 +174,54 @@ foreach(row ${data_hunspell_languages})
     "     -> ostdata/${lang}-expanded.stemmer\n")
 endforeach()
 
+# Japanese: the morphology from IPAdic's sources (Debian package
+# mecab-ipadic, installed with mecab-ipadic-utf8), the grammars written by
+# hand here.
+set(OSTRALE_IPADIC_DIR /usr/share/mecab/dic/ipadic CACHE PATH
+  "IPAdic's dictionary sources: *.csv, matrix.def, char.def, unk.def (Debian package mecab-ipadic)")
+set(data_ipadic_version "")
+if(EXISTS ${OSTRALE_IPADIC_DIR}/matrix.def AND EXISTS ${OSTRALE_IPADIC_DIR}/unk.def)
+  file(GLOB data_ipadic_csv CONFIGURE_DEPENDS ${OSTRALE_IPADIC_DIR}/*.csv)
+  set(data_ja_outputs "")
+  foreach(s grammar cforms matrix matrix-table index pat)
+    list(APPEND data_ja_outputs ${data_out}/japanese-std.${s})
+  endforeach()
+  add_custom_command(OUTPUT ${data_ja_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data_out}
+    COMMAND ostdata japanese --dic ${OSTRALE_IPADIC_DIR} --tags ${data_sources}/japanese-std.tags.txt -o ${data_out}
+    DEPENDS ostdata ${data_sources}/japanese-std.tags.txt ${data_ipadic_csv} ${OSTRALE_IPADIC_DIR}/matrix.def
+      ${OSTRALE_IPADIC_DIR}/char.def ${OSTRALE_IPADIC_DIR}/unk.def
+    COMMENT "Locale data: the Japanese morphology from IPAdic" VERBATIM)
+  list(APPEND data_outputs ${data_ja_outputs})
+  foreach(m bunsetu tagger stemmer grouper)
+    add_custom_command(OUTPUT ${data_out}/japanese-std.${m}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${data_out}
+      COMMAND fsmcompile ${data_sources}/japanese-std.${m}.fsm ${data_out}/japanese-std.${m}
+      DEPENDS fsmcompile ${data_sources}/japanese-std.${m}.fsm
+      COMMENT "Locale data: japanese-std.${m}" VERBATIM)
+    list(APPEND data_outputs ${data_out}/japanese-std.${m})
+  endforeach()
+  ostrale_data_file(japanese-std.analysis-language-config markup
+    ARGS --comment "japanese-std.analysis-language-config: made by ostdata from tools/ostdata/sources/japanese-std.analysis-language-config.list"
+      ${data_sources}/japanese-std.analysis-language-config.list
+    DEPENDS ${data_sources}/japanese-std.analysis-language-config.list)
+  # Its presence sends Japanese to the analysis path.
+  ostrale_data_file(japanese-std.frequency-file markup
+    ARGS --comment "japanese-std.frequency-file: its presence sends Japanese to the analysis path")
+  # The client dictionary joined to the Japanese lexicons: a user's words.
+  ostrale_data_file(japanese-std.sample-cd markup)
+  execute_process(COMMAND dpkg-query -W -f=\${Version} mecab-ipadic
+    OUTPUT_VARIABLE data_ipadic_version ERROR_QUIET RESULT_VARIABLE data_rc)
+  if(NOT data_rc EQUAL 0 OR data_ipadic_version STREQUAL "")
+    set(data_ipadic_version "not known (${OSTRALE_IPADIC_DIR} is not from a Debian package)")
+  endif()
+  set(data_ipadic_files "japanese-std.grammar, .cforms, .matrix, .matrix-table, .index, .pat")
+else()
+  message(STATUS "Locale data: mecab-ipadic is not installed (no ${OSTRALE_IPADIC_DIR}/matrix.def): leaving out the Japanese files")
+  set(data_ipadic_version "not installed")
+  set(data_ipadic_files "none (left out: every japanese-std file)")
+endif()
+
 configure_file(${CMAKE_SOURCE_DIR}/tools/ostdata/NOTICE.in ${OSTRALE_LOCALE_DIR}/NOTICE @ONLY)
 add_custom_target(locale_data ALL DEPENDS ${data_outputs})
 # zoztok opens the built directory beside it by default.
