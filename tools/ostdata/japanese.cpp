@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -27,6 +28,15 @@ const unsigned max_types = 255, max_forms = 127;
 // The costs the guesser gives its morphemes (a single unknown character
 // counts thirty-fold).
 const long long guess_cost = 3000, unknown_char_cost = 3000 * 30;
+// The shift is per character, and a guessed katakana word's cost cannot
+// depend on its length: it is charged as a word of this many characters.
+const long long guess_katakana_length = 12;
+
+unsigned characters(const std::string& utf8) {
+    unsigned n = 0;
+    for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
 
 template <typename F>
 void for_each_line(const source& s, F f) {
@@ -200,6 +210,7 @@ struct tag_map {
     std::map<std::string, int> by_pos;  // 4-tuple "a,b,c,d" -> node
     std::vector<int> roots;
     std::vector<guess_target> guesses;
+    guess_target symbols;  // category empty: none
 };
 
 // The name a tag's parent has: the name up to its last '+' or '-'.
@@ -251,6 +262,13 @@ tag_map read_tag_map(const source& s) {
             parts.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
             if (tab == std::string::npos) break;
             at = tab + 1;
+        }
+        if (parts[0] == "%ascii-symbols") {
+            if (parts.size() != 2 || std::count(parts[1].begin(), parts[1].end(), ',') != 4)
+                throw source_error(s.name, number, "%ascii-symbols takes CATEGORY and a 4-field part of speech");
+            const size_t comma = parts[1].find(',');
+            map.symbols = {"", parts[1].substr(0, comma), parts[1].substr(comma + 1), number};
+            return;
         }
         if (parts[0] == "%guess") {
             if (parts.size() != 3) throw source_error(s.name, number, "%guess takes a tag and CATEGORY,POS");
@@ -518,7 +536,7 @@ reweighting reweight(const std::vector<int>& costs, unsigned rows, unsigned colu
                 if (best < out.column[l]) out.column[l] = best, changed = true;
             }
             for (const word_context& w : words) {
-                const long long v = out.column[w.left] + w.cost + k;
+                const long long v = out.column[w.left] + w.cost + k * w.length;
                 if (v < out.row[w.right]) out.row[w.right] = v, changed = true;
             }
             if (!changed) return true;
@@ -533,7 +551,7 @@ reweighting reweight(const std::vector<int>& costs, unsigned rows, unsigned colu
         for (unsigned r = 0; r < rows; ++r)
             for (unsigned l = 0; l < columns; ++l)
                 least[l] = std::min(least[l], static_cast<long long>(costs[static_cast<size_t>(r) * columns + l]));
-        for (const word_context& w : words) high = std::max(high, -least[w.left] - w.cost);
+        for (const word_context& w : words) high = std::max(high, (-least[w.left] - w.cost + w.length - 1) / w.length);
     }
     reweighting result;
     long long low = 0;
@@ -612,6 +630,11 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
     // "0xXXXX[..0xYYYY] NAME...". Only the category names are used here
     // (the kit's guesser has its own character classes).
     std::set<std::string> categories;
+    struct code_range {
+        long long low, high;
+        std::string category;  // the first one named
+    };
+    std::vector<code_range> code_ranges;
     {
         std::vector<std::pair<unsigned, std::vector<std::string>>> ranges;
         for (const auto& l : utf8_lines(src.char_def, src.encoding)) {
@@ -619,6 +642,15 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
             if (w.empty()) continue;
             if (w[0].compare(0, 2, "0x") == 0) {
                 if (w.size() < 2) throw source_error(src.char_def.name, l.first, "a code range names no category");
+                const size_t dots = w[0].find("..");
+                char* end = nullptr;
+                const long long low = std::strtoll(w[0].c_str() + 2, &end, 16);
+                long long high = low;
+                if (dots != std::string::npos) high = std::strtoll(w[0].c_str() + dots + 4, &end, 16);
+                if (w[0].size() < 3 || *end != '\0' || high < low ||
+                    (dots != std::string::npos && w[0].compare(dots + 2, 2, "0x")))
+                    throw source_error(src.char_def.name, l.first, "a code range is 0xXXXX or 0xXXXX..0xYYYY");
+                code_ranges.push_back({low, high, w[1]});
                 ranges.push_back({l.first, std::vector<std::string>(w.begin() + 1, w.end())});
                 continue;
             }
@@ -683,17 +715,46 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
             if (progress && entries.size() % 50000 == 0) progress(entries.size(), total_lines);
         }
     }
+    // ASCII symbols: MeCab makes them unknown words of their character
+    // category; here they are words, so that the guesser does not run one
+    // into the letters around it.
+    if (!map.symbols.category.empty()) {
+        auto d = unknown.find(map.symbols.category + "," + map.symbols.pos);
+        auto tag = map.by_pos.find(map.symbols.pos);
+        if (d == unknown.end() || tag == map.by_pos.end())
+            throw source_error(
+                src.tag_map.name, map.symbols.line,
+                "%ascii-symbols needs an unk.def line and a tag for " + map.symbols.category + "," + map.symbols.pos);
+        std::set<std::string> known;
+        for (const entry& e : entries)
+            if (e.surface.size() == 1) known.insert(e.surface);
+        for (int c = 0x21; c < 0x7F; ++c) {
+            std::string category;
+            for (const code_range& r : code_ranges)
+                if (c >= r.low && c <= r.high) category = r.category;  // the last line wins, as in MeCab
+            const std::string surface(1, static_cast<char>(c));
+            if (category != map.symbols.category || known.count(surface)) continue;
+            entry e;
+            e.surface = surface;
+            e.left = d->second.left;
+            e.right = d->second.right;
+            e.cost = d->second.cost;
+            e.tag = static_cast<unsigned>(tag->second);
+            entries.push_back(e);
+        }
+    }
     const conjugations conj = make_conjugations(entries, src.csv.empty() ? "csv" : src.csv[0].name);
 
     // The reweighting over the contexts the words use.
-    std::map<std::pair<unsigned, unsigned>, int> least;
+    std::map<std::tuple<unsigned, unsigned, unsigned>, int> least;  // (left, right, length)
     for (const entry& e : entries) {
-        auto key = std::make_pair(e.left, e.right);
+        auto key = std::make_tuple(e.left, e.right, characters(e.surface));
         auto it = least.find(key);
         if (it == least.end() || e.cost < it->second) least[key] = e.cost;
     }
     std::vector<word_context> contexts;
-    for (const auto& x : least) contexts.push_back({x.first.first, x.first.second, x.second});
+    for (const auto& x : least)
+        contexts.push_back({std::get<0>(x.first), std::get<1>(x.first), std::get<2>(x.first), x.second});
     const reweighting rw = reweight(costs, rows, columns, contexts);
     const long long K = rw.shift;
 
@@ -727,10 +788,11 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
         // The guessed morpheme costs as MeCab's unknown word would:
         // connection plus word cost, reweighted, less what the guesser adds.
         const long long own = std::string(name) == "Nn+G" ? unknown_char_cost : guess_cost;
+        const long long length = std::string(name) == "Nn+Kata" ? guess_katakana_length : 1;
         std::vector<long long> column(rows);
         for (unsigned r = 0; r < rows; ++r)
             column[r] = clamp(costs[static_cast<size_t>(r) * columns + d->second.left] + rw.row[r] + d->second.cost -
-                                  rw.row[d->second.right] + K - own,
+                                  rw.row[d->second.right] + K * length - own,
                               max_cell_cost);
         const unsigned index = map.nodes[static_cast<size_t>(map.by_name[name])].index;
         first_of_tag[index] = connections.size();
@@ -821,7 +883,8 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
         text = "#ipadic\n";  // no record starts at offset 0
         for (const entry& e : entries) {
             const unsigned tag = map.nodes[e.tag].index;
-            const long long own = clamp(e.cost - rw.row[e.right] + rw.column[e.left] + K, max_code);
+            const long long own =
+                clamp(e.cost - rw.row[e.right] + rw.column[e.left] + K * characters(e.surface), max_code);
             const size_t connection = word_connection.at(std::make_tuple(tag, e.type, e.form, e.left, e.right));
             const std::string base = e.base == e.surface && !e.type ? std::string() : e.base;
             std::string record = e.surface;
@@ -968,7 +1031,7 @@ int run_japanese(int argc, char** argv) {
         }
         std::cerr << "ostdata: japanese: " << files.stats.entries << " entries, " << files.stats.surfaces
                   << " surfaces, " << files.stats.tags << " tags, " << files.stats.types << " conjugation types, "
-                  << files.stats.connections << " connections, shift " << files.stats.shift << " per morpheme, "
+                  << files.stats.connections << " connections, shift " << files.stats.shift << " per character, "
                   << files.stats.clamped << " costs cut to range\n";
     } catch (const source_error& e) {
         std::cerr << "ostdata: " << e.what() << "\n";

@@ -12,11 +12,14 @@
 // The dictionary's costs are signed; the kit's are not. They are made
 // non-negative by potentials rather than by one constant: with a(r) for
 // each right context and b(l) for each left context, a connection costs
-// C(r,l) + a(r) - b(l) and a word w - a(r') + b(l) + K. Along any path the
-// potentials cancel, so every segmentation's cost changes by the same
-// amount plus K per morpheme; K is the least shift (found by search) for
-// which potentials exist, much less than the shift that a plain constant
-// per cost would need, and so the bias towards fewer morphemes is small.
+// C(r,l) + a(r) - b(l) and a word w - a(r') + b(l) + K x its characters.
+// Along any path the potentials cancel and the shift adds K for each
+// character of the text, the same for every segmentation of it, so the
+// dictionary's cheapest path stays the cheapest. K is the least shift for
+// which potentials exist (found by search). A shift per morpheme instead
+// would bias the path towards fewer, longer morphemes. Only the guesser's
+// morphemes, whose costs the kit fixes, are charged as words of a set
+// length.
 #ifndef OSTRALE_TOOLS_OSTDATA_JAPANESE_H
 #define OSTRALE_TOOLS_OSTDATA_JAPANESE_H
 
@@ -39,7 +42,7 @@ struct japanese_sources {
 
 struct japanese_stats {
     size_t entries = 0, surfaces = 0, tags = 0, types = 0, connections = 0;
-    long long shift = 0;  // K, the per-morpheme shift
+    long long shift = 0;  // K, the shift per character
     size_t clamped = 0;   // costs cut to the format's range
 };
 
@@ -53,12 +56,12 @@ japanese_files compile_japanese(const japanese_sources& sources, const progress_
 // The reweighting alone. costs holds rows x columns signed connection
 // costs (row: the right context of the earlier morpheme, column: the left
 // context of the later one); words the least word cost of each
-// (left, right) pair the dictionary has. The result: the potentials and
-// the least shift K for which
+// (left, right, length) the dictionary has. The result: the potentials
+// and the least shift K for which
 //   costs[r][l] + row[r] - column[l] >= 0   for every cell, and
-//   w - row[r] + column[l] + K >= 0         for every word.
+//   w - row[r] + column[l] + K x length >= 0   for every word.
 struct word_context {
-    unsigned left, right;
+    unsigned left, right, length;  // length: characters, at least 1
     int cost;
 };
 struct reweighting {

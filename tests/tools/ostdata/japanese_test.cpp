@@ -21,9 +21,11 @@ using namespace ostrale_data;
 // Contexts: 0 the sentence boundary, 1 nouns, 2 particles, 3 verbs, 4
 // symbols. The costs are MeCab's: connection C(right, left) plus word.
 // 東京 costs 500 as one word; 東 and 京 cost 300 each and the noun-noun
-// connection -150, so MeCab prefers 東|京 by 50. A shift of every cost by
-// one constant would add it once more for the longer path and turn the
-// choice; the potentials keep it (no cycle is negative, so K is 0).
+// connection -150, so MeCab prefers 東|京 by 50. The particle after a
+// particle connects at -100, a cycle of に that loses 300 a turn, so no
+// potentials alone make every cost non-negative: a shift is needed. Per
+// morpheme it would cost the longer path 300 more and turn the choice; per
+// character (the shift the compiler makes) both paths pay the same.
 const char kWords[] =
     "東京,1,1,500,名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\n"
     "東,1,1,300,名詞,一般,*,*,*,*,東,ヒガシ,ヒガシ\n"
@@ -39,7 +41,7 @@ std::string matrix_def() {
     const int c[5][5] = {
         {0, 100, 400, 300, 200},     // from the sentence start
         {50, -150, -100, 300, 100},  // after a noun
-        {50, 50, 300, 100, 100},     // after a particle
+        {50, 50, -100, 100, 100},    // after a particle
         {0, 200, 200, 300, 0},       // after a verb
         {0, 100, 100, 100, 100},     // after a symbol
     };
@@ -57,16 +59,19 @@ const char kCharDef[] =
     "KANJI 0 0 2\n"
     "KATAKANA 1 1 2\n"
     "ALPHA 1 1 0\n"
+    "SYMBOL 1 1 0\n"
     "0x0020 SPACE\n"
     "0x30A1..0x30FE KATAKANA\n"
-    "0x4E00..0x9FFF KANJI\n";
+    "0x4E00..0x9FFF KANJI\n"
+    "0x0021..0x002F SYMBOL\n";
 
 const char kUnkDef[] =
     "DEFAULT,4,4,500,記号,一般,*,*,*,*,*\n"
     "SPACE,4,4,100,記号,空白,*,*,*,*,*\n"
     "KANJI,1,1,3000,名詞,一般,*,*,*,*,*\n"
     "KATAKANA,1,1,900,名詞,一般,*,*,*,*,*\n"
-    "ALPHA,1,1,1200,名詞,一般,*,*,*,*,*\n";
+    "ALPHA,1,1,1200,名詞,一般,*,*,*,*,*\n"
+    "SYMBOL,4,4,400,記号,一般,*,*,*,*,*\n";
 
 const char kTags[] =
     "# a few tags\n"
@@ -82,7 +87,8 @@ const char kTags[] =
     "%guess\tNn+G\tKANJI,名詞,一般,*,*\n"
     "%guess\tPunct+Space\tSPACE,記号,空白,*,*\n"
     "%guess\tNn+Kata\tKATAKANA,名詞,一般,*,*\n"
-    "%guess\tNn-Ascii\tALPHA,名詞,一般,*,*\n";
+    "%guess\tNn-Ascii\tALPHA,名詞,一般,*,*\n"
+    "%ascii-symbols\tSYMBOL,記号,一般,*,*\n";
 
 japanese_sources tiny(const std::string& words = kWords) {
     japanese_sources s;
@@ -120,10 +126,11 @@ std::vector<std::string> morphemes(const japanese_files& f, const std::string& t
 
 TEST(JapaneseData, TheKitSegmentsHandWorkedSentences) {
     const japanese_files f = compile_japanese(tiny());
-    EXPECT_EQ(f.stats.shift, 0);
+    EXPECT_EQ(f.stats.shift, 300);
     // The guesser's own costs are above what these unknown words cost: its
-    // four columns are cut to 0.
-    EXPECT_EQ(f.stats.clamped, 4u * 5u);
+    // columns are cut to 0, but for the katakana word's (charged as twelve
+    // characters of the shift).
+    EXPECT_EQ(f.stats.clamped, 3u * 5u);
     struct sentence {
         std::string text;
         std::vector<std::string> morphemes;
@@ -135,6 +142,9 @@ TEST(JapaneseData, TheKitSegmentsHandWorkedSentences) {
         {"京に住む", {"京/Nn=京", "に/Case=に", "住む/Verb=住む"}},
         // The guesser's tags: an unknown katakana run and an ASCII word.
         {"テストにabc", {"テスト/Nn=テスト", "に/Case=に", "abc/Nn-Ascii=abc"}},
+        // An ASCII symbol is a word of its own, not the start of a guessed
+        // ASCII run.
+        {"に-abc", {"に/Case=に", "-/Punct=-", "abc/Nn-Ascii=abc"}},
     };
     for (const sentence& c : cases) EXPECT_EQ(morphemes(f, c.text), c.morphemes) << c.text;
 }
@@ -199,11 +209,11 @@ TEST(JapaneseData, BadSourceLinesAreRefusedWithFileAndLine) {
         {"matrix context", [](japanese_sources& s) { s.matrix.text = "5 5\n0 5 1\n"; },
          "matrix.def:2: a context number is outside the sizes"},
         {"char.def category", [](japanese_sources& s) { s.char_def.text += "0x3041..0x3096 HIRAGANA\n"; },
-         "char.def:10: the category HIRAGANA is not defined"},
+         "char.def:12: the category HIRAGANA is not defined"},
         {"unk.def category", [](japanese_sources& s) { s.unk_def.text += "GREEK,1,1,10,名詞,一般,*,*,*,*,*\n"; },
-         "unk.def:6: the category GREEK is not in char.def"},
+         "unk.def:7: the category GREEK is not in char.def"},
         {"tag name", [](japanese_sources& s) { s.tag_map.text += "Nn G\t名詞,数,*,*\n"; },
-         "tags.txt:15: not a tag name (letters, digits, '+', '-', '_'): Nn G"},
+         "tags.txt:16: not a tag name (letters, digits, '+', '-', '_'): Nn G"},
         {"guess without unk.def line",
          [](japanese_sources& s) {
              s.tag_map.text = std::string(kTags).replace(std::string(kTags).find("ALPHA"), 5, "GREEK");
@@ -230,14 +240,14 @@ TEST(JapaneseData, BadSourceLinesAreRefusedWithFileAndLine) {
 // cheapest.
 TEST(JapaneseReweighting, TheLeastShiftAndPathsKeptByHand) {
     const std::vector<int> costs = {0, 40, 20, -50};
-    const reweighting rw = reweight(costs, 2, 2, {{1, 1, -100}});
+    const reweighting rw = reweight(costs, 2, 2, {{1, 1, 1, -100}});
     EXPECT_EQ(rw.shift, 150);
     for (unsigned r = 0; r < 2; ++r)
         for (unsigned l = 0; l < 2; ++l) EXPECT_GE(costs[r * 2 + l] + rw.row[r] - rw.column[l], 0) << r << l;
     EXPECT_GE(-100 - rw.row[1] + rw.column[1] + rw.shift, 0);
-    EXPECT_EQ(reweight(costs, 2, 2, {{1, 1, -10}}).shift, 60);
+    EXPECT_EQ(reweight(costs, 2, 2, {{1, 1, 1, -10}}).shift, 60);
     // No negative cycle: no shift.
-    EXPECT_EQ(reweight({0, 40, 20, -50}, 2, 2, {{1, 1, 50}}).shift, 0);
+    EXPECT_EQ(reweight({0, 40, 20, -50}, 2, 2, {{1, 1, 1, 50}}).shift, 0);
     // A path of n words: the reweighted cost is the source's plus
     // row[0] - column[0] + n K, whatever the words.
     const auto path_cost = [&](int n, bool reweighted) {
