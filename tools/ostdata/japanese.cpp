@@ -21,10 +21,13 @@ namespace ostrale_data {
 namespace {
 
 // The limits of the kit's formats.
-const long long max_cell_cost = 65534;  // stored plus one in 16 bits
-const long long max_code = 60024;       // a two-byte number of a key record
-const unsigned max_key_bytes = 4000;    // check bits run up to 32766
-const unsigned max_types = 255, max_forms = 127;
+const long long max_cell_cost = 65534;            // stored plus one in 16 bits
+const long long max_code = 60024;                 // a two-byte number of a key record
+const unsigned max_key_bytes = 4000;              // check bits run up to 32766
+const unsigned max_types = 244, max_forms = 127;  // a type is one code byte
+// Far more than a dictionary has (IPAdic: 1316 x 1316), far less than
+// would exhaust a build machine.
+const long long max_cells = 16000000;
 // The costs the guesser gives its morphemes (a single unknown character
 // counts thirty-fold).
 const long long guess_cost = 3000, unknown_char_cost = 3000 * 30;
@@ -392,7 +395,7 @@ conjugations make_conjugations(std::vector<entry>& entries, const std::string& w
     std::map<std::string, std::set<std::string>> form_names;
     for (const entry& e : entries)
         if (!e.ctype.empty()) form_names[e.ctype].insert(e.cform);
-    if (form_names.size() > max_types) throw source_error(where, 0, "more than 255 conjugation types");
+    if (form_names.size() > max_types) throw source_error(where, 0, "more than 244 conjugation types");
     conjugations c;
     std::map<std::string, unsigned> type_number;
     std::map<std::pair<std::string, std::string>, unsigned> form_number;
@@ -603,8 +606,10 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
                     throw source_error(src.matrix.name, number, "a line holds numbers only (two, then three)");
                 long long x = 0;
                 int digits = 0;
-                while (q < eol && *q >= '0' && *q <= '9') x = x * 10 + (*q++ - '0'), ++digits;
-                if (digits > 9) throw source_error(src.matrix.name, number, "a number is too long");
+                while (q < eol && *q >= '0' && *q <= '9') {
+                    if (++digits > 9) throw source_error(src.matrix.name, number, "a number is too long");
+                    x = x * 10 + (*q++ - '0');
+                }
                 v[n++] = neg ? -x : x;
             }
             p = eol + 1;
@@ -612,6 +617,9 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
             if (rows == 0) {
                 if (n != 2 || v[0] < 1 || v[1] < 1 || v[0] > 32000 || v[1] > 32000)
                     throw source_error(src.matrix.name, number, "the first line holds the two sizes (1 to 32000)");
+                if (v[0] * v[1] > max_cells)
+                    throw source_error(src.matrix.name, number,
+                                       "more than " + std::to_string(max_cells) + " connections");
                 rows = static_cast<unsigned>(v[0]);
                 columns = static_cast<unsigned>(v[1]);
                 costs.assign(static_cast<size_t>(rows) * columns, 0);

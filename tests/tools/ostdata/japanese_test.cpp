@@ -206,6 +206,8 @@ TEST(JapaneseData, BadSourceLinesAreRefusedWithFileAndLine) {
          "words.csv:2: the line is not EUC-JP text"},
         {"matrix line", [](japanese_sources& s) { s.matrix.text = "5 5\n0 0 1\n0 1\n"; },
          "matrix.def:3: a cost line is RIGHT LEFT COST"},
+        {"matrix number", [](japanese_sources& s) { s.matrix.text = "5 5\n0 0 66666666666666666666\n"; },
+         "matrix.def:2: a number is too long"},
         {"matrix context", [](japanese_sources& s) { s.matrix.text = "5 5\n0 5 1\n"; },
          "matrix.def:2: a context number is outside the sizes"},
         {"char.def category", [](japanese_sources& s) { s.char_def.text += "0x3041..0x3096 HIRAGANA\n"; },
