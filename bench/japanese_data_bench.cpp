@@ -6,7 +6,9 @@
 //
 // Counters: the word-boundary precision, recall and F1 of the engine's
 // morphemes against MeCab's (boundaries between characters that are not
-// blanks), and the text's size. The engine alone is timed in the
+// blanks), and the text's size; for the morphemes both cut alike, how
+// often the tags agree (MeCab's parts of speech through the tag map, main
+// tags compared) and the base forms. The engine alone is timed in the
 // benchmark loop (the segments are made before); MeCab as a process over
 // the same text (its start included, small beside the text), so both give
 // MB/s on one core. JA_BENCH_DUMP=1 prints lines where the two differ.
@@ -17,12 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis_fixture.h"
 #include "bench_texts.h"
 #include "cha-wseg.h"
 #include "cjk_engine_fixture.h"
@@ -252,7 +256,135 @@ void BM_JapaneseBoundariesAgainstMeCab(benchmark::State& state) {
     state.counters["mecab_MB_per_s"] = static_cast<double>(s.bytes) / (1 << 20) / seconds;
 }
 
+// The tag map's main tag (the name before its first '+') of each part of
+// speech, as the engine reports tags.
+std::map<std::string, std::string> main_tags() {
+    std::string here = __FILE__;
+    if (here[0] != '/') {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string dir(self, static_cast<size_t>(n > 0 ? n : 0));
+        here = dir.substr(0, dir.rfind('/')) + "/" + here;
+    }
+    std::ifstream in(here.substr(0, here.rfind('/')) + "/../tools/ostdata/sources/japanese-std.tags.txt");
+    std::map<std::string, std::string> out;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line[0] == '%') continue;
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        out[line.substr(tab + 1)] = line.substr(0, std::min(tab, line.find('+')));
+    }
+    return out;
+}
+
+// Tags and base forms of the morphemes both cut alike (same span), the
+// engine's against MeCab's (its parts of speech mapped to the tags).
+void BM_JapaneseTagsAndBaseFormsAgainstMeCab(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.why.empty()) {
+        state.SkipWithError(s.why.c_str());
+        return;
+    }
+    const std::map<std::string, std::string> tags = main_tags();
+    if (tags.empty()) {
+        state.SkipWithError("no tag map beside the sources");
+        return;
+    }
+    // Spans in non-blank characters over the whole text -> (tag, base).
+    std::map<std::pair<size_t, size_t>, std::pair<std::string, std::string>> ours, theirs;
+    for (auto _ : state) {
+        ours.clear();
+        size_t base = 0;
+        for (size_t first = 0; first < s.lines.size(); first += kLinesPerSegment) {
+            const size_t last = std::min(s.lines.size(), first + kLinesPerSegment);
+            std::vector<std::pair<std::string, unsigned>> units;
+            std::vector<std::vector<size_t>> before;
+            std::vector<unsigned> starts;
+            unsigned at = 0;
+            size_t b = base;
+            std::vector<size_t> bases;
+            for (size_t i = first; i < last; ++i) {
+                const std::u32string code = ostrale_test::from_utf8(s.lines[i]);
+                std::vector<size_t> n(code.size() + 1, 0);
+                for (size_t j = 0; j < code.size(); ++j) n[j + 1] = n[j] + (blank(code[j]) ? 0 : 1);
+                bases.push_back(b);
+                b += n.back();
+                before.push_back(n);
+                starts.push_back(at);
+                units.push_back({s.lines[i], at});
+                at += static_cast<unsigned>(code.size()) + 1;
+            }
+            base = b;
+            auto segment = s.data->segment(units);
+            ostrale::cha_wseg_implementation engine(s.data->configuration, *segment, "japanese", nullptr, true, true,
+                                                    true);
+            size_t line = 0;
+            for (const ostrale::term* t = engine.first_term(); t; t = t->next) {
+                while (line + 1 < starts.size() && t->start >= starts[line + 1]) ++line;
+                const std::vector<size_t>& n = before[line];
+                const size_t from = t->start - starts[line], to = t->end - starts[line];
+                if (to >= n.size()) continue;
+                std::string tag, stem;
+                if (t->number() < engine.tags_by_term().size() && engine.tags_by_term()[t->number()])
+                    tag = ostrale_test::utf8(engine.tags_by_term()[t->number()]->tag);
+                if (t->number() < engine.stems_by_term().size() && engine.stems_by_term()[t->number()])
+                    stem = ostrale_test::utf8(engine.stems_by_term()[t->number()]->name());
+                ours[{bases[line] + n[from], bases[line] + n[to]}] = {tag, stem};
+            }
+        }
+    }
+    const std::string result = s.text_file + ".tagged";
+    const std::string command =
+        "mecab -d /var/lib/mecab/dic/ipadic-utf8 -b 1048576 -F '%m\\t%f[0],%f[1],%f[2],%f[3]\\t%f[6]\\n' "
+        "-U '%m\\t%f[0],%f[1],%f[2],%f[3]\\t*\\n' -E 'EOS\\n' '" +
+        s.text_file + "' -o '" + result + "' 2>/dev/null";
+    if (system(command.c_str()) != 0) {
+        state.SkipWithError("mecab with mecab-ipadic-utf8 is not installed");
+        return;
+    }
+    std::ifstream in(result, std::ios::binary);
+    size_t at = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "EOS") continue;
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        const std::u32string surface = ostrale_test::from_utf8(line.substr(0, a));
+        size_t n = 0;
+        for (char32_t c : surface) n += blank(c) ? 0 : 1;
+        if (n == 0) continue;
+        // MeCab prints a field that is "*" as nothing.
+        std::string pos, field;
+        for (char c : line.substr(a + 1, b - a - 1) + ",") {
+            if (c != ',') {
+                field += c;
+                continue;
+            }
+            pos += (pos.empty() ? "" : ",") + (field.empty() ? std::string("*") : field);
+            field.clear();
+        }
+        auto tag = tags.find(pos);
+        std::string base = line.substr(b + 1);
+        if (base == "*" || base.empty()) base = line.substr(0, a);
+        theirs[{at, at + n}] = {tag == tags.end() ? "?" : tag->second, base};
+        at += n;
+    }
+    size_t common = 0, same_tag = 0, same_base = 0;
+    for (const auto& o : ours) {
+        auto t = theirs.find(o.first);
+        if (t == theirs.end()) continue;
+        ++common;
+        same_tag += o.second.first == t->second.first;
+        if (getenv("JA_BENCH_DUMP") && o.second.first != t->second.first && common < 400)
+            std::fprintf(stderr, "tag %s / %s\n", o.second.first.c_str(), t->second.first.c_str());
+        same_base += o.second.second == t->second.second;
+    }
+    state.counters["morphemes_alike"] = static_cast<double>(common);
+    state.counters["tag_agreement"] = common ? static_cast<double>(same_tag) / static_cast<double>(common) : 0;
+    state.counters["base_agreement"] = common ? static_cast<double>(same_base) / static_cast<double>(common) : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_JapaneseBoundariesAgainstMeCab)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JapaneseTagsAndBaseFormsAgainstMeCab)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
