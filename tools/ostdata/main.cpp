@@ -17,6 +17,7 @@
 #include "japanese.h"
 #include "ostdata.h"
 #include "wordnet.h"
+#include "tagging.h"
 
 namespace {
 
@@ -95,10 +96,11 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage_error("a command is needed");
     std::string command = argv[1];
     if (command == "--help" || command == "-h") {
-        std::cout << kUsage;
+        std::cout << kUsage << "\n" << tagging_usage();
         return 0;
     }
     if (command == "japanese") return ostrale_data::run_japanese(argc, argv);
+    if (is_tagging_command(command)) return tagging_main(argc, argv);
     std::string output, comment;
     std::vector<std::string> sources;
     std::vector<std::pair<std::string, std::string>> cldr;  // list (markup) and file
