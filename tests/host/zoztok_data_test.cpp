@@ -106,6 +106,21 @@ std::string stems(const std::string& out) {
     return all;
 }
 
+// Phrases as {TEXT}, and each word's part-of-speech record as WORD/ATTRIBUTE.
+std::string tagged(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, all;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream cells(line);
+        for (std::string c; std::getline(cells, c, '\t');) f.push_back(c);
+        if (f.size() >= 4 && f[0] == "phrase") all += "{" + f[3] + "}";
+        if (f.size() >= 4 && f[0] == "  feature" && f[2].rfind("attr=", 0) == 0)
+            all += f[3] + "/" + f[2].substr(5) + " ";
+    }
+    return all;
+}
+
 // The built English stemmer, through zoztok's default directory: lemmas of
 // irregular and regular forms, the bases of derived words beside their
 // lemmas, archaic forms, and words the word lists add.
@@ -145,6 +160,35 @@ TEST(ZoztokData, JapaneseWordsAndStemsFromTheBuiltFiles) {
         if (line.rfind("  sub-word\t", 0) == 0) stems.push_back(line.substr(line.rfind('\t') + 1));
     // A stem equal to its word (every base form its surface) is not shown.
     EXPECT_EQ((std::vector<std::string>{"東京都に住むでいるます。"}), stems) << r.out;
+}
+
+bool built_tagging() {
+    struct stat st;
+    for (const char* name : {"english-std.tagger-lexicon", "english-std.tagger-guesser", "english-std.hmm",
+                             "english-std.grouper"})
+        if (stat((kBuilt + "/ostdata/" + name).c_str(), &st) != 0) return false;
+    return true;
+}
+
+// The built tagging files on the analysis path: nouns, verbs, adjectives
+// and numbers keep indexable attributes, function words 16, and noun
+// phrases of two or more words come out as phrase records.
+TEST(ZoztokData, EnglishPartsOfSpeechAndNounPhrasesFromTheBuiltFiles) {
+    if (!built() || !built_tagging())
+        GTEST_SKIP() << "the build wrote no English tagging data (OSTRALE_DATA off or wordnet-base missing)";
+    AnalysisLocale locale;
+    for (const char* name : {"std.plaintext-config", "std.list-item", "std.wordseg-config",
+                             "std.analysis-markup-config", "english-std.analysis-language-config", "english-std.abbrev",
+                             "english-std.segmenter", "english-std.multiword", "english-std.tagger-lexicon",
+                             "english-std.tagger-guesser", "english-std.hmm", "english-std.grouper"})
+        locale.PutData(name, read_file(kBuilt + "/ostdata/" + name));
+    ZoztokRun r = zoztok("--locale '" + locale.dir() + "' -",
+                         "The big red dogs sat on the old mat. She didn't know what the children were doing in 1987.\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("{The big red dogs}The/16 big/4 red/4 dogs/1 sat/2 on/16 {the old mat}the/16 old/4 mat/1 ./16 "
+              "She/16 did/2 n't/16 know/2 what/16 {the children}the/16 children/1 were/2 doing/2 in/16 1987/1 ./16 ",
+              tagged(r.out))
+        << r.out;
 }
 
 }  // namespace
