@@ -229,7 +229,7 @@ endif()
 set(OSTRALE_WORDNET_DIR /usr/share/wordnet CACHE PATH "WordNet's dict directory (Debian package wordnet-base)")
 set(data_tagset ${data_sources}/english-std.tagset.txt)
 set(data_closed ${data_sources}/english-std.closed-class.txt)
-set(data_open_tags Nn,Nn-Pl,Nn-Prop,Nn-Num,Nn-Foreign,Adj,Adv,Vb,Vb-Pres,Vb-Pres3,Vb-Past,Vb-PastPart,Vb-Ger)
+set(data_open_tags Nn,Nn-Pl,Nn-Prop,Nn-Num,Adj,Adv,Vb,Vb-Pres,Vb-Pres3,Vb-Past,Vb-PastPart,Vb-Ger)
 ostrale_data_file(english-std.tagger-guesser tagger-guesser
   ARGS --tags ${data_tagset} DEPENDS ${data_tagset})
 ostrale_data_file(english-std.grouper grouper

@@ -544,7 +544,8 @@ tag_list candidate_tags(const std::string& word, const tag_lexicon& lexicon, con
 
 hmm_counts train_em(const std::vector<std::vector<std::string>>& sentences, const tag_lexicon& lexicon,
                     const tag_lexicon& guesser, const tag_list& open_tags, const std::vector<std::string>& all_tags,
-                    unsigned iterations, const progress_fn& progress) {
+                    unsigned iterations, const progress_fn& progress,
+                    const std::map<std::string, std::string>& families) {
     hmm_counts c;
     tag_list all(all_tags.begin(), all_tags.end());
     c.tags = sorted(all);
@@ -587,24 +588,46 @@ hmm_counts train_em(const std::vector<std::vector<std::string>>& sentences, cons
         for (const std::string& t : c.classes[k]) members[k].push_back(index[t]);
 
     const size_t T = c.tags.size(), K = c.classes.size();
-    // Start: every tag of a token's class equally likely; transitions flat.
+    // Start: a token's weight shared by families, then by tags.
+    std::vector<std::vector<double>> share(K);
+    for (size_t k = 0; k < K; ++k) {
+        std::map<std::string, unsigned> family_size;
+        auto family = [&](const std::string& t) {
+            auto f = families.find(t);
+            return f == families.end() ? t : f->second;
+        };
+        for (const std::string& t : c.classes[k]) ++family_size[family(t)];
+        for (const std::string& t : c.classes[k])
+            share[k].push_back(1.0 / family_size.size() / family_size[family(t)]);
+    }
     std::vector<double> pi(T, 1.0 / T);
-    std::vector<std::vector<double>> a(T, std::vector<double>(T, 1.0 / T));
+    std::vector<std::vector<double>> a(T, std::vector<double>(T, 0));
     std::vector<std::vector<double>> b(K);  // per class, per member: P(class | tag)
     {
         std::vector<std::vector<double>> e(K);
         std::vector<double> per_tag(T, 0);
         for (size_t k = 0; k < K; ++k) e[k].assign(members[k].size(), 0);
-        for (const auto& cs : coded)
-            for (unsigned k : cs)
+        std::vector<std::vector<double>> pairs(T, std::vector<double>(T, 0));
+        for (const auto& cs : coded) {
+            for (size_t i = 0; i < cs.size(); ++i) {
+                unsigned k = cs[i];
                 for (size_t j = 0; j < members[k].size(); ++j) {
-                    e[k][j] += 1.0 / members[k].size();
-                    per_tag[members[k][j]] += 1.0 / members[k].size();
+                    e[k][j] += share[k][j];
+                    per_tag[members[k][j]] += share[k][j];
                 }
+                if (i > 0 && members[k].size() == 1 && members[cs[i - 1]].size() == 1)
+                    pairs[members[cs[i - 1]][0]][members[k][0]] += 1;
+            }
+        }
         for (size_t k = 0; k < K; ++k) {
             b[k].resize(members[k].size());
             for (size_t j = 0; j < members[k].size(); ++j)
                 b[k][j] = (e[k][j] + 0.01) / (per_tag[members[k][j]] + 0.01 * K);
+        }
+        for (size_t u = 0; u < T; ++u) {
+            double from = 0;
+            for (size_t t = 0; t < T; ++t) from += pairs[u][t];
+            for (size_t t = 0; t < T; ++t) a[u][t] = (pairs[u][t] + 1.0) / (from + 1.0 * T);
         }
     }
     for (unsigned it = 0; it < iterations; ++it) {

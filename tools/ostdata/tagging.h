@@ -106,9 +106,17 @@ tag_list candidate_tags(const std::string& word, const tag_lexicon& lexicon, con
 // word's tags are limited to its candidates, a word without candidates
 // takes those of class 0, the open-class tags given. The classes are class
 // 0 and every tag set of the lexicon and the guesser.
+//
+// The start: a token's weight is shared out evenly over the families
+// (coarse classes, from `families`; a tag without one is its own) of its
+// candidates, then evenly over the tags of each family, so a word that is
+// a noun or a verb is not taken for a verb twice as often because verbs
+// have a base and a present tense; transitions start from the pairs of
+// neighbours that have one candidate each.
 hmm_counts train_em(const std::vector<std::vector<std::string>>& sentences, const tag_lexicon& lexicon,
                     const tag_lexicon& guesser, const tag_list& open_tags, const std::vector<std::string>& all_tags,
-                    unsigned iterations, const progress_fn& progress = nullptr);
+                    unsigned iterations, const progress_fn& progress = nullptr,
+                    const std::map<std::string, std::string>& families = {});
 
 // The model file: log-probabilities (natural logarithm times 100, rounded,
 // at most -1) smoothed by adding `smoothing` to every transition and

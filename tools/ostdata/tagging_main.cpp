@@ -217,7 +217,7 @@ int tagging_main(int argc, char** argv) {
                 std::vector<std::string> all_tags;
                 for (const auto& t : tags) all_tags.push_back(t.first);
                 what = "training passes";
-                counts = train_em(sentences, lexicon, english_guesser_words({}), open, all_tags, iterations, progress);
+                counts = train_em(sentences, lexicon, english_guesser_words({}), open, all_tags, iterations, progress, tags);
                 description = "English part-of-speech model trained on plain text (" +
                               std::to_string(sentences.size()) + " sentences, " + std::to_string(iterations) +
                               " passes)";
