@@ -329,6 +329,27 @@ tag_lexicon build_english_lexicon(const lexicon_sources& sources, const std::map
         if (open.count(w) || closed.count(w)) continue;
         add_tag(open, w, "Nn-Prop");
     }
+    // The possessives a word list has of the nouns and names: dog's,
+    // Atlanta's (word segmentation keeps them whole).
+    for (const std::string& w : listed) {
+        if (w.size() < 3 || !ends_with(w, "'s")) continue;
+        auto base = open.find(w.substr(0, w.size() - 2));
+        if (base == open.end()) continue;
+        for (const char* t : {"Nn", "Nn-Prop"})
+            if (base->second.count(t)) add_tag(open, w, t);
+    }
+    // A closed-class word keeps its tags also with a capital (He, At, In
+    // are not the chemical elements); numbers in digits are numbers.
+    for (auto i = open.begin(); i != open.end();) {
+        const std::string& w = i->first;
+        bool digits = w.find_first_not_of("0123456789") == std::string::npos;
+        bool closed_capital = w != lower_ascii(w) && closed.count(lower_ascii(w));
+        if (digits) i->second = {"Nn-Num"};
+        if (closed_capital)
+            i = open.erase(i);
+        else
+            ++i;
+    }
     for (const auto& c : closed) open[c.first] = c.second;
     for (const auto& entry : open)
         for (const std::string& t : entry.second)

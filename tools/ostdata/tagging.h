@@ -50,7 +50,11 @@ struct lexicon_sources {
 // WordNet's lemmas of every other word as Nn, Vb and Vb-Pres, Adj, Adv
 // (a capitalised noun as Nn-Prop); their inflected forms, irregular ones
 // from WordNet's exception lists and regular ones when a word list has
-// them; a capitalised word of a word list that is nothing else as Nn-Prop.
+// them; a capitalised word of a word list that is nothing else as Nn-Prop;
+// the possessives ('s) a word list has of nouns and names, with the noun's
+// tag. A word in digits is Nn-Num alone, and the capitalised spelling of a
+// closed-class word gets nothing from WordNet or the lists (He is no
+// element): case normalization finds it under its small letters.
 tag_lexicon build_english_lexicon(const lexicon_sources& sources, const std::map<std::string, std::string>& tags,
                                   const progress_fn& progress = nullptr);
 

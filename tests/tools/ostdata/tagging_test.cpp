@@ -44,7 +44,7 @@ struct tiny_wordnet {
     tiny_wordnet() {
         dir.Write("data.noun",
                   "  1 This is a licence line\n"
-                  "00000001 05 n 03 dog 0 Paris 0 in 0 000 | a domesticated animal; \"the dog barked\"\n");
+                  "00000001 05 n 05 dog 0 Paris 0 in 0 In 0 1 0 000 | a domesticated animal; \"the dog barked\"\n");
         dir.Write("data.verb", "00000002 30 v 02 stop 0 go 0 000 | come to a halt\n");
         dir.Write("data.adj", "00000003 00 a 01 big(a) 0 000 | large\n");
         dir.Write("data.adv", "00000004 02 r 01 fast 0 000 | quickly\n");
@@ -62,7 +62,7 @@ lexicon_sources tiny_sources(const tiny_wordnet& wn, const std::string& words) {
     return s;
 }
 
-const char kWords[] = "dogs\nstops\nstopped\nstopping\nbigger\nbiggest\nLondon\ncats\ndog's\nParis\n";
+const char kWords[] = "dogs\nstops\nstopped\nstopping\nbigger\nbiggest\nLondon\ncats\ndog's\nParis\nThe\nParis's\ncat's\n";
 
 TEST(TaggerLexiconCompiler, WordNetWordListsAndClosedClassReadBack) {
     tiny_wordnet wn;
@@ -94,7 +94,12 @@ TEST(TaggerLexiconCompiler, WordNetWordListsAndClosedClassReadBack) {
         {U"#", {"<Sym>"}},
         {U"\u2014", {"<Punct>"}},
         {U"cats", {}},  // no lemma cat
-        {U"dog's", {}},
+        {U"dog's", {"<Nn>"}},         // a possessive the word list has
+        {U"Paris's", {"<Nn-Prop>"}},
+        {U"cat's", {}},
+        {U"In", {}},                  // not WordNet's indium: case normalization finds in
+        {U"The", {}},                 // nor a name from the word list
+        {U"1", {"<Nn-Num>"}},
         {U"gos", {}},
     };
     for (const auto& c : cases) {
@@ -107,7 +112,8 @@ TEST(TaggerLexiconCompiler, WordNetWordListsAndClosedClassReadBack) {
 TEST(TaggerLexiconCompiler, TheSameSourcesGiveTheSameBytesInAnyOrder) {
     tiny_wordnet wn;
     std::string once = compile_tag_lexicon(build_english_lexicon(tiny_sources(wn, kWords), tag_set()));
-    std::string reversed = "Paris\ndog's\ncats\nLondon\nbiggest\nbigger\nstopping\nstopped\nstops\ndogs\ndogs\n";
+    std::string reversed =
+        "cat's\nParis's\nThe\nParis\ndog's\ncats\nLondon\nbiggest\nbigger\nstopping\nstopped\nstops\ndogs\ndogs\n";
     EXPECT_EQ(once, compile_tag_lexicon(build_english_lexicon(tiny_sources(wn, reversed), tag_set())));
 }
 
