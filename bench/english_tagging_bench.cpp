@@ -9,7 +9,9 @@
 // and the model's choice is compared with Brown's tag, both mapped to
 // twelve coarse classes (NOUN VERB ADJ ADV PRON DET ADP NUM CONJ PRT . X).
 // The counters: accuracy over all tokens, over the tokens the lexicon
-// knows and over the others, and the share of unknown tokens.
+// knows and over the others, and the share of unknown tokens. With
+// $OSTRALE_SHOW_CONFUSIONS set, the commonest confusions and the words
+// behind them go to the standard error stream.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 
@@ -134,7 +136,7 @@ void BrownAccuracy(benchmark::State& state) {
     auto network = ostrale_test::load_hmm(model_file);
     ostrale::hmm_activation activation(*network);
     double total = 0, right = 0, known = 0, known_right = 0;
-    std::map<std::string, double> confusions;
+    std::map<std::string, double> confusions, confused_words;
     for (auto _ : state) {
         for (const std::string& f : files) {
             std::istringstream in(read_file(brown_dir() + "/" + f));
@@ -168,6 +170,7 @@ void BrownAccuracy(benchmark::State& state) {
                     right += ok;
                     if (found[i]) known += 1, known_right += ok;
                     if (!ok) confusions[gold + "->" + ours] += 1;
+                    if (!ok) confused_words[gold + "->" + ours + " " + sentence[i].first] += 1;
                 }
             }
         }
@@ -182,6 +185,11 @@ void BrownAccuracy(benchmark::State& state) {
         for (const auto& c : confusions) top.push_back({c.second, c.first});
         std::sort(top.rbegin(), top.rend());
         for (size_t i = 0; i < top.size() && i < 25; ++i)
+            fprintf(stderr, "%8.0f %s\n", top[i].first, top[i].second.c_str());
+        top.clear();
+        for (const auto& c : confused_words) top.push_back({c.second, c.first});
+        std::sort(top.rbegin(), top.rend());
+        for (size_t i = 0; i < top.size() && i < 40; ++i)
             fprintf(stderr, "%8.0f %s\n", top[i].first, top[i].second.c_str());
     }
 }
