@@ -23,10 +23,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fsm_fixture.h"
 #include "fsm_written.h"
 #include "hmm.h"
 #include "hmm_fixture.h"
@@ -216,8 +218,15 @@ std::vector<std::vector<bool>>& our_right() {
     return r;
 }
 
+// Our chosen tags, per sentence (for the noun phrases).
+std::vector<std::vector<std::string>>& our_tags() {
+    static std::vector<std::vector<std::string>> t;
+    return t;
+}
+
 void BrownAccuracy(benchmark::State& state) {
     our_right().clear();
+    our_tags().clear();
     const std::string lexicon_file = read_file(data_dir() + "english-std.tagger-lexicon");
     const std::string guesser_file = read_file(data_dir() + "english-std.tagger-guesser");
     const std::string model_file = read_file(data_dir() + "english-std.hmm");
@@ -263,6 +272,7 @@ void BrownAccuracy(benchmark::State& state) {
                 }
                 std::vector<std::string> chosen = ostrale_test::tag_sentence(activation, candidates);
                 our_right().emplace_back();
+                our_tags().push_back(chosen);
                 for (size_t i = 0; i < sentence.size(); ++i) {
                     std::string gold = brown_coarse(sentence[i].second);
                     std::string ours = coarse.count(chosen[i]) ? coarse[chosen[i]] : "X";
@@ -330,6 +340,118 @@ void BrownAccuracyLingua(benchmark::State& state) {
     if (have_ours) state.counters["our_accuracy_same_tokens"] = aligned ? ours / aligned : 0;
 }
 BENCHMARK(BrownAccuracyLingua)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Lingua::EN::Tagger's maximal noun phrases of each sentence, their words
+// run together (Lingua's phrases hold its own words: Atlanta 's).
+std::vector<std::vector<std::string>> lingua_phrases(const std::vector<brown_sentence>& sentences, std::string& error) {
+    std::vector<std::vector<std::string>> out(sentences.size());
+    char dir[] = "/tmp/english-phrases-XXXXXX";
+    if (!mkdtemp(dir)) {
+        error = "no scratch directory";
+        return out;
+    }
+    const std::string d = dir;
+    {
+        std::ofstream script(d + "/np.pl");
+        script << "use Lingua::EN::Tagger;\nmy $p = Lingua::EN::Tagger->new(longest_noun_phrase => 50);\n"
+                  "binmode STDIN; binmode STDOUT;\n"
+                  "while (my $l = <STDIN>) { chomp $l; my %h = $p->get_max_noun_phrases($p->add_tags($l));\n"
+                  "  my @o; for my $k (sort keys %h) { push @o, ($k) x $h{$k}; }\n"
+                  "  print join(\"\\x01\", @o), \"\\n\"; }\n";
+        std::ofstream text(d + "/in");
+        for (const brown_sentence& s : sentences) {
+            for (size_t i = 0; i < s.size(); ++i) text << (i ? " " : "") << s[i].first;
+            text << "\n";
+        }
+    }
+    if (system(("perl '" + d + "/np.pl' < '" + d + "/in' > '" + d + "/out'").c_str()) != 0) error = "Lingua failed";
+    std::istringstream in(read_file(d + "/out"));
+    remove((d + "/np.pl").c_str());
+    remove((d + "/in").c_str());
+    remove((d + "/out").c_str());
+    rmdir(dir);
+    size_t n = 0;
+    for (std::string line; n < sentences.size() && std::getline(in, line); ++n) {
+        std::istringstream items(line);
+        for (std::string phrase; std::getline(items, phrase, '\x01');) {
+            if (phrase.find(' ') == std::string::npos) continue;  // one word: no phrase record
+            phrase.erase(std::remove(phrase.begin(), phrase.end(), ' '), phrase.end());
+            out[n].push_back(lower(phrase));
+        }
+    }
+    return out;
+}
+
+// Our maximal noun phrases of two or more words (the groups the driver
+// turns into phrase records: those no other group contains) against
+// Lingua's, as exact spans: both sides' words run together in small
+// letters, ours without a leading determiner (Lingua leaves it out),
+// compared as multisets per sentence. Lingua's maximal phrases also join
+// noun phrases by "of" (thanks of the city of atlanta), which ours do
+// not. Runs after BrownAccuracy, on its tags.
+void NounPhrasesAgainstLingua(benchmark::State& state) {
+    const std::vector<brown_sentence>& sentences = brown();
+    const std::string grouper_file = read_file(data_dir() + "english-std.grouper");
+    if (sentences.empty() || grouper_file.empty() || our_tags().size() != sentences.size()) {
+        state.SkipWithError("no Brown corpus, no built grouper, or BrownAccuracy did not run first");
+        return;
+    }
+    if (system("perl -MLingua::EN::Tagger -e 1 2>/dev/null") != 0) {
+        state.SkipWithError("Lingua::EN::Tagger is not installed (liblingua-en-tagger-perl)");
+        return;
+    }
+    ostrale_test::written_fsm grouper(grouper_file, "mem/english-std.grouper");
+    std::string error;
+    std::vector<std::vector<std::string>> theirs;
+    for (auto _ : state) theirs = lingua_phrases(sentences, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double ours_count = 0, theirs_count = 0, matched = 0;
+    for (size_t n = 0; n < sentences.size(); ++n) {
+        std::string spelled;
+        for (const std::string& t : our_tags()[n]) spelled += "<" + t + ">";
+        std::vector<ostrale::character> c = ostrale_test::fsm_chars(spelled);
+        ostrale::sequence<ostrale::group_struct> groups(grouper.arena);
+        grouper.lexicon->grouper_lookup(ostrale::text(c.data(), static_cast<ostrale::uint>(c.size())), 12, false,
+                                        groups.end(), grouper.arena);
+        std::vector<std::pair<unsigned, unsigned>> spans;
+        for (auto g = groups.begin(); g != groups.end(); ++g) spans.push_back({g->start, g->end});
+        std::sort(spans.begin(), spans.end());
+        spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+        std::multiset<std::string> mine;
+        for (const auto& a : spans) {
+            bool inside = false;
+            for (const auto& b : spans)
+                if (b != a && b.first <= a.first && a.second <= b.second) inside = true;
+            if (inside) continue;
+            // Lingua leaves a leading determiner out and writes small letters.
+            unsigned first = a.first;
+            while (first < a.second && (our_tags()[n][first] == "Det" || our_tags()[n][first] == "Det-Wh")) ++first;
+            if (a.second - first < 2) continue;
+            std::string words;
+            for (unsigned i = first; i < a.second; ++i) words += lower(sentences[n][i].first);
+            mine.insert(words);
+        }
+        ours_count += mine.size();
+        theirs_count += theirs[n].size();
+        for (const std::string& p : theirs[n]) {
+            auto f = mine.find(p);
+            if (f != mine.end()) {
+                matched += 1;
+                mine.erase(f);
+            }
+        }
+    }
+    double p = ours_count ? matched / ours_count : 0, r = theirs_count ? matched / theirs_count : 0;
+    state.counters["our_phrases"] = ours_count;
+    state.counters["lingua_phrases"] = theirs_count;
+    state.counters["precision"] = p;
+    state.counters["recall"] = r;
+    state.counters["f1"] = p + r > 0 ? 2 * p * r / (p + r) : 0;
+}
+BENCHMARK(NounPhrasesAgainstLingua)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
