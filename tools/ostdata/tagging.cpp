@@ -572,6 +572,13 @@ hmm_counts train_em(const std::vector<std::vector<std::string>>& sentences, cons
     c.tags = sorted(all);
     std::map<std::string, unsigned, tag_less> index;
     for (unsigned i = 0; i < c.tags.size(); ++i) index[c.tags[i]] = i;
+    for (const tag_lexicon* l : {&lexicon, &guesser})
+        for (const auto& entry : *l)
+            for (const std::string& t : entry.second)
+                if (!index.count(t))
+                    throw source_error("training", 0, "the tag " + t + " of " + entry.first + " is not in the tag set");
+    for (const std::string& t : open_tags)
+        if (!index.count(t)) throw source_error("training", 0, "the open tag " + t + " is not in the tag set");
     c.classes.push_back(sorted(open_tags));
     std::map<std::vector<std::string>, unsigned, class_less> class_index;
     class_index[c.classes[0]] = 0;

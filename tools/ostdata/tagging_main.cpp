@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ const char kTaggingUsage[] =
     "                --closed FILE     closed-class words, WORD<TAB>TAG [TAG...]\n"
     "                --wordnet DIR     WordNet's dict directory (data.noun, ...)\n"
     "                --words FILE      a word list, one word a line (repeatable)\n"
-    "  tagger-guesser  the guesser: numbers and ordinals in digits, and the\n"
-    "              entries of SOURCE files (WORD<TAB>TAG [TAG...])\n"
+    "  tagger-guesser  the guesser: numbers and ordinals in digits (when the\n"
+    "              tag set has Nn-Num and Adj-Ord), and the entries of SOURCE\n"
+    "              files (WORD<TAB>TAG [TAG...])\n"
     "  hmm         the model; the lexicon options above, and\n"
     "                --text FILE       plain training text (repeatable)\n"
     "                --verses FILE     text whose lines begin with a reference\n"
@@ -143,6 +145,16 @@ int tagging_main(int argc, char** argv) {
     std::string bytes;
     try {
         std::map<std::string, std::string> tags = read_tag_set(read_source(tags_file));
+        // The built-in guesser words whose tags the tag set has.
+        auto guesser_words = [&](const std::vector<tag_lexicon>& extra) {
+            tag_lexicon words = english_guesser_words(extra);
+            for (auto i = words.begin(); i != words.end();) {
+                bool known = true;
+                for (const std::string& t : i->second) known = known && tags.count(t);
+                i = known ? std::next(i) : words.erase(i);
+            }
+            return words;
+        };
         auto lexicon_from_options = [&]() {
             if (closed_file.empty()) throw source_error(command, 0, "--closed FILE is needed");
             lexicon_sources ls;
@@ -160,7 +172,9 @@ int tagging_main(int argc, char** argv) {
         } else if (command == "tagger-guesser") {
             std::vector<tag_lexicon> extra;
             for (const std::string& s : sources) extra.push_back(read_tagged_words(read_source(s), tags));
-            bytes = compile_tag_lexicon(english_guesser_words(extra));
+            tag_lexicon words = guesser_words(extra);
+            if (words.empty()) throw source_error(tags_file, 0, "the guesser has no words with these tags");
+            bytes = compile_tag_lexicon(words);
         } else if (command == "hmm") {
             if (!sources.empty()) return error("hmm takes its sources as options");
             hmm_counts counts;
@@ -217,7 +231,7 @@ int tagging_main(int argc, char** argv) {
                 std::vector<std::string> all_tags;
                 for (const auto& t : tags) all_tags.push_back(t.first);
                 what = "training passes";
-                counts = train_em(sentences, lexicon, english_guesser_words({}), open, all_tags, iterations, progress, tags);
+                counts = train_em(sentences, lexicon, guesser_words({}), open, all_tags, iterations, progress, tags);
                 description = "English part-of-speech model trained on plain text (" +
                               std::to_string(sentences.size()) + " sentences, " + std::to_string(iterations) +
                               " passes)";

@@ -6,7 +6,12 @@
 // and determinism.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -297,6 +302,55 @@ TEST(TaggingCompilers, BadSourceLinesNameTheirFileAndLine) {
             EXPECT_STREQ(e.what(), r.message);
         }
     }
+}
+
+
+TEST(TaggingCommands, HelpRefusalsAndRepeatedRuns) {
+    const std::string ostdata = std::string(OSTRALE_BINARY_DIR) + "/ostdata";
+    ZozTempDir tmp;
+    auto run = [&](const std::string& args) {
+        int rc = system((ostdata + " " + args + " > " + tmp.dir() + "out 2> " + tmp.dir() + "err").c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    auto read = [&](const std::string& name) {
+        std::ifstream in(tmp.dir() + name, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    EXPECT_EQ(0, run("--help"));
+    for (const char* command : {"tagger-lexicon", "tagger-guesser", "hmm", "grouper"})
+        EXPECT_NE(std::string::npos, read("out").find(std::string("  ") + command)) << command;
+    EXPECT_EQ(0, run("hmm --help"));
+    EXPECT_NE(std::string::npos, read("out").find("--tagged FILE"));
+
+    std::string tags = tmp.Write("tags.txt", "Nn\tNOUN\nVb\tVERB\nDet\tDET\nPunct-Sent\t.\n");
+    EXPECT_EQ(2, run("grouper -o " + tmp.dir() + "g"));
+    EXPECT_NE(std::string::npos, read("err").find("grouper needs --tags FILE")) << read("err");
+    EXPECT_EQ(2, run("hmm --tags " + tags + " -o " + tmp.dir() + "m"));
+    EXPECT_NE(std::string::npos, read("err").find("hmm needs --open TAG,... or --tagged FILE")) << read("err");
+    std::string bad = tmp.Write("closed.txt", "the\tDet\nof\tPrep\n");
+    EXPECT_EQ(1, run("tagger-lexicon --tags " + tags + " --closed " + bad + " -o " + tmp.dir() + "never"));
+    EXPECT_NE(std::string::npos, read("err").find(bad + ":2: the tag Prep is not in the tag set")) << read("err");
+    EXPECT_EQ("", read("never"));
+
+    // A user's tagged corpus: the same model twice, and the same bytes as
+    // the library's.
+    std::string corpus = tmp.Write("corpus.txt", "the/Det dog/Nn runs/Vb ./Punct-Sent\n");
+    ASSERT_EQ(0, run("hmm --tags " + tags + " --tagged " + corpus + " -o " + tmp.dir() + "one"));
+    ASSERT_EQ(0, run("hmm --tags " + tags + " --tagged " + corpus + " -o " + tmp.dir() + "two"));
+    EXPECT_FALSE(read("one").empty());
+    EXPECT_EQ(read("one"), read("two"));
+    EXPECT_EQ(read("one"), write_hmm(count_tagged(read_tagged_corpus(read_source(corpus)), {}), 0.5,
+                                     "English part-of-speech model counted from a tagged corpus"));
+    // Plain text: the same bytes on a rerun.
+    std::string text = tmp.Write("text.txt", "The dog runs. The dog sleeps.\n");
+    std::string closed = tmp.Write("c.txt", "the\tDet\ndog\tNn\nruns\tNn Vb\nsleeps\tVb\n.\tPunct-Sent\n");
+    const std::string train = "hmm --tags " + tags + " --closed " + closed + " --text " + text + " --open Nn,Vb -o ";
+    ASSERT_EQ(0, run(train + tmp.dir() + "three")) << read("err");
+    ASSERT_EQ(0, run(train + tmp.dir() + "four"));
+    EXPECT_EQ(read("three"), read("four"));
+    EXPECT_NE(read("three"), "");
 }
 
 }  // namespace
