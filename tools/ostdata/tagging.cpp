@@ -305,6 +305,10 @@ tag_lexicon build_english_lexicon(const lexicon_sources& sources, const std::map
                 if (part_name == "noun") {
                     std::string pl = add_s(w);
                     if (known(pl)) add_tag(open, pl, "Nn-Pl");
+                    // WordNet's own rule, which its exception list leaves
+                    // out: woman, women.
+                    if (ends_with(w, "man") && known(w.substr(0, w.size() - 3) + "men"))
+                        add_tag(open, w.substr(0, w.size() - 3) + "men", "Nn-Pl");
                 } else if (part_name == "verb") {
                     add_tag(open, w, "Vb-Pres");
                     std::string s3 = add_s(w);

@@ -49,7 +49,7 @@ struct tiny_wordnet {
     tiny_wordnet() {
         dir.Write("data.noun",
                   "  1 This is a licence line\n"
-                  "00000001 05 n 05 dog 0 Paris 0 in 0 In 0 1 0 000 | a domesticated animal; \"the dog barked\"\n");
+                  "00000001 05 n 06 dog 0 Paris 0 in 0 In 0 1 0 woman 0 000 | a domesticated animal; \"the dog barked\"\n");
         dir.Write("data.verb", "00000002 30 v 02 stop 0 go 0 000 | come to a halt\n");
         dir.Write("data.adj", "00000003 00 a 01 big(a) 0 000 | large\n");
         dir.Write("data.adv", "00000004 02 r 01 fast 0 000 | quickly\n");
@@ -67,7 +67,7 @@ lexicon_sources tiny_sources(const tiny_wordnet& wn, const std::string& words) {
     return s;
 }
 
-const char kWords[] = "dogs\nstops\nstopped\nstopping\nbigger\nbiggest\nLondon\ncats\ndog's\nParis\nThe\nParis's\ncat's\n";
+const char kWords[] = "women\ndogs\nstops\nstopped\nstopping\nbigger\nbiggest\nLondon\ncats\ndog's\nParis\nThe\nParis's\ncat's\n";
 
 TEST(TaggerLexiconCompiler, WordNetWordListsAndClosedClassReadBack) {
     tiny_wordnet wn;
@@ -81,6 +81,7 @@ TEST(TaggerLexiconCompiler, WordNetWordListsAndClosedClassReadBack) {
         {U"dog", {"<Nn>"}},
         {U"dogs", {"<Nn-Pl>"}},      // regular, in the word list
         {U"children", {"<Nn-Pl>"}},  // irregular, from the exceptions
+        {U"women", {"<Nn-Pl>"}},     // by WordNet's rule, in the word list
         {U"Paris", {"<Nn-Prop>"}},   // a capitalised noun is a name
         {U"paris", {}},              // and only with its capital
         {U"stop", {"<Vb>", "<Vb-Pres>"}},
@@ -118,7 +119,7 @@ TEST(TaggerLexiconCompiler, TheSameSourcesGiveTheSameBytesInAnyOrder) {
     tiny_wordnet wn;
     std::string once = compile_tag_lexicon(build_english_lexicon(tiny_sources(wn, kWords), tag_set()));
     std::string reversed =
-        "cat's\nParis's\nThe\nParis\ndog's\ncats\nLondon\nbiggest\nbigger\nstopping\nstopped\nstops\ndogs\ndogs\n";
+        "women\ncat's\nParis's\nThe\nParis\ndog's\ncats\nLondon\nbiggest\nbigger\nstopping\nstopped\nstops\ndogs\ndogs\n";
     EXPECT_EQ(once, compile_tag_lexicon(build_english_lexicon(tiny_sources(wn, reversed), tag_set())));
 }
 
