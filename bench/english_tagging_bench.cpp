@@ -10,7 +10,9 @@
 // twelve coarse classes (NOUN VERB ADJ ADV PRON DET ADP NUM CONJ PRT . X).
 // The counters: accuracy over all tokens, over the tokens the lexicon
 // knows and over the others, and the share of unknown tokens; then the
-// peer Lingua::EN::Tagger on the same tokens (see BrownAccuracyLingua). With
+// peers Lingua::EN::Tagger and apertium (lt-proc and apertium-tagger with
+// apertium-eng-spa) on the same tokens, and our maximal noun phrases
+// against Lingua's (NounPhrasesAgainstLingua). With
 // $OSTRALE_SHOW_CONFUSIONS set, the commonest confusions and the words
 // behind them go to the standard error stream.
 #include <benchmark/benchmark.h>
@@ -340,6 +342,126 @@ void BrownAccuracyLingua(benchmark::State& state) {
     if (have_ours) state.counters["our_accuracy_same_tokens"] = aligned ? ours / aligned : 0;
 }
 BENCHMARK(BrownAccuracyLingua)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Apertium's coarse class of an analysis: its first tag.
+std::string apertium_coarse(const std::string& analysis) {
+    size_t lt = analysis.find('<');
+    if (analysis.empty() || analysis[0] == '*' || lt == std::string::npos) return "X";
+    std::string tag = analysis.substr(lt + 1, analysis.find('>', lt) - lt - 1);
+    std::string second;
+    size_t lt2 = analysis.find('<', lt + 1);
+    if (lt2 != std::string::npos) second = analysis.substr(lt2 + 1, analysis.find('>', lt2) - lt2 - 1);
+    static const std::map<std::string, std::string> classes = {
+        {"n", "NOUN"},      {"np", "NOUN"},     {"vblex", "VERB"}, {"vbser", "VERB"}, {"vbhaver", "VERB"},
+        {"vbdo", "VERB"},   {"vbmod", "VERB"},  {"vaux", "VERB"},  {"adj", "ADJ"},    {"adv", "ADV"},
+        {"preadv", "ADV"},  {"prn", "PRON"},    {"det", "DET"},    {"pr", "ADP"},     {"cnjcoo", "CONJ"},
+        {"cnjsub", "ADP"},  {"cnjadv", "ADP"},  {"num", "NUM"},    {"ij", "X"},       {"gen", "PRT"},
+        {"sent", "."},      {"cm", "."},        {"lpar", "."},     {"rpar", "."},     {"guio", "."},
+        {"apos", "."},      {"lquest", "."},    {"punct", "."},    {"quot", "."},     {"lquot", "."},
+        {"rquot", "."}};
+    if (tag == "det" && second == "pos") return "PRON";
+    auto f = classes.find(tag);
+    return f == classes.end() ? "X" : f->second;
+}
+
+// The peer apertium: lt-proc with apertium-eng-spa's English analyser and
+// apertium-tagger with its English model, over the same sentences (one a
+// line, the words joined by blanks). Its units are aligned with Brown's
+// tokens by the characters they start at; a token inside a unit of
+// several words (took place) takes the unit's class.
+void BrownAccuracyApertium(benchmark::State& state) {
+    const std::vector<brown_sentence>& sentences = brown();
+    const std::string a = "/usr/share/apertium/apertium-eng-spa/";
+    if (sentences.empty() || system("command -v apertium-tagger >/dev/null && command -v apertium-destxt >/dev/null") != 0 ||
+        read_file(a + "eng-spa.prob").empty()) {
+        state.SkipWithError("no Brown corpus, or apertium or apertium-eng-spa is not installed");
+        return;
+    }
+    char dir[] = "/tmp/english-apertium-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch directory");
+        return;
+    }
+    const std::string d = dir;
+    {
+        std::ofstream text(d + "/in");
+        for (const brown_sentence& s : sentences) {
+            for (size_t i = 0; i < s.size(); ++i) text << (i ? " " : "") << s[i].first;
+            text << "\n";
+        }
+    }
+    const std::string command = "apertium-destxt < '" + d + "/in' | lt-proc '" + a + "eng-spa.automorf.bin' | apertium-tagger -g -p '" +
+                                a + "eng-spa.prob' > '" + d + "/out'";
+    bool failed = false;
+    for (auto _ : state) failed = system(command.c_str()) != 0;
+    const std::string out = read_file(d + "/out");
+    remove((d + "/in").c_str());
+    remove((d + "/out").c_str());
+    rmdir(dir);
+    if (failed || out.empty()) {
+        state.SkipWithError("the apertium pipeline failed");
+        return;
+    }
+    // Units and loose characters by the offset of their first character in
+    // their sentence without blanks; a line end (inside a formatting block)
+    // starts the next sentence.
+    std::vector<std::map<size_t, std::string>> at(sentences.size() + 1);
+    std::vector<size_t> length(sentences.size() + 1, 0);
+    size_t n = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        char c = out[i];
+        if (c == '[') {
+            for (; i < out.size() && out[i] != ']'; ++i) {
+                if (out[i] == '\\') ++i;
+                else if (out[i] == '\n' && n < sentences.size()) ++n;
+            }
+            continue;
+        }
+        if (c == '^') {
+            std::string surface, analysis;
+            bool in_surface = true;
+            for (++i; i < out.size() && out[i] != '$'; ++i) {
+                char u = out[i];
+                if (u == '\\' && i + 1 < out.size()) {
+                    u = out[++i];
+                } else if (u == '/' && in_surface) {
+                    in_surface = false;
+                    continue;
+                }
+                (in_surface ? surface : analysis) += u;
+            }
+            at[n][length[n]] = apertium_coarse(analysis);
+            for (char u : surface)
+                if (u != ' ') ++length[n];
+            continue;
+        }
+        if (c == '\\' && i + 1 < out.size()) c = out[++i];
+        if (c == '\n' && n < sentences.size()) ++n;
+        else if (c != ' ' && c != '\t') at[n][length[n]++] = ".";
+    }
+    double total = 0, aligned = 0, right = 0, ours = 0;
+    const bool have_ours = our_right().size() == sentences.size();
+    for (size_t k = 0; k < sentences.size(); ++k) {
+        size_t brown_offset = 0;
+        std::vector<std::string> tags;
+        for (const auto& w : sentences[k]) {
+            auto f = at[k].upper_bound(brown_offset);
+            tags.push_back(f == at[k].begin() ? "X" : std::prev(f)->second);
+            brown_offset += w.first.size();
+        }
+        total += sentences[k].size();
+        if (brown_offset != length[k]) continue;
+        for (size_t i = 0; i < sentences[k].size(); ++i) {
+            aligned += 1;
+            right += tags[i] == brown_coarse(sentences[k][i].second);
+            if (have_ours) ours += our_right()[k][i];
+        }
+    }
+    state.counters["aligned_share"] = total ? aligned / total : 0;
+    state.counters["apertium_accuracy"] = aligned ? right / aligned : 0;
+    if (have_ours) state.counters["our_accuracy_same_tokens"] = aligned ? ours / aligned : 0;
+}
+BENCHMARK(BrownAccuracyApertium)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Lingua::EN::Tagger's maximal noun phrases of each sentence, their words
 // run together (Lingua's phrases hold its own words: Atlanta 's).
