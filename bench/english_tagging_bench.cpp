@@ -52,6 +52,8 @@ std::string brown_dir() {
 }
 
 // Brown's tag (its first part, without -tl, -hl, -nc) as a coarse class.
+// The post-determiners (ap: other, many, few, same, last, next) are
+// adjectives, as Penn's tags have them.
 std::string brown_coarse(std::string tag) {
     tag = tag.substr(0, tag.find('+'));
     for (const char* suffix : {"-tl", "-hl", "-nc"}) {
@@ -60,11 +62,13 @@ std::string brown_coarse(std::string tag) {
     }
     if (tag.rfind("fw-", 0) == 0) return "X";
     if (tag == "*") return "ADV";
+    // The possessive ($) and the negation (*, as in didn't) are marks on
+    // the word's class.
     std::string base = tag;
-    while (base.size() > 1 && base.back() == '$') base.pop_back();
+    while (base.size() > 1 && (base.back() == '$' || base.back() == '*')) base.pop_back();
     static const std::map<std::string, std::string> exact = {
         {"at", "DET"},   {"dt", "DET"},    {"dti", "DET"},  {"dts", "DET"},  {"dtx", "DET"},  {"abn", "DET"},
-        {"abx", "DET"},  {"abl", "DET"},   {"ap", "DET"},   {"wdt", "DET"},  {"ex", "DET"},   {"in", "ADP"},
+        {"abx", "DET"},  {"abl", "DET"},   {"ap", "ADJ"},   {"wdt", "DET"},  {"ex", "DET"},   {"in", "ADP"},
         {"cs", "ADP"},   {"cc", "CONJ"},   {"cd", "NUM"},   {"od", "ADJ"},   {"to", "PRT"},   {"rp", "PRT"},
         {"uh", "X"},     {"nil", "X"},     {"md", "VERB"},  {"ql", "ADV"},   {"qlp", "ADV"},  {"wrb", "ADV"},
         {"rn", "ADV"},   {"pn", "PRON"},   {"wps", "PRON"}, {"wpo", "PRON"}, {"wp", "PRON"},  {"pp", "PRON"},
