@@ -203,6 +203,15 @@ std::string read_file(const std::string& path, bool required) {
     return all.str();
 }
 
+// A tag name stands in the machines' tag syntax (<TAG>, groups, +), in the
+// model's class names ([TAG][TAG]) and as a NUL-terminated string there.
+void check_tag_name(const source& s, unsigned line, const std::string& tag) {
+    if (tag.find_first_of(" <>()+[]") != std::string::npos)
+        throw source_error(s.name, line, "the tag " + tag + " holds a blank, < > ( ) [ ] or +");
+    for (unsigned char c : tag)
+        if (c < 0x20 || c == 0x7F) throw source_error(s.name, line, "a tag holds a control character");
+}
+
 }  // namespace
 
 std::map<std::string, std::string> read_tag_set(const source& s) {
@@ -211,8 +220,7 @@ std::map<std::string, std::string> read_tag_set(const source& s) {
         if (line.empty() || line[0] == '#') return;
         std::vector<std::string> f = fields(line, "\t");
         if (f.size() < 2) throw source_error(s.name, n, "a tag needs TAG<TAB>COARSE");
-        if (f[0].find_first_of(" <>()+") != std::string::npos)
-            throw source_error(s.name, n, "the tag " + f[0] + " holds a blank, < > ( ) or +");
+        check_tag_name(s, n, f[0]);
         if (!tags.insert({f[0], f[1]}).second) throw source_error(s.name, n, "the tag " + f[0] + " is listed twice");
     });
     if (tags.empty()) throw source_error(s.name, 0, "the tag set is empty");
@@ -430,8 +438,7 @@ std::vector<tagged_sentence> read_tagged_corpus(const source& s) {
             if (slash == std::string::npos || slash == 0 || slash + 1 == pair.size())
                 throw source_error(s.name, n, "\"" + pair + "\" is not WORD/TAG");
             std::string tag = pair.substr(slash + 1);
-            if (tag.find_first_of("<>()+") != std::string::npos)
-                throw source_error(s.name, n, "the tag " + tag + " holds < > ( ) or +");
+            check_tag_name(s, n, tag);
             sentence.push_back({pair.substr(0, slash), tag});
         }
         if (!sentence.empty()) out.push_back(sentence);

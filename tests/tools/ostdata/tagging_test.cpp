@@ -253,7 +253,7 @@ TEST(TaggingCompilers, BadSourceLinesNameTheirFileAndLine) {
         {[] {
              read_tag_set({"t.txt", "N+n\tNOUN\n"});
          },
-         "t.txt:1: the tag N+n holds a blank, < > ( ) or +"},
+         "t.txt:1: the tag N+n holds a blank, < > ( ) [ ] or +"},
         {[] {
              read_tagged_words({"c.txt", "the\tDet\nof Prep\n"}, tag_set());
          },
@@ -274,6 +274,14 @@ TEST(TaggingCompilers, BadSourceLinesNameTheirFileAndLine) {
              read_tagged_corpus({"k.txt", "the/Det dog\n"});
          },
          "k.txt:1: \"dog\" is not WORD/TAG"},
+        {[] {
+             read_tagged_corpus({"k.txt", std::string("the/Det dog/N\0\n", 15)});
+         },
+         "k.txt:1: a tag holds a control character"},
+        {[] {
+             read_tagged_corpus({"k.txt", "the/Det dog/N]\n"});
+         },
+         "k.txt:1: the tag N] holds a blank, < > ( ) [ ] or +"},
         {[] {
              compile_grouper({"g.txt", "NP: Det Nx\n"}, tag_set());
          },
