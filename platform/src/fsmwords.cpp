@@ -47,6 +47,16 @@ public:
     }
 
     std::unique_ptr<const fsm_word_form> run() {
+        // The sort would hold two keys for every input the enumeration
+        // keeps: when that is beyond the budget, refused before it starts.
+        // Only a machine whose paths share its lists may have that many
+        // inputs for so few arcs, and the count costs about its arcs: a
+        // larger machine is left to the enumeration's own bound.
+        const uint64_t per_input = 2 * sizeof(keyed);
+        if (4 * per_input * arcs.size() < hold_limit) {
+            const uint64_t inputs_kept = count_inputs();
+            if (inputs_kept != unknown && per_input * inputs_kept > hold_limit) refuse();
+        }
         enumerate();
         std::vector<visit>().swap(todo);
         fit(kept);
@@ -225,6 +235,161 @@ private:
     uint at(uint n) const {
         if (n >= arcs.size()) refuse();
         return arcs[n];
+    }
+
+    // How many inputs the enumeration keeps, counted over the machine's
+    // lists rather than its paths: each list the enumeration matches from
+    // is counted once, with the inputs kept after it and the most codes
+    // they read. Unknown when an input would be longer than a word may
+    // be (the enumeration keeps none such), or the count would take more
+    // than a few steps per arc.
+    static constexpr uint64_t unknown = ~uint64_t(0);
+    struct list_count {
+        uint64_t inputs = 0;
+        uint longest = 0;
+        uint from = 0, to = 0;  // what follows it, in edges
+        uchar state = 0;        // 1 while its lists are counted, 2 counted
+    };
+    uint64_t count_inputs() {
+        if (machine.root == F::no_arc) return unknown;
+        uint64_t work = 8 * uint64_t(arcs.size()) + 4096;
+        const uint threshold = machine.threshold, nid = decoded.s_nid, tablelabel = decoded.s_tablelabel;
+        std::vector<uint> slot(arcs.size(), 0);  // a list's count + 1
+        std::vector<list_count> counts;
+        hold(sizeof(uint) * slot.size());
+        // The lists the enumeration matches from after list n, each with
+        // whether a code is read before it (f(list, codes)), and the inputs
+        // it keeps on the way (f(none, codes)).
+        auto after = [&](uint n, auto&& f) {
+            auto enter = [&](uint e, uint codes) {
+                const uint a = at(e);
+                if (a & 1) f(F::no_arc, codes);
+                if (F::child(a) != F::no_arc) f(F::child(a), codes);
+            };
+            // From lower(n): the lower side's list and what it produces.
+            auto lower = [&](uint l, uint codes) {
+                uint j = F::child(at(l));
+                if (j == F::no_arc) return;
+                for (;; ++j) {
+                    if (work-- == 0) throw build_refused();
+                    const uint a = at(j), cl = a & 0xFC;
+                    if (cl == tablelabel && cl >= threshold) {
+                        const uint p = F::child(at(F::child(a)));
+                        if (at(p) != 0)
+                            for (uint k = p + 1;; ++k) {
+                                if (work-- == 0) throw build_refused();
+                                enter(k, codes);
+                                if (!(at(k) & 2)) break;
+                            }
+                    } else {
+                        enter(j, codes);
+                    }
+                    if (!(a & 2)) break;
+                }
+            };
+            auto consumed = [&](uint c) {
+                const uint a = at(c);
+                if (a & 1) f(F::no_arc, 1);
+                const uint q = F::child(a);
+                if (q == F::no_arc) return;
+                if ((at(q) & 0xFC) == nid) {
+                    lower(q, 1);
+                    if (at(q) & 2) f(q + 1, 1);
+                } else {
+                    f(q, 1);
+                }
+            };
+            const uint b = at(n) & 0xFF, cl = b & 0xFC;
+            if (cl < threshold) {
+                lower(n, 0);
+                if (b & 2) f(n + 1, 0);
+                return;
+            }
+            for (uint p = n;; ++p) {
+                if (work-- == 0) throw build_refused();
+                const uint ap = at(p), clp = ap & 0xFC;
+                if (clp == tablelabel) {
+                    const uint t = (ap & 0xFE) == tablelabel && p == n ? n + 1 : F::child(ap);
+                    const uint slots = at(t) & 0xFF;
+                    for (uint i = 0; i < slots; ++i)
+                        if (at(t + 1 + i) != 0) consumed(t + 1 + i);
+                } else if (clp < threshold) {
+                    lower(p, 0);
+                } else {
+                    consumed(p);
+                }
+                if (!(ap & 2)) break;
+            }
+        };
+        const uint64_t most = uint64_t(1) << 48;
+        // What follows each list, found once: the lists after it and the
+        // inputs kept on the way, with the codes read before them.
+        std::vector<std::pair<uint, uint>> edges;
+        try {
+            std::vector<uint> todo;
+            auto count_of = [&](uint n) -> list_count& {
+                if (slot[n] == 0) {
+                    room(counts, 1);
+                    counts.emplace_back();
+                    slot[n] = static_cast<uint>(counts.size());
+                }
+                return counts[slot[n] - 1];
+            };
+            const uint first = F::child(at(machine.root));
+            if (first != F::no_arc) todo.push_back(first);
+            while (!todo.empty()) {
+                const uint n = todo.back();
+                list_count& c = count_of(n);
+                if (c.state == 2) {  // counted since it was asked for again
+                    todo.pop_back();
+                    continue;
+                }
+                if (c.state == 0) {
+                    c.state = 1;
+                    c.from = static_cast<uint>(edges.size());
+                    after(n, [&](uint list, uint codes) {
+                        if (list == n) throw build_refused();  // a list after itself
+                        room(edges, 1);
+                        edges.push_back({list, codes});
+                    });
+                    counts[slot[n] - 1].to = static_cast<uint>(edges.size());
+                }
+                // The lists after it first; one asked for before is asked
+                // for again (a list on the path keeps the count going until
+                // its steps run out).
+                const uint from = counts[slot[n] - 1].from, to = counts[slot[n] - 1].to;
+                bool ready = true;
+                for (uint e = from; e < to; ++e) {
+                    const uint list = edges[e].first;
+                    if (list == F::no_arc || count_of(list).state == 2) continue;
+                    if (work-- == 0) throw build_refused();
+                    room(todo, 1);
+                    todo.push_back(list);
+                    ready = false;
+                }
+                if (!ready) continue;
+                list_count sum;
+                for (uint e = from; e < to; ++e) {
+                    const uint list = edges[e].first, codes = edges[e].second;
+                    const list_count one = list == F::no_arc ? list_count{1, 0, 0, 0, 0} : counts[slot[list] - 1];
+                    sum.inputs = std::min(most, sum.inputs + one.inputs);
+                    if (one.inputs > 0) sum.longest = std::max(sum.longest, one.longest + codes);
+                }
+                sum.longest = std::min<uint>(sum.longest, fsm_word_form::longest + 1);
+                sum.state = 2;
+                counts[slot[n] - 1] = sum;
+                todo.pop_back();
+            }
+            uint64_t total = (at(machine.root) & 1) ? 1 : 0;
+            if (first != F::no_arc) {
+                const list_count& c = counts[slot[first] - 1];
+                if (c.longest > fsm_word_form::longest) return unknown;
+                total += c.inputs;
+            }
+            return total;
+        } catch (const build_refused&) {
+            return unknown;
+        }
     }
 
     void keep(const std::string& input) {
