@@ -362,9 +362,13 @@ struct fsm_code_emitter {
         if (length >= output_size) throw buffer_overflow("buffer overflow");
         sink.result(output, length);
     }
-    void steps(uint count) {
-        if (count > sink.steps_left) sink.out_of_steps();
-        sink.steps_left -= count;
+    // Counted here, and taken from the sink's budget when the walk ends:
+    // a walk is bounded by its own budget meanwhile.
+    uint64_t taken = 0;
+    void steps(uint count) { taken += count; }
+    void charge() {
+        if (taken > sink.steps_left) sink.out_of_steps();
+        sink.steps_left -= taken;
     }
 };
 
@@ -383,7 +387,13 @@ void fsm_decoded_form::forward_codes(const fsmindex& ix, const machine& m, const
                                      uint output_size, stack_record* stack, uint stack_length,
                                      result_sink& sink) const {
     fsm_code_emitter e{sink, output, output_size};
-    walk(ix, m, input, output, output_size, stack, stack_length, e, false);
+    try {
+        walk(ix, m, input, output, output_size, stack, stack_length, e, false);
+    } catch (...) {
+        e.charge();
+        throw;
+    }
+    e.charge();
 }
 
 // The steps of fsmindex::fst_lookup_forward_bytes one for one, each read of

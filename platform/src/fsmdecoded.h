@@ -56,8 +56,8 @@ public:
                                      const sequence<text>::iterator& where, bool first_only) const;
 
     // What a walk for the word forms reports: each result's codes. Its steps
-    // are taken from the sink's budget; out_of_steps ends the walk (it
-    // throws) when they would exceed it.
+    // are taken from the sink's budget when it ends or fails; out_of_steps
+    // (it throws) is called instead when they exceed it.
     class result_sink {
     public:
         uint64_t steps_left = 0;
