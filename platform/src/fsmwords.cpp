@@ -83,8 +83,9 @@ public:
     }
 
     void result(const uchar* codes, uint length) override {
-        if (results == found.size()) found.emplace_back();
-        found[results++].assign(codes, codes + length);
+        found.insert(found.end(), codes, codes + length);
+        found_ends.push_back(static_cast<uint>(found.size()));
+        ++results;
     }
     [[noreturn]] void out_of_steps() override { refuse(); }
 
@@ -416,6 +417,8 @@ private:
         const uchar* codes = reinterpret_cast<const uchar*>(input);
         while (true) {
             results = 0;
+            found.clear();
+            found_ends.clear();
             try {
                 decoded.forward_codes(ix, machine, codes, output.data(), static_cast<uint>(output.size()),
                                       stack.data(), static_cast<uint>(stack.size()), *this);
@@ -438,11 +441,12 @@ private:
         if (length > fsm_word_form::longest) refuse();
         list.assign(1, results);
         for (uint i = 0; i < results; ++i) {
-            const std::string& r = found[i];
-            if (r.size() > fsm_word_form::longest) refuse();
+            const uint from = i == 0 ? 0 : found_ends[i - 1], size = found_ends[i] - from;
+            const char* r = reinterpret_cast<const char*>(found.data()) + from;
+            if (size > fsm_word_form::longest) refuse();
             uint common = 0;
-            while (common < length && common < r.size() && r[common] == input[common]) ++common;
-            tail.assign(r, common, std::string::npos);
+            while (common < length && common < size && r[common] == input[common]) ++common;
+            tail.assign(r + common, size - common);
             auto t = tails.find(tail);
             if (t == tails.end()) {
                 const uint64_t at = word->s_tails.size() | uint64_t(plain_characters(tail)) << 32;
@@ -751,7 +755,8 @@ private:
     std::vector<input_ref> inputs;
     std::vector<char> kept;
     std::vector<uint> word_lists;  // the rule list + 1 of each word
-    std::vector<std::string> found;
+    std::vector<uchar> found;  // the codes of the results, one after another
+    std::vector<uint> found_ends;
     std::vector<uchar> output = std::vector<uchar>(64);
     std::vector<stack_record> stack = std::vector<stack_record>(64);
     uint results = 0;  // in found
@@ -780,6 +785,7 @@ private:
                word->s_tails.capacity() + sizeof(character) * word->s_tail_text.capacity() +
                sizeof(settled) * states.capacity() + sizeof(code_to) * pool.capacity() +
                sizeof(uint64_t) * table.capacity() + output.capacity() + sizeof(stack_record) * stack.capacity() +
+               found.capacity() + sizeof(uint) * found_ends.capacity() +
                layout_bytes;
     }
     // Refuses when more bytes would take the building past its bound.
