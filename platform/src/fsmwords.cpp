@@ -158,9 +158,9 @@ private:
         const uint threshold = machine.threshold, nid = decoded.s_nid, tablelabel = decoded.s_tablelabel;
         const uint floor = decoded.s_floor;
         uint64_t visits = visits_per_arc * arcs.size() + visits_beyond;
-        std::string input;
+        std::vector<char> input(64);  // the input, a 0 after it when it is walked
         if (machine.root == F::no_arc) refuse();
-        auto go = [&](mode k, uint n, uint length, int c = -1) {
+        auto go = [&](mode k, uint n, uint length, int c = -1) __attribute__((always_inline)) {
             room(todo, 1);
             todo.push_back({k, c, n, length});
         };
@@ -169,14 +169,16 @@ private:
             const visit v = todo.back();
             todo.pop_back();
             if (visits-- == 0) refuse();
-            input.resize(v.length);
-            if (v.c >= 0) input.push_back(static_cast<char>(v.c));
-            const uint length = static_cast<uint>(input.size());
+            uint length = v.length;
+            if (v.c >= 0) {
+                if (length + 2 > input.size()) input.resize(2 * input.size());
+                input[length++] = static_cast<char>(v.c);
+            }
             if (length > fsm_buffer_limit) refuse();
             const uint n = v.n, a = at(n), b = a & 0xFF, cl = b & 0xFC;
             switch (v.k) {
             case enter:
-                if (a & 1) keep(input);
+                if (a & 1) keep(input.data(), length);
                 if (F::child(a) != F::no_arc) go(matching, F::child(a), length);
                 break;
             case matching:
@@ -202,7 +204,7 @@ private:
                 }
                 break;
             case consumed: {
-                if (a & 1) keep(input);
+                if (a & 1) keep(input.data(), length);
                 const uint q = F::child(a);
                 if (q == F::no_arc) break;
                 if ((at(q) & 0xFC) == nid) {
@@ -393,22 +395,23 @@ private:
         }
     }
 
-    void keep(const std::string& input) {
+    // input: length codes, with room for one more.
+    void keep(char* input, uint length) {
         // A longer input is no word of a word form: the machine qualifies
         // only if the walk gives it nothing.
-        if (input.size() > fsm_word_form::longest) {
-            if (results_of(input.c_str(), static_cast<uint>(input.size())) != 0) refuse();
+        if (length > fsm_word_form::longest) {
+            input[length] = 0;
+            if (results_of(input, length) != 0) refuse();
             return;
         }
-        if (kept.size() + input.size() + 1 + 8 * inputs.size() > std::min<uint64_t>(4 * byte_limit, 1u << 31))
-            refuse();
+        if (kept.size() + length + 1 + 8 * inputs.size() > std::min<uint64_t>(4 * byte_limit, 1u << 31)) refuse();
         // The sort takes two arrays of all the inputs: refused here, before
         // the enumeration goes on to hold more.
-        hold(2 * sizeof(keyed) * (inputs.size() + 1) + input.size() + 1);
+        hold(2 * sizeof(keyed) * (inputs.size() + 1) + length + 1);
         room(inputs, 1);
-        room(kept, input.size() + 1);
-        inputs.push_back({static_cast<uint>(kept.size()), static_cast<uint>(input.size())});
-        kept.insert(kept.end(), input.begin(), input.end());
+        room(kept, length + 1);
+        inputs.push_back({static_cast<uint>(kept.size()), length});
+        kept.insert(kept.end(), input, input + length);
         kept.push_back(0);
     }
 
