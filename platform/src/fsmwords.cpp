@@ -767,8 +767,27 @@ private:
     std::string tail, key;
     // Where the rules' added codes are in s_tails (and their characters, as
     // plain_characters gives, above), and where the rule lists are.
-    std::unordered_map<std::string, uint64_t> tails;
-    std::unordered_map<std::string, uint> lists;
+    // The keys are short and many: hashed eight bytes at a time.
+    struct bytes_hash {
+        size_t operator()(const std::string& s) const {
+            uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+            const char* p = s.data();
+            size_t n = s.size();
+            for (; n >= 8; n -= 8, p += 8) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            }
+            if (n > 0) {
+                uint64_t w = 0;
+                std::memcpy(&w, p, n);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            }
+            return static_cast<size_t>(h ^ h >> 31);
+        }
+    };
+    std::unordered_map<std::string, uint64_t, bytes_hash> tails;
+    std::unordered_map<std::string, uint, bytes_hash> lists;
     std::vector<settled> states;
     std::vector<code_to> pool;
     // The settled states by their content: the low 32 bits of a state's
