@@ -47,57 +47,12 @@ std::string to_utf8(const source& s, const std::string& encoding) {
 
 std::u32string decode_utf8(const std::string& s, const std::string& file, unsigned line) {
     std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        unsigned n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (!n || i + n > s.size()) throw source_error(file, line, "not UTF-8 text");
-        char32_t v = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (unsigned k = 1; k < n; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d >> 6) != 2) throw source_error(file, line, "not UTF-8 text");
-            v = (v << 6) | (d & 0x3F);
-        }
-        out += v;
-        i += n;
-    }
+    if (!ostrale_data::decode_utf8(s, out)) throw source_error(file, line, "not UTF-8 text");
     return out;
 }
 
-std::string encode_utf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string encode_utf8(const std::u32string& s) { return utf8_of(s); }
 
-// The lines of a text with their numbers; a CR before the LF is dropped.
-template <typename F>
-void each_line(const std::string& text, F f) {
-    unsigned number = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        f(++number, line);
-        at = end + 1;
-    }
-}
 
 std::vector<std::string> fields_of(const std::string& line) {
     std::vector<std::string> out;
@@ -228,12 +183,12 @@ std::vector<condition_char> parse_condition(const std::u32string& c, const std::
 affix_file read_aff(const source& raw) {
     affix_file a;
     a.name = raw.name;
-    each_line(raw.text, [&](unsigned, const std::string& line) {
+    for_each_line(raw.text, [&](unsigned, const std::string& line) {
         std::vector<std::string> f = fields_of(line);
         if (f.size() >= 2 && f[0] == "SET" && a.encoding == "ISO8859-1") a.encoding = f[1];
     });
     bool set_seen = false;
-    each_line(raw.text, [&](unsigned, const std::string& line) {
+    for_each_line(raw.text, [&](unsigned, const std::string& line) {
         if (line.compare(0, 4, "SET ") == 0 || line.compare(0, 4, "SET\t") == 0) set_seen = true;
     });
     if (!set_seen) a.encoding = "ISO8859-1";
@@ -242,7 +197,7 @@ affix_file read_aff(const source& raw) {
     bool aliases_open = false;
     std::vector<std::pair<std::string, unsigned>> flag_lines;  // flag keywords, read once FLAG is known
     // FLAG comes first in practice, but need not: read it before anything else.
-    each_line(text, [&](unsigned number, const std::string& line) {
+    for_each_line(text, [&](unsigned number, const std::string& line) {
         std::vector<std::string> f = fields_of(line);
         if (f.size() >= 2 && f[0] == "FLAG") {
             if (f[1] == "long")
@@ -255,7 +210,7 @@ affix_file read_aff(const source& raw) {
                 throw source_error(a.name, number, "unknown flag type \"" + f[1] + "\"");
         }
     });
-    each_line(text, [&](unsigned number, const std::string& line) {
+    for_each_line(text, [&](unsigned number, const std::string& line) {
         std::vector<std::string> f = fields_of(line);
         if (f.empty() || f[0][0] == '#') return;
         const std::string& key = f[0];
@@ -411,7 +366,7 @@ void read_dic(const affix_file& a, const source& raw, F f, const progress_fn& pr
     std::string text = to_utf8(raw, a.encoding);
     bool counted = false;
     size_t total = 0, done = 0;
-    each_line(text, [&](unsigned number, const std::string& line) {
+    for_each_line(text, [&](unsigned number, const std::string& line) {
         std::vector<std::string> fl = fields_of(line);
         if (fl.empty()) return;
         if (!counted) {

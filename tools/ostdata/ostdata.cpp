@@ -24,26 +24,8 @@ source read_source(const std::string& path) {
     return {path, all.str()};
 }
 
-namespace {
-
-// The lines of a source with their numbers; a CR before the LF is dropped.
-template <typename F>
-void for_each_line(const source& s, F f) {
-    unsigned number = 0;
-    size_t at = 0;
-    while (at < s.text.size()) {
-        size_t end = s.text.find('\n', at);
-        if (end == std::string::npos) end = s.text.size();
-        std::string line = s.text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        f(++number, line);
-        at = end + 1;
-    }
-}
-
-// The characters of UTF-8 text; malformed text is refused.
-std::u32string decode(const source& s, unsigned line, const std::string& text) {
-    std::u32string out;
+bool decode_utf8(const std::string& text, std::u32string& out) {
+    out.clear();
     for (size_t i = 0; i < text.size();) {
         unsigned char b = static_cast<unsigned char>(text[i]);
         unsigned n;
@@ -57,19 +39,51 @@ std::u32string decode(const source& s, unsigned line, const std::string& text) {
         else if ((b & 0xF8) == 0xF0)
             n = 3, c = b & 0x07, least = 0x10000;
         else
-            throw source_error(s.name, line, "the line is not UTF-8");
+            return false;
         for (unsigned j = 1; j <= n; ++j) {
-            if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80)
-                throw source_error(s.name, line, "the line is not UTF-8");
+            if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) return false;
             c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
         }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            throw source_error(s.name, line, "the line is not UTF-8");
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
         out += c;
         i += n + 1;
     }
+    return true;
+}
+
+std::u32string decode_utf8(const source& s, unsigned line, const std::string& text, const char* message) {
+    std::u32string out;
+    if (!decode_utf8(text, out)) throw source_error(s.name, line, message);
     return out;
 }
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string utf8_of(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) put_utf8(out, c);
+    return out;
+}
+
+namespace {
+
+std::u32string decode(const source& s, unsigned line, const std::string& text) { return decode_utf8(s, line, text); }
 
 std::vector<std::string> split(const std::string& text, char by) {
     std::vector<std::string> out;

@@ -41,6 +41,34 @@ source read_source(const std::string& path);
 // Called now and then on long runs with the items done and the total.
 using progress_fn = std::function<void(size_t done, size_t total)>;
 
+// --- text helpers shared by the compilers ------------------------------------
+// The characters of UTF-8 text, or false when it is not UTF-8 (overlong
+// forms, surrogates and codes past U+10FFFF are not).
+bool decode_utf8(const std::string& text, std::u32string& out);
+// The same, a malformed text refused as FILE:LINE: message.
+std::u32string decode_utf8(const source& s, unsigned line, const std::string& text,
+                           const char* message = "the line is not UTF-8");
+void put_utf8(std::string& out, char32_t c);
+std::string utf8_of(const std::u32string& text);
+
+// The lines of a text with their numbers from 1; a CR before the LF is dropped.
+template <typename F>
+void for_each_line(const std::string& text, F f) {
+    unsigned number = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        f(++number, line);
+        at = end + 1;
+    }
+}
+template <typename F>
+void for_each_line(const source& s, F f) {
+    for_each_line(s.text, f);
+}
+
 // --- markup configuration files -------------------------------------------
 // A list source holds lines "LIST<TAB>VALUE" or "LIST<TAB>VALUE<TAB>SECOND";
 // LIST may be "LIST/KEY" for an item of the sub-list KEY (a language). "#"

@@ -40,57 +40,6 @@ std::u32string stemmer_form(const std::u32string& text) {
     return out;
 }
 
-std::u32string decode_utf8(const source& s, unsigned line, const std::string& text) {
-    std::u32string out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        unsigned n;
-        char32_t c, least;
-        if (b < 0x80)
-            n = 0, c = b, least = 0;
-        else if ((b & 0xE0) == 0xC0)
-            n = 1, c = b & 0x1F, least = 0x80;
-        else if ((b & 0xF0) == 0xE0)
-            n = 2, c = b & 0x0F, least = 0x800;
-        else if ((b & 0xF8) == 0xF0)
-            n = 3, c = b & 0x07, least = 0x10000;
-        else
-            throw source_error(s.name, line, "the line is not UTF-8");
-        for (unsigned j = 1; j <= n; ++j) {
-            if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80)
-                throw source_error(s.name, line, "the line is not UTF-8");
-            c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            throw source_error(s.name, line, "the line is not UTF-8");
-        out += c;
-        i += n + 1;
-    }
-    return out;
-}
-
-std::string utf8_of(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 void stem_table::add(const std::u32string& form, const std::u32string& stem) {
     if (s_stems[stemmer_form(form)].insert(stemmer_form(stem)).second) ++s_pairs;
 }

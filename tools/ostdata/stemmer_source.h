@@ -17,12 +17,6 @@ namespace ostrale_data {
 // A text in the decoder's form, A..Z lowered.
 std::u32string stemmer_form(const std::u32string& text);
 
-// The characters of UTF-8 text; malformed text is refused as FILE:LINE.
-std::u32string decode_utf8(const source& s, unsigned line, const std::string& text);
-
-// UTF-8 of characters (for messages and the compilers' own tables).
-std::string utf8_of(const std::u32string& text);
-
 class stem_table {
 public:
     // A stem of a form; both are taken to stemmer_form. Repeats count once.

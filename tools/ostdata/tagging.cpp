@@ -13,19 +13,6 @@ namespace ostrale_data {
 
 namespace {
 
-template <typename F>
-void each_line(const std::string& text, F f) {
-    unsigned number = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        f(++number, line);
-        at = end + 1;
-    }
-}
 
 // "#" alone or before a blank starts a comment; "#<TAB>TAG" lists the
 // character #.
@@ -45,55 +32,9 @@ std::vector<std::string> fields(const std::string& text, const char* separators)
     return out;
 }
 
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The characters of UTF-8 text, or false when it is not UTF-8.
-bool decode(const std::string& text, std::u32string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size();) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        unsigned n;
-        char32_t c, least;
-        if (b < 0x80)
-            n = 0, c = b, least = 0;
-        else if ((b & 0xE0) == 0xC0)
-            n = 1, c = b & 0x1F, least = 0x80;
-        else if ((b & 0xF0) == 0xE0)
-            n = 2, c = b & 0x0F, least = 0x800;
-        else if ((b & 0xF8) == 0xF0)
-            n = 3, c = b & 0x07, least = 0x10000;
-        else
-            return false;
-        for (unsigned j = 1; j <= n; ++j) {
-            if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80) return false;
-            c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        out += c;
-        i += n + 1;
-    }
-    return true;
-}
-
 std::u32string characters(const std::string& utf8) {
     std::u32string out;
-    decode(utf8, out);
+    decode_utf8(utf8, out);
     return out;
 }
 
@@ -116,7 +57,7 @@ std::string unescape(const source& s, unsigned line, const std::string& word) {
         }
     }
     std::u32string check;
-    if (!decode(out, check)) throw source_error(s.name, line, "the word is not UTF-8");
+    if (!decode_utf8(out, check)) throw source_error(s.name, line, "the word is not UTF-8");
     return out;
 }
 
@@ -174,7 +115,7 @@ void add_tag(tag_lexicon& lexicon, const std::string& word, const std::string& t
 bool plain_word(const std::string& w) {
     if (w.empty() || w.find('_') != std::string::npos || w.find(' ') != std::string::npos) return false;
     std::u32string c;
-    return decode(w, c);
+    return decode_utf8(w, c);
 }
 
 // The words of one synset line of a WordNet data file, with their case.
@@ -216,7 +157,7 @@ void check_tag_name(const source& s, unsigned line, const std::string& tag) {
 
 std::map<std::string, std::string> read_tag_set(const source& s) {
     std::map<std::string, std::string> tags;
-    each_line(s.text, [&](unsigned n, const std::string& line) {
+    for_each_line(s.text, [&](unsigned n, const std::string& line) {
         if (line.empty() || line[0] == '#') return;
         std::vector<std::string> f = fields(line, "\t");
         if (f.size() < 2) throw source_error(s.name, n, "a tag needs TAG<TAB>COARSE");
@@ -229,7 +170,7 @@ std::map<std::string, std::string> read_tag_set(const source& s) {
 
 tag_lexicon read_tagged_words(const source& s, const std::map<std::string, std::string>& tags) {
     tag_lexicon out;
-    each_line(s.text, [&](unsigned n, const std::string& line) {
+    for_each_line(s.text, [&](unsigned n, const std::string& line) {
         if (line.empty() || comment(line)) return;
         size_t tab = line.find('\t');
         if (tab == std::string::npos || tab == 0) throw source_error(s.name, n, "a line needs WORD<TAB>TAG [TAG...]");
@@ -251,7 +192,7 @@ tag_lexicon build_english_lexicon(const lexicon_sources& sources, const std::map
     tag_lexicon open;
     std::set<std::string> listed;  // the word lists' words
     for (const source& s : sources.word_lists) {
-        each_line(s.text, [&](unsigned, const std::string& line) {
+        for_each_line(s.text, [&](unsigned, const std::string& line) {
             std::string w = line.substr(0, line.find('\t'));
             if (plain_word(w)) listed.insert(w);
         });
@@ -268,7 +209,7 @@ tag_lexicon build_english_lexicon(const lexicon_sources& sources, const std::map
         for (const part& p : parts) {
             std::string data = read_file(dir + "data." + p.name, true);
             std::set<std::string> lemmas;
-            each_line(data, [&](unsigned, const std::string& line) {
+            for_each_line(data, [&](unsigned, const std::string& line) {
                 if (line.empty() || line[0] == ' ') return;
                 for (const std::string& w : synset_words(line)) {
                     if (!plain_word(w)) continue;
@@ -283,7 +224,7 @@ tag_lexicon build_english_lexicon(const lexicon_sources& sources, const std::map
             // Irregular forms: WordNet lists "form lemma [lemma...]".
             std::string exc = read_file(dir + p.name + ".exc", false);
             std::set<std::string> irregular_lemmas;
-            each_line(exc, [&](unsigned, const std::string& line) {
+            for_each_line(exc, [&](unsigned, const std::string& line) {
                 std::vector<std::string> f = fields(line, " ");
                 if (f.size() < 2 || !plain_word(f[0])) return;
                 const std::string& form = f[0];
@@ -401,7 +342,7 @@ std::string wordnet_gloss_text(const std::string& dir) {
     std::string out;
     for (const char* part : {"noun", "verb", "adj", "adv"}) {
         std::string data = read_file(dir + "/data." + part, true);
-        each_line(data, [&](unsigned, const std::string& line) {
+        for_each_line(data, [&](unsigned, const std::string& line) {
             size_t bar = line.find(" | ");
             if (line.empty() || line[0] == ' ' || bar == std::string::npos) return;
             // A gloss is a definition and examples parted by "; ", the
@@ -430,7 +371,7 @@ std::string wordnet_gloss_text(const std::string& dir) {
 
 std::vector<tagged_sentence> read_tagged_corpus(const source& s) {
     std::vector<tagged_sentence> out;
-    each_line(s.text, [&](unsigned n, const std::string& line) {
+    for_each_line(s.text, [&](unsigned n, const std::string& line) {
         if (line.empty() || line[0] == '#') return;
         tagged_sentence sentence;
         for (const std::string& pair : fields(line, " \t")) {
@@ -921,7 +862,7 @@ std::string compile_grouper(const source& grammar, const std::map<std::string, s
     const unsigned start = ostrale_fsm::start_code_of("analyzer");
     std::map<std::string, std::vector<std::string>> sets;
     size_t count = 0;
-    each_line(grammar.text, [&](unsigned n, const std::string& line) {
+    for_each_line(grammar.text, [&](unsigned n, const std::string& line) {
         if (line.empty() || line[0] == '#') return;
         std::vector<std::string> words = fields(line, " \t");
         if (words.size() >= 3 && words[0][0] == '@' && words[1] == "=") {

@@ -9,19 +9,6 @@ namespace {
 
 using text = std::u32string;
 
-template <typename F>
-void for_each_line(const source& s, F f) {
-    unsigned number = 0;
-    size_t at = 0;
-    while (at < s.text.size()) {
-        size_t end = s.text.find('\n', at);
-        if (end == std::string::npos) end = s.text.size();
-        std::string line = s.text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        f(++number, line);
-        at = end + 1;
-    }
-}
 
 std::vector<std::string> fields_of(const std::string& line) {
     std::vector<std::string> out;
