@@ -47,16 +47,40 @@ int byte_offset(const ostrale::fillable_segment_with_offset_interface& segment,
   return b > static_cast<ostrale::uint>(INT_MAX) ? -1 : static_cast<int>(b);
 }
 
-// Appends one member's text to a phrase, with the blank rules: the blank
-// ending the phrase goes before a text that starts below 'A' (an ASCII byte),
-// or when the byte before that blank is below 'A' as a signed byte (so any
-// byte of a multi-byte character counts, which joins Hangul words).
+bool is_ascii_digit(uchar b) { return b >= '0' && b <= '9'; }
+
+// Whether the character that ends at phrase[end - 1] joins the text after
+// it: a sign ('$', '-', '(', a dash or a quotation mark) does, a letter or
+// a digit does not.
+bool joins_next(const char* phrase, int end) {
+  const uchar last = static_cast<uchar>(phrase[end - 1]);
+  if (last < 0x80) return last < 'A' && !is_ascii_digit(last);
+  int from = end - 1;
+  while (from > 0 && end - from < 4 &&
+         (static_cast<uchar>(phrase[from]) & 0xC0) == 0x80)
+    --from;
+  unsigned cp = 0;
+  if (UTF8_GetNextChar(reinterpret_cast<const uchar*>(phrase + from), nullptr,
+                       cp) != end - from)
+    return true;
+  return (UTF8_CharClass(cp) & (UNITAB_ALPHA | UNITAB_DIGIT)) == 0;
+}
+
+// Appends one member's text to a phrase, with the blank rules.  The blank
+// ending the phrase is dropped where the tokenizer split what was written
+// as one: before a text that starts with an ASCII sign ("John's", "5%"),
+// or after a sign ("$5", "e-mail").  Numbers and words stay apart ("the 42
+// foxes"), and so do words ending in an accented or non-Latin letter
+// ("café noir").
+// Korean joins its words: there the blank is also dropped before a text
+// that starts below 'A' and after any byte from 0x80 up.
 void append_member(char* phrase, int& length, const uchar* text, int n,
-                   bool blankAfter) {
+                   bool blankAfter, bool korean) {
   if (length > 0 && phrase[length - 1] == ' ') {
-    bool drop = text[0] < 'A';
+    bool drop = text[0] < 'A' && (korean || !is_ascii_digit(text[0]));
     if (!drop && length >= 2)
-      drop = static_cast<signed char>(phrase[length - 2]) < 'A';
+      drop = korean ? static_cast<signed char>(phrase[length - 2]) < 'A'
+                    : joins_next(phrase, length - 1);
     if (drop) --length;
   }
   memcpy(phrase + length, text, static_cast<size_t>(n));
@@ -244,8 +268,8 @@ void GatherNounPhrases(_LocaleDriverState* state,
       uchar text[WORD_BUFFER];
       int n = TextToUTF8(state, a->term->name(), text);
       if (n == 0 || length + n >= NOUN_PHRASE_TEXT) continue;
-      append_member(entry.text, length, text, n,
-                    state->langCode <= LANG_KOREAN);
+      append_member(entry.text, length, text, n, state->langCode <= LANG_KOREAN,
+                    state->langCode == LANG_KOREAN);
       ++appended;
     }
     if (length > 0 && entry.text[length - 1] == ' ') entry.text[--length] = '\0';

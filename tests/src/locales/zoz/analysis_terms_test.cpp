@@ -229,13 +229,22 @@ TEST_F(AnalysisTerms, NounPhraseTextsJoinTheirMembersByTheBlankRules) {
     std::string phrase;
   } const cases[] = {
       {LANG_ENGLISH, {"the", "big", "dog"}, "the big dog"},
-      // The blank goes before a text starting below 'A', and after a byte
-      // below 'A' (counted as a signed byte).
+      // The blank goes before a text starting with an ASCII sign, and
+      // after a sign of any script.
       {LANG_ENGLISH, {"dog", ",", "cat"}, "dog,cat"},
       {LANG_ENGLISH, {"dog", "'s", "bone"}, "dog's bone"},
       {LANG_ENGLISH, {"U.S.", "army"}, "U.S.army"},
-      {LANG_ENGLISH, {"Zoë", "dog"}, "Zoëdog"},
+      {LANG_ENGLISH, {"$", "42", "%"}, "$42%"},
+      {LANG_ENGLISH, {"“", "dog"}, "“dog"},
+      // Words and numbers keep it, whatever the letter ending a word.
+      {LANG_ENGLISH, {"the", "42", "dogs"}, "the 42 dogs"},
+      {LANG_ENGLISH, {"42", "7"}, "42 7"},
+      {LANG_ENGLISH, {"Zoë", "dog"}, "Zoë dog"},
+      {LANG_ENGLISH, {"большой", "dog", "½"}, "большой dog ½"},
+      // Korean joins its words: the blank goes before a text starting
+      // below 'A' and after any byte from 0x80 up.
       {LANG_KOREAN, {"큰", "개"}, "큰개"},
+      {LANG_KOREAN, {"3", "개", "dog"}, "3개dog"},
       // No blanks at all past Korean.
       {LANG_JAPANESE, {"大きい", "犬"}, "大きい犬"},
       // A phrase of one text is none; empty and over-long texts are skipped.

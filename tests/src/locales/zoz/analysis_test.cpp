@@ -289,6 +289,43 @@ TEST_F(AnalysisPath, NounPhraseRecordsOnlyForGroupsOfSeveralTermsAndAtMost25) {
   }
 }
 
+// A phrase is written as its words stand: a blank between words, numbers
+// and words ending in a letter of any script; none around a sign that the
+// segmenter split off the word it was written with.
+TEST_F(AnalysisPath, NounPhraseTextsKeepTheBlanksBetweenWordsAndNumbers) {
+  const std::string euro = "\xE2\x82\xAC";
+  const std::string cafe = "caf\xC3\xA9", small = "\xD0\xBC\xD0\xB0\xD0\xBB";  // мал
+  // Numbers, signs and words of other scripts that the data tags as
+  // adjectives (the kit's texts are decomposed: é is e and U+0301).
+  std::istringstream lexicon(AnalysisLocale::Source("english-std.tagger-lexicon.fsm") +
+                             "42\tAdj\n-\tAdj\n" + euro + "\tAdj\ncafe\xCC\x81\tAdj\n" + small +
+                             "\tAdj\n");
+  data_.PutData("english-std.tagger-lexicon", ostrale_fsm::compile_fsm_source(lexicon));
+  std::istringstream grammar(AnalysisLocale::Source("english-std.grouper.fsm") +
+                             "Dt Adj Adj Nn => NP\nAdj Adj Nn => NP\n");
+  data_.PutData("english-std.grouper", ostrale_fsm::compile_fsm_source(grammar));
+  std::istringstream segmenter("%kind transducer\nbig-cat\tbig - cat\n" + euro + "42\t" + euro +
+                               " 42\n");
+  data_.PutData("english-std.segmenter", ostrale_fsm::compile_fsm_source(segmenter));
+  struct Case {
+    std::string text, phrase;
+  } const cases[] = {
+      {"The 42 dogs saw a cat.", "The 42 dogs"},
+      {"a big 42 cat.", "a big 42 cat"},
+      {"the " + cafe + " dog.", "the " + cafe + " dog"},
+      {"a " + small + " cat.", "a " + small + " cat"},
+      {"the big-cat dog.", "the big-cat"},  // a hyphen joins both sides
+      {"the " + euro + "42 dog.", "the " + euro + "42 dog"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> recs = Tokens(c.text);
+    auto first = std::find_if(recs.begin(), recs.end(),
+                              [](const Rec& r) { return r.kind == 343 && r.mark == 0; });
+    ASSERT_NE(recs.end(), first) << c.text;
+    EXPECT_EQ(c.phrase, first->text) << c.text;
+  }
+}
+
 // A long term is cut to 249 bytes, at the last character boundary within
 // them.
 TEST_F(AnalysisPath, LongTermsAreCutTo249Bytes) {
