@@ -58,7 +58,12 @@ class StemData {
                                 {"na\xC3\xAFve", "NAIVE"},
                                 {"ideas", "\xC3\x89" "clair"},
                                 {"edges", std::string(249, 'E')},
-                                {"ledges", std::string(250, 'E')}}));
+                                {"ledges", std::string(250, 'E')},
+                                // As the kit's data holds them: letters
+                                // decomposed, é as e and U+0301.
+                                {"e\xCC\x81" "te\xCC\x81", "e\xCC\x82" "tre"},
+                                {"u\xCC\x88" "ber", "U\xCC\x88" "ber"},
+                                {"hongs", "ho\xCC\x8B" "ng"}}));
   }
   std::string dir() const { return tmp_.dir().substr(0, tmp_.dir().size() - 1); }
   const ZozTempDir& files() const { return tmp_; }
@@ -166,6 +171,29 @@ TEST_F(Stems, StemsOfEveryKindOfCharacterAreLowered) {
         << c.word;
     EXPECT_EQ(std::vector<std::string>{c.stem + "\xC2\x80" "en"}, StemRecords(l, c.word))
         << c.word;
+  }
+}
+
+// A stem of the kit's decomposed letters is composed by the locale's
+// encoder before it is lowered, so it folds as the word's own letters do:
+// no combining mark is left behind.  A mark with no precomposed letter
+// stays where it is.
+TEST_F(Stems, DecomposedStemsAreComposedThenLowered) {
+  struct Case {
+    std::string word, stem;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9t\xC3\xA9", "etre"},  // été
+      {"\xC3\xBC" "ber", "uber"},     // über
+      {"hongs", "ho\xCC\x8B" "ng"},
+  };
+  _Locale* l = Open("en", "");
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::make_pair(c.stem, static_cast<int>(c.stem.size())), StemCopy(l, c.word))
+        << c.word;
+    EXPECT_EQ(std::vector<std::string>{c.stem + "\xC2\x80" "en"}, StemRecords(l, c.word))
+        << c.word;
+    EXPECT_EQ(c.stem + "\xC2\x80" "en", Root(l, c.word)) << c.word;
   }
 }
 
