@@ -1,12 +1,17 @@
 // A cached getter of the platform under 1, 4 and 8 threads, every thread
 // asking for the same key or each for its own, against a reader-writer
-// locked map that builds a comparable key per lookup.
+// locked standard map of the same names. Like ours, the peer looks up with a
+// borrowed key: a transparent comparator compares the stored names with the
+// caller's parts where they lie, so no lookup builds a key on the heap.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "ostrale-platform-implementation.h"
 #include "platform_memory_accessor.h"
@@ -46,19 +51,42 @@ void platform_cached_getter(benchmark::State& state, bool same_key) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The peer's key as the caller holds it: "configuration.resource/language/
+// identifier", its parts borrowed, never joined.
+struct borrowed_key {
+    std::string_view parts[7];
+};
+
+// Orders stored names and borrowed keys alike, as if the parts were joined.
+struct name_order {
+    using is_transparent = void;
+    static int compare(std::string_view stored, const borrowed_key& k) {
+        for (std::string_view part : k.parts) {
+            const size_t n = std::min(stored.size(), part.size());
+            if (int c = n ? std::memcmp(stored.data(), part.data(), n) : 0) return c;
+            if (stored.size() < part.size()) return -1;
+            stored.remove_prefix(n);
+        }
+        return stored.empty() ? 0 : 1;
+    }
+    bool operator()(const std::string& a, const std::string& b) const { return a < b; }
+    bool operator()(const std::string& a, const borrowed_key& b) const { return compare(a, b) < 0; }
+    bool operator()(const borrowed_key& a, const std::string& b) const { return compare(b, a) > 0; }
+};
+
 // The peer: a shared-lock lookup in a standard map keyed by the same names.
 struct rw_cache {
     rw_cache() {
         for (const char* l : languages) map[std::string("std.segmenter/") + l + "/"] = l;
     }
     const char* get(const char* configuration, const char* resource, const char* language, const char* identifier) {
-        std::string key = std::string(configuration) + "." + resource + "/" + language + "/" + (identifier ? identifier : "");
+        const borrowed_key key{{configuration, ".", resource, "/", language, "/", identifier ? identifier : ""}};
         std::shared_lock<std::shared_mutex> hold(mutex);
         auto found = map.find(key);
         return found == map.end() ? nullptr : found->second;
     }
     std::shared_mutex mutex;
-    std::unordered_map<std::string, const char*> map;
+    std::map<std::string, const char*, name_order> map;
 };
 
 rw_cache& the_peer() {
@@ -69,6 +97,10 @@ rw_cache& the_peer() {
 void peer_cached_lookup(benchmark::State& state, bool same_key) {
     rw_cache& c = the_peer();
     const char* language = language_of(state, same_key);
+    if (c.get("std", "segmenter", language, nullptr) != language) {
+        state.SkipWithError("the peer does not find its key");
+        return;
+    }
     for (auto _ : state) benchmark::DoNotOptimize(c.get("std", "segmenter", language, nullptr));
     state.SetItemsProcessed(state.iterations());
 }
