@@ -5,7 +5,10 @@
 //
 // Texts (bench_texts.h): the King James Version, whole, in an English
 // locale; and the multilingual text, each language's part in a locale of
-// its language (ICU's iterator gets the same language).
+// its language (ICU's iterator gets the same language). ICU cuts Chinese
+// into dictionary words while the character path cuts one word per
+// ideograph, unlike work: the multilingual text is also measured without its
+// Chinese part (the ratio to quote) and the Chinese part alone.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -144,14 +147,40 @@ void IcuWordBreak(benchmark::State& state, const std::vector<Part>& parts) {
   state.counters["words"] = static_cast<double>(words);
 }
 
+// The multilingual parts without Chinese, or Chinese alone.
+std::vector<Part> MultilingualSplit(bool chinese) {
+  std::vector<Part> parts;
+  for (const Part& p : bench_texts::MultilingualParts())
+    if ((std::string(p.lang) == "zh") == chinese) parts.push_back(p);
+  return parts;
+}
+
+const std::vector<Part>& NoChinese() {
+  static const std::vector<Part> parts = MultilingualSplit(false);
+  return parts;
+}
+
+const std::vector<Part>& ChineseOnly() {
+  static const std::vector<Part> parts = MultilingualSplit(true);
+  return parts;
+}
+
 void BM_Bible_TokTokenize(benchmark::State& s) { TokTokenize(s, BibleParts()); }
 void BM_Bible_IcuWordBreak(benchmark::State& s) { IcuWordBreak(s, BibleParts()); }
 void BM_Multilingual_TokTokenize(benchmark::State& s) { TokTokenize(s, bench_texts::MultilingualParts()); }
 void BM_Multilingual_IcuWordBreak(benchmark::State& s) { IcuWordBreak(s, bench_texts::MultilingualParts()); }
+void BM_MultilingualNoChinese_TokTokenize(benchmark::State& s) { TokTokenize(s, NoChinese()); }
+void BM_MultilingualNoChinese_IcuWordBreak(benchmark::State& s) { IcuWordBreak(s, NoChinese()); }
+void BM_Chinese_TokTokenize(benchmark::State& s) { TokTokenize(s, ChineseOnly()); }
+void BM_Chinese_IcuWordBreak(benchmark::State& s) { IcuWordBreak(s, ChineseOnly()); }
 BENCHMARK(BM_Bible_TokTokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bible_IcuWordBreak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Multilingual_TokTokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Multilingual_IcuWordBreak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultilingualNoChinese_TokTokenize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultilingualNoChinese_IcuWordBreak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chinese_TokTokenize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chinese_IcuWordBreak)->Unit(benchmark::kMillisecond);
 
 // zoztok over eight copies of the text, on 1 or 8 threads.
 void BM_ZoztokThreads(benchmark::State& state) {
