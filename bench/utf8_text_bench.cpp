@@ -2,7 +2,8 @@
 // U8_NEXT and u_strcasecmp: the decoder over the real texts of
 // bench_texts.h (the King James Version and the multilingual text, whole)
 // and over a generated mixed-script text, the comparison over generated
-// word pairs.
+// word pairs. The fair comparison is the multilingual text, in the default
+// build.
 #include <benchmark/benchmark.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -60,10 +61,12 @@ const std::string& MixedText() {
   return text;
 }
 
-// Both decoding loops take a few instructions per character, so whether a
-// loop sits within one 64-byte instruction fetch line can move its speed by
-// up to 2x, ICU's as much as ours: before trusting a ratio near 1, build the
-// benchmark in more than one layout (-falign-loops=32, =64) and compare.
+// The figures to quote are those of the default build, the one users get.
+// Both decoding loops take a few instructions per character, so where a loop
+// falls against the 64-byte instruction fetch lines can move its speed by up
+// to 2x, ICU's as much as ours; a build with other loop alignment
+// (-falign-loops=32, =64) only diagnoses such a move, its figures are not
+// the comparison.
 //
 // Decodes the whole text; without Copy a null bytes buffer skips the copy of
 // each character.  With Copy, each character's bytes are handed on as a
