@@ -5,8 +5,13 @@
 // Text: the King James Version (bench_texts.h), about 4.4 MB, whole and
 // repeated 4 and 16 times: the cost per megabyte should stay flat.
 //
-// Front: segments made by the plain-text generator beforehand (only the two
-// stages timed), and the whole front from the bytes with the generator.
+// The comparison is the whole front from the bytes, the plain-text
+// generator included (BM_Book_FrontWithGenerator), against ICU's word and
+// sentence iterators from the same bytes (BM_Book_IcuWordAndSentence): both
+// start from the UTF-8 text and end with words and sentences counted. The
+// two stages alone, on segments the generator made beforehand
+// (BM_Book_FrontStagesOnly), only show how the front's time divides; they
+// are no comparison with ICU.
 #include <benchmark/benchmark.h>
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
