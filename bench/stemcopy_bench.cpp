@@ -1,7 +1,11 @@
 // "Stemcpy" through the loaded module over the English word forms of
 // WordNet (its lemmas and the inflected forms of its exception lists),
 // with a stemming lexicon compiled from those same forms by the index
-// writer, against Snowball's English stemmer on the same words.
+// writer, against Snowball's English stemmer on the same words. Every one
+// of those lookups hits the lexicon; so both also stem running text, the
+// words of the King James Version in reading order (bench_texts.h),
+// lower-cased, many of them ("begat", "hath", names) words the lexicon
+// lacks. The running text is the comparison to quote.
 //
 // Needs Debian's wordnet-base (/usr/share/wordnet, or $ZOZ_WORDNET_DIR);
 // without it both benchmarks are skipped.
@@ -20,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_texts.h"
 #include "fsm_writer.h"
 #include "pel_locale.h"
 #include "zoz_module.h"
@@ -77,6 +82,35 @@ const WordForms& word_forms() {
   return forms;
 }
 
+// The book's words in reading order, lower-cased: runs of letters and
+// apostrophes that "Stemcpy" would be asked about; the verse references
+// ("Ge1:1") that start the lines of the "bible" command are left out.
+const std::vector<std::string>& running_text() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> out;
+    std::string w;
+    const bool references = getenv("ZOZ_BENCH_BOOK") == nullptr;
+    bool line_start = true;
+    for (char c : bench_texts::Bible() + " ") {
+      if (references && line_start) {
+        line_start = c != ' ';
+        continue;
+      }
+      if (c == '\n') line_start = true;
+      if ((c >= 'a' && c <= 'z') || c == '\'') {
+        w += c;
+      } else if (c >= 'A' && c <= 'Z') {
+        w += static_cast<char>(c - 'A' + 'a');
+      } else {
+        if (usable(w)) out.push_back(w);
+        w.clear();
+      }
+    }
+    return out;
+  }();
+  return words;
+}
+
 std::u32string wide(const std::string& s) { return std::u32string(s.begin(), s.end()); }
 
 // A locale directory whose English stemming lexicon maps each form to its
@@ -108,7 +142,7 @@ ZozModule& module() {
   return m;
 }
 
-void BM_StemCopy(benchmark::State& state) {
+void StemCopy(benchmark::State& state, const std::vector<std::string>& asked) {
   const WordForms& forms = word_forms();
   ZozModule& m = module();
   if (forms.words.empty()) {
@@ -127,7 +161,12 @@ void BM_StemCopy(benchmark::State& state) {
     m.localeDestroy(loc.get(), st);
     return;
   }
-  std::vector<std::string> words = forms.words;  // Stemcpy's source is not const
+  if (asked.empty()) {
+    state.SkipWithError("text not available (see bench_texts.h)");
+    m.localeDestroy(loc.get(), st);
+    return;
+  }
+  std::vector<std::string> words = asked;  // Stemcpy's source is not const
   unsigned char dst[256];
   size_t stemmed = 0;
   for (auto _ : state) {
@@ -142,12 +181,15 @@ void BM_StemCopy(benchmark::State& state) {
   state.counters["lexicon_bytes"] = static_cast<double>(data.lexicon_bytes());
   m.localeDestroy(loc.get(), st);
 }
-BENCHMARK(BM_StemCopy)->Unit(benchmark::kMillisecond);
 
-void BM_SnowballEnglish(benchmark::State& state) {
+void Snowball(benchmark::State& state, const std::vector<std::string>& words) {
   const WordForms& forms = word_forms();
   if (forms.words.empty()) {
     state.SkipWithError("no WordNet word forms (install wordnet-base)");
+    return;
+  }
+  if (words.empty()) {
+    state.SkipWithError("text not available (see bench_texts.h)");
     return;
   }
   sb_stemmer* stemmer = sb_stemmer_new("english", "UTF_8");
@@ -157,18 +199,26 @@ void BM_SnowballEnglish(benchmark::State& state) {
   }
   size_t stemmed = 0;
   for (auto _ : state) {
-    for (const std::string& w : forms.words) {
+    for (const std::string& w : words) {
       sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol*>(w.data()),
                       static_cast<int>(w.size()));
       stemmed += static_cast<size_t>(sb_stemmer_length(stemmer));
     }
     benchmark::DoNotOptimize(stemmed);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * forms.words.size()));
-  state.counters["words"] = static_cast<double>(forms.words.size());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
+  state.counters["words"] = static_cast<double>(words.size());
   sb_stemmer_delete(stemmer);
 }
+
+void BM_StemCopy(benchmark::State& s) { StemCopy(s, word_forms().words); }
+void BM_SnowballEnglish(benchmark::State& s) { Snowball(s, word_forms().words); }
+void BM_RunningText_StemCopy(benchmark::State& s) { StemCopy(s, running_text()); }
+void BM_RunningText_SnowballEnglish(benchmark::State& s) { Snowball(s, running_text()); }
+BENCHMARK(BM_StemCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnowballEnglish)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunningText_StemCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunningText_SnowballEnglish)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
