@@ -1,9 +1,20 @@
-// The part-of-speech model's path search against a plain reference written
-// the obvious way (std::vector<double> log-probabilities, per-sentence
-// tables, a std::map from tag sets to classes), in one run, over one model
-// of realistic size: 40 tags and 500 ambiguity classes, written by the test
+// The part-of-speech model against a plain reference (std::vector<double>
+// log-probabilities, per-sentence tables), in one run, over one model of
+// realistic size: 40 tags and 500 ambiguity classes, written by the test
 // writer and read by the kit's reader. Both tag the same sentences, each
-// term given as its candidate tag names.
+// term given as its candidate tag names, in the order the model lists them.
+//
+// The two halves are timed apart, since they cost unlike things:
+// - class lookup, each term's candidates to its ambiguity class: the kit's
+//   load() of every term against the reference's precomputed hash table
+//   from the candidates' joined names (borrowed from one buffer, as the
+//   kit's are) to the class, one hash and compare per term;
+// - path search, the classes of a sentence to its best tags: the kit's
+//   disambiguate() against the reference's Viterbi tables, each sentence's
+//   search alone on the clock.
+// The whole of both is timed too; and, for the record, the reference's
+// first form, whose lookup copies and sorts each term's names into a
+// std::map key (most of its time, so no fair peer).
 //
 // Then the whole general path, terms per second through make_tokenization,
 // over the King James Bible (the Debian package bible-kjv, or the UTF-8 file
@@ -16,12 +27,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis_fixture.h"
@@ -51,6 +65,10 @@ struct workload {
     std::vector<std::vector<candidate_list>> sentences;
     // The same names as strings, the reference's natural form.
     std::vector<std::vector<std::vector<std::string>>> names;
+    // The same again as one string per term, its names joined by blanks,
+    // all in one buffer: the hashed reference's input.
+    std::string joined_characters;
+    std::vector<std::vector<std::string_view>> joined;
     size_t positions = 0;
 };
 
@@ -107,6 +125,23 @@ const workload& realistic() {
             }
             made->positions += made->names.back().size();
         }
+        std::vector<std::vector<std::pair<size_t, size_t>>> joined_spans;
+        for (const auto& sentence : made->names) {
+            joined_spans.emplace_back();
+            for (const auto& term : sentence) {
+                const size_t from = made->joined_characters.size();
+                for (const std::string& name : term) {
+                    if (made->joined_characters.size() > from) made->joined_characters += ' ';
+                    made->joined_characters += name;
+                }
+                joined_spans.back().push_back({from, made->joined_characters.size() - from});
+            }
+        }
+        for (const auto& sentence : joined_spans) {
+            made->joined.emplace_back();
+            for (const auto& span : sentence)
+                made->joined.back().push_back(std::string_view(made->joined_characters).substr(span.first, span.second));
+        }
         size_t at = 0;
         for (const auto& sentence : made->names) {
             made->sentences.emplace_back();
@@ -124,9 +159,10 @@ const workload& realistic() {
     return *w;
 }
 
-// The obvious implementation: the same model in doubles, classes found by
-// their sorted tag names, one table of scores and back-pointers per
-// sentence.
+// The reference: the same model in doubles, one table of scores and
+// back-pointers per sentence. Its class lookup is a hash table made once
+// from each class's joined names; its first form's, kept for the record,
+// copies and sorts each term's names into a std::map key.
 class reference_viterbi {
 public:
     explicit reference_viterbi(const hmm_model& m) {
@@ -139,26 +175,45 @@ public:
             std::vector<std::string> key;
             std::vector<int> tags;
             std::vector<double> emissions;
+            std::string joined;
             for (const auto& member : m.classes[c].members) {
                 key.push_back(m.tags[member.first]);
                 tags.push_back(static_cast<int>(member.first));
                 emissions.push_back(member.second);
+                if (!joined.empty()) joined += ' ';
+                joined += m.tags[member.first];
             }
             std::sort(key.begin(), key.end());
             classes.emplace(key, static_cast<int>(c));
+            joined_names.push_back(joined);
             members.push_back(tags);
             emission.push_back(emissions);
         }
+        for (size_t c = 0; c < joined_names.size(); ++c) hashed.emplace(joined_names[c], static_cast<int>(c));
     }
 
-    std::vector<int> tag(const std::vector<std::vector<std::string>>& sentence) const {
-        std::vector<int> cls;
+    // The hashed class lookup: one find per term.
+    void classes_of(const std::vector<std::string_view>& sentence, std::vector<int>& cls) const {
+        cls.clear();
+        for (std::string_view key : sentence) {
+            auto found = hashed.find(key);
+            cls.push_back(found == hashed.end() ? 0 : found->second);
+        }
+    }
+
+    // The first form's class lookup: a sorted copy of the names per term.
+    void sorted_classes_of(const std::vector<std::vector<std::string>>& sentence, std::vector<int>& cls) const {
+        cls.clear();
         for (std::vector<std::string> key : sentence) {
             std::sort(key.begin(), key.end());
             key.erase(std::unique(key.begin(), key.end()), key.end());
             auto found = classes.find(key);
             cls.push_back(found == classes.end() ? 0 : found->second);
         }
+    }
+
+    // The path search over the classes of one sentence.
+    std::vector<int> search(const std::vector<int>& cls) const {
         const size_t n = cls.size();
         std::vector<std::vector<double>> score(n);
         std::vector<std::vector<int>> back(n);
@@ -190,14 +245,97 @@ public:
         return tags;
     }
 
+    std::vector<int> tag(const std::vector<std::string_view>& sentence) const {
+        std::vector<int> cls;
+        classes_of(sentence, cls);
+        return search(cls);
+    }
+
+    std::vector<int> tag_sorted(const std::vector<std::vector<std::string>>& sentence) const {
+        std::vector<int> cls;
+        sorted_classes_of(sentence, cls);
+        return search(cls);
+    }
+
 private:
     std::map<std::string, int> tag_index;
     std::vector<double> initial;
     std::vector<std::vector<double>> transition;
     std::map<std::vector<std::string>, int> classes;
+    std::vector<std::string> joined_names;
+    std::unordered_map<std::string_view, int> hashed;
     std::vector<std::vector<int>> members;
     std::vector<std::vector<double>> emission;
 };
+
+using bench_clock = std::chrono::steady_clock;
+
+double seconds(bench_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Class lookup: every term of every sentence loaded, no search.
+void BM_KitClassLookup(benchmark::State& state) {
+    const workload& w = realistic();
+    ostrale::hmm_activation activation(*w.network);
+    for (auto _ : state) {
+        for (const std::vector<candidate_list>& sentence : w.sentences) {
+            activation.reset();
+            for (const candidate_list& term : sentence) activation.load(term);
+            benchmark::DoNotOptimize(activation.sentence_size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.positions));
+}
+
+void BM_ReferenceClassLookup(benchmark::State& state) {
+    const workload& w = realistic();
+    reference_viterbi reference(w.model);
+    std::vector<int> cls;
+    for (auto _ : state) {
+        for (const auto& sentence : w.joined) {
+            reference.classes_of(sentence, cls);
+            benchmark::DoNotOptimize(cls.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.positions));
+}
+
+// Path search: each sentence's classes found off the clock, its search
+// timed alone (both sides read the clock alike, twice a sentence).
+void BM_KitPathSearch(benchmark::State& state) {
+    const workload& w = realistic();
+    ostrale::hmm_activation activation(*w.network);
+    for (auto _ : state) {
+        bench_clock::duration spent{};
+        for (const std::vector<candidate_list>& sentence : w.sentences) {
+            activation.reset();
+            for (const candidate_list& term : sentence) activation.load(term);
+            const auto start = bench_clock::now();
+            activation.disambiguate();
+            benchmark::DoNotOptimize(activation.tag_assignment(0).length());
+            spent += bench_clock::now() - start;
+        }
+        state.SetIterationTime(seconds(spent));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.positions));
+}
+
+void BM_ReferencePathSearch(benchmark::State& state) {
+    const workload& w = realistic();
+    reference_viterbi reference(w.model);
+    std::vector<std::vector<int>> classes(w.joined.size());
+    for (size_t s = 0; s < w.joined.size(); ++s) reference.classes_of(w.joined[s], classes[s]);
+    for (auto _ : state) {
+        bench_clock::duration spent{};
+        for (const std::vector<int>& cls : classes) {
+            const auto start = bench_clock::now();
+            std::vector<int> tags = reference.search(cls);
+            benchmark::DoNotOptimize(tags.data());
+            spent += bench_clock::now() - start;
+        }
+        state.SetIterationTime(seconds(spent));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.positions));
+}
 
 void BM_KitViterbi(benchmark::State& state) {
     const workload& w = realistic();
@@ -218,7 +356,7 @@ void BM_ReferenceViterbi(benchmark::State& state) {
     const workload& w = realistic();
     reference_viterbi reference(w.model);
     for (auto _ : state) {
-        for (const auto& sentence : w.names) {
+        for (const auto& sentence : w.joined) {
             std::vector<int> tags = reference.tag(sentence);
             benchmark::DoNotOptimize(tags.data());
         }
@@ -226,8 +364,20 @@ void BM_ReferenceViterbi(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.positions));
 }
 
+void BM_ReferenceViterbiSortedLookup(benchmark::State& state) {
+    const workload& w = realistic();
+    reference_viterbi reference(w.model);
+    for (auto _ : state) {
+        for (const auto& sentence : w.names) {
+            std::vector<int> tags = reference.tag_sorted(sentence);
+            benchmark::DoNotOptimize(tags.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.positions));
+}
+
 // Both choose the same tags wherever no score ties: the count of terms
-// whose tags differ.
+// whose tags differ (and of sentences whose two reference lookups differ).
 void BM_ReferenceAgreement(benchmark::State& state) {
     const workload& w = realistic();
     reference_viterbi reference(w.model);
@@ -239,7 +389,8 @@ void BM_ReferenceAgreement(benchmark::State& state) {
             activation.reset();
             for (const candidate_list& term : w.sentences[s]) activation.load(term);
             activation.disambiguate();
-            std::vector<int> tags = reference.tag(w.names[s]);
+            std::vector<int> tags = reference.tag(w.joined[s]);
+            if (tags != reference.tag_sorted(w.names[s])) ++differing;
             for (ostrale::uint i = 0; i < activation.sentence_size(); ++i)
                 if (ostrale_test::as_string(activation.tag_assignment(i)) != w.model.tags[tags[i]]) ++differing;
         }
@@ -373,8 +524,13 @@ void BM_TokenizationTerms(benchmark::State& state) {
     state.counters["nouns"] = benchmark::Counter(static_cast<double>(nouns), benchmark::Counter::kAvgIterations);
 }
 
+BENCHMARK(BM_KitClassLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceClassLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitPathSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReferencePathSearch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_KitViterbi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceViterbi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceViterbiSortedLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceAgreement)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TokenizationTerms)->Unit(benchmark::kMillisecond);
 
