@@ -12,6 +12,13 @@
 //   verse.
 // - Japanese: the lines of Debian's manpages-ja that hold Japanese, roff
 //   requests left out, up to a given size.
+// - Chinese prose: the fortune cookies and the Tang and Song poems of
+//   fortunes-zh, about 2.2 MB.
+// - Korean: the lines of the Korean manual pages that hold Hangul (those of
+//   man-db, passwd, login and others a base system installs), roff requests
+//   left out: all there is, about 0.4 MB.
+// - Any of them in another code page: converted when first asked for by
+//   iconv, characters the page lacks left out.
 //
 // .ci/install installs the packages; a text that is missing is empty, and the
 // benchmarks then say so instead of measuring.
@@ -20,6 +27,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -132,11 +140,14 @@ inline const std::string& Multilingual() {
     return text;
 }
 
-// Read as a stream: the manual pages are far larger than the text wanted.
-inline std::string JapaneseManualPages(size_t limit) {
+// The manual pages' lines under a directory that hold a byte from first to
+// last (the lead bytes of a script in UTF-8), up to limit bytes. Read as a
+// stream: the manual pages may be far larger than the text wanted.
+inline std::string ManualPageLines(const std::string& dir, size_t limit, unsigned char first, unsigned char last) {
     std::string text;
-    FILE* pipe = popen("find /usr/share/man/ja -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null",
-                       "r");
+    const std::string command =
+        "find " + dir + " -name '*.gz' -print0 2>/dev/null | sort -z | xargs -0 zcat 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return text;
     char buffer[1 << 16];
     std::string pending;
@@ -148,9 +159,9 @@ inline std::string JapaneseManualPages(size_t limit) {
             std::string_view line(pending.data() + start, end - start);
             start = end + 1;
             if (line.empty() || line[0] == '.' || line[0] == '\'') continue;
-            bool japanese = false;
-            for (unsigned char c : line) japanese |= c >= 0xE3 && c <= 0xE9;
-            if (japanese) {
+            bool wanted = false;
+            for (unsigned char c : line) wanted |= c >= first && c <= last;
+            if (wanted) {
                 text.append(line);
                 text += '\n';
             }
@@ -160,6 +171,37 @@ inline std::string JapaneseManualPages(size_t limit) {
     pclose(pipe);
     if (text.size() > limit) text.resize(limit);
     return text;
+}
+
+// Kana and the common ideographs lead with E3 to E9.
+inline std::string JapaneseManualPages(size_t limit) { return ManualPageLines("/usr/share/man/ja", limit, 0xE3, 0xE9); }
+
+// Hangul syllables lead with EA to ED.
+inline const std::string& KoreanManualPages() {
+    static const std::string text = ManualPageLines("/usr/share/man/ko", size_t(-1), 0xEA, 0xED);
+    return text;
+}
+
+inline const std::string& ChineseProse() {
+    static const std::string text = WithoutColourCodes(ReadFile(std::string(kFortunes) + "chinese") +
+                                                       ReadFile(std::string(kFortunes) + "tang300") +
+                                                       ReadFile(std::string(kFortunes) + "song100"));
+    return text;
+}
+
+// UTF-8 text in the code page iconv calls page; characters the page lacks
+// are left out. Empty when iconv is missing or knows no such page.
+inline std::string Converted(const std::string& utf8, const char* page) {
+    char path[] = "/tmp/bench-text-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return std::string();
+    FILE* f = fdopen(fd, "wb");
+    const bool written = f != nullptr && std::fwrite(utf8.data(), 1, utf8.size(), f) == utf8.size();
+    if (f != nullptr) std::fclose(f);
+    std::string out;
+    if (written) out = ReadCommand(("iconv -c -f UTF-8 -t " + std::string(page) + " " + path + " 2>/dev/null").c_str());
+    std::remove(path);
+    return out;
 }
 
 }  // namespace bench_texts

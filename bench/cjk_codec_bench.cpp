@@ -1,89 +1,64 @@
 // The kit's Chinese, Korean and Japanese decoders and encoders against
-// ICU's converter for the same code page, in one run, over the same 4 MB:
-// the Chinese, Japanese or Korean line of tests/data/mixed-scripts.txt and
-// the English lines around it, converted to the page by ICU and repeated.
-// Kit decoding includes its normal form.
+// ICU's converter for the same code page, in one run, over the same real
+// text in that page, converted from UTF-8 by iconv when the benchmark
+// starts (bench_texts.h): Chinese prose (fortunes-zh) in GBK and Big5
+// (1.5 and 1.4 MB), the Japanese manual pages (4 MB of manpages-ja in UTF-8)
+// in EUC-JP and Shift_JIS (3 MB each), the Korean manual pages (all there
+// are) in UHC (0.45 MB). Characters a page lacks are left out, for both sides alike. Kit
+// decoding includes its normal form.
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_texts.h"
 #include "ostrale-converter.h"
 
 namespace {
 
+const std::string& japanese()
+{
+    static const std::string text = bench_texts::JapaneseManualPages(4u << 20);
+    return text;
+}
+
 struct page {
     const char* kit;
     const char* icu;
-    const char* line_prefix;  // the sample line in this page's language
+    const char* iconv;
+    const std::string& (*utf8)();
 };
 
 const page pages[] = {
-    {"euc_cn", "windows-936-2000", "中文"},
-    {"big5", "windows-950-2000", "中文"},
-    {"euc_kr", "windows-949-2000", "한국어"},
-    {"euc_jp", "ibm-954_P101-2007", "日本語"},
-    {"shift_jis", "ibm-943_P15A-2003", "日本語"},
+    {"euc_cn", "windows-936-2000", "GBK", bench_texts::ChineseProse},
+    {"big5", "windows-950-2000", "BIG5", bench_texts::ChineseProse},
+    {"euc_kr", "windows-949-2000", "CP949", bench_texts::KoreanManualPages},
+    {"euc_jp", "ibm-954_P101-2007", "EUC-JP", japanese},
+    {"shift_jis", "ibm-943_P15A-2003", "CP932", japanese},
 };
 
-const size_t text_size = 4 << 20;
-
-// The page's language line between two English lines, as UTF-8.
-std::string sample_utf8(const page& p)
-{
-    std::ifstream in(OSTRALE_SOURCE_DIR "/tests/data/mixed-scripts.txt");
-    std::string line, english, cjk;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 8, "English:") == 0 ||
-            line.compare(0, 12, "Did anyone s") == 0)
-            english += line + "\n";
-        if (line.compare(0, std::string(p.line_prefix).size(),
-                         p.line_prefix) == 0)
-            cjk = line + "\n";
-    }
-    if (cjk.empty()) {
-        std::fprintf(stderr, "no %s line in the sample\n", p.line_prefix);
-        std::abort();
-    }
-    return cjk + english + cjk + cjk;
-}
-
-std::vector<UChar> to_utf16(const std::string& utf8)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* c = ucnv_open("utf-8", &status);
-    std::vector<UChar> out(utf8.size() + 1);
-    int32_t n = ucnv_toUChars(c, out.data(), out.size(), utf8.data(),
-                              utf8.size(), &status);
-    ucnv_close(c);
-    out.resize(n);
-    return out;
-}
-
-// The page's bytes of the sample, repeated to text_size; characters the
-// page lacks become ICU's substitute, for both sides alike.
+// The page's bytes of its text, made once.
 const std::vector<unsigned char>& page_bytes(const page& p)
 {
     static std::vector<unsigned char> cache[sizeof pages / sizeof pages[0]];
     std::vector<unsigned char>& b = cache[std::find_if(std::begin(pages), std::end(pages), [&](const page& q) { return q.icu == p.icu; }) - pages];
-    if (!b.empty())
-        return b;
-    std::vector<UChar> units = to_utf16(sample_utf8(p));
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* c = ucnv_open(p.icu, &status);
-    std::vector<char> once(units.size() * 4 + 1);
-    int32_t n = ucnv_fromUChars(c, once.data(), once.size(), units.data(),
-                                units.size(), &status);
-    ucnv_close(c);
-    while (b.size() < text_size)
-        b.insert(b.end(), once.begin(), once.begin() + n);
+    if (b.empty()) {
+        const std::string converted = bench_texts::Converted(p.utf8(), p.iconv);
+        b.assign(converted.begin(), converted.end());
+    }
     return b;
+}
+
+bool available(benchmark::State& state, const page& p)
+{
+    if (!page_bytes(p).empty())
+        return true;
+    state.SkipWithError("text not available (see bench_texts.h; iconv)");
+    return false;
 }
 
 std::vector<ostrale::character> kit_characters(const page& p)
@@ -112,6 +87,8 @@ std::vector<UChar> icu_units(const page& p)
 
 void kit_decoding(benchmark::State& state, const page& p)
 {
+    if (!available(state, p))
+        return;
     const std::vector<unsigned char>& b = page_bytes(p);
     ostrale::x_to_unicode_converter decoder(p.kit);
     std::vector<ostrale::character> out(decoder.unicode_string_size(b.size()));
@@ -125,6 +102,8 @@ void kit_decoding(benchmark::State& state, const page& p)
 
 void icu_decoding(benchmark::State& state, const page& p)
 {
+    if (!available(state, p))
+        return;
     const std::vector<unsigned char>& b = page_bytes(p);
     UErrorCode status = U_ZERO_ERROR;
     UConverter* c = ucnv_open(p.icu, &status);
@@ -144,6 +123,8 @@ void icu_decoding(benchmark::State& state, const page& p)
 
 void kit_encoding(benchmark::State& state, const page& p)
 {
+    if (!available(state, p))
+        return;
     std::vector<ostrale::character> chars = kit_characters(p);
     ostrale::text t(chars.data(), chars.size());
     ostrale::unicode_to_x_converter encoder(p.kit);
@@ -157,6 +138,8 @@ void kit_encoding(benchmark::State& state, const page& p)
 
 void icu_encoding(benchmark::State& state, const page& p)
 {
+    if (!available(state, p))
+        return;
     std::vector<UChar> units = icu_units(p);
     UErrorCode status = U_ZERO_ERROR;
     UConverter* c = ucnv_open(p.icu, &status);
@@ -175,6 +158,7 @@ void register_all()
 {
     for (const page& p : pages) {
         std::string name = p.kit;
+        std::fprintf(stderr, "%s: %zu bytes\n", p.kit, page_bytes(p).size());
         benchmark::RegisterBenchmark(("decode/" + name + "/kit").c_str(),
                                      kit_decoding, p);
         benchmark::RegisterBenchmark(("decode/" + name + "/icu").c_str(),

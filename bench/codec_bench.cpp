@@ -1,53 +1,50 @@
 // The kit's UTF-8 and Windows-1252 codecs against ICU's converters over the
-// same few MB of text, in one run. Kit decoding includes its normal form.
+// same few MB of real text, in one run. Kit decoding includes its normal
+// form; ICU's ucnv_toUnicode has none.
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
 #include <string>
 #include <vector>
 
+#include "bench_texts.h"
 #include "ostrale-converter.h"
 
 namespace {
 
-// Mixed scripts: Latin with accents, Greek, Cyrillic, Chinese, Japanese,
-// Korean, punctuation and digits.
-const char* const mixed_paragraph =
-    "The quick brown fox jumps over the lazy dog; 1234567890.\n"
-    "Voix ambiguë d'un cœur qui, au zéphyr, préfère les jattes de kiwis.\n"
-    "Falsches Üben von Xylophonmusik quält jeden größeren Zwerg.\n"
-    "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία. Съешь же ещё этих мягких "
-    "французских булок, да выпей чаю.\n"
-    "我能吞下玻璃而不伤身体。いろはにほへと ちりぬるを わかよたれそ。"
-    "다람쥐 헌 쳇바퀴에 타고파.\n";
-
-const char* const latin_paragraph =
-    "Voix ambigu\xEB d'un c\x9C" "ur qui, au z\xE9phyr, pr\xE9" "f\xE8re les "
-    "jattes de kiwis. Falsches \xDC" "ben von Xylophonmusik qu\xE4lt jeden "
-    "gr\xF6\xDF" "eren Zwerg. \x93" "Quotes\x94 \x80 100 \x85\n";
-
-std::vector<unsigned char> repeat(const char* paragraph, size_t size)
+// Real text of a few MB, never a short sample repeated (that one would stay
+// in the caches): UTF-8 is the multilingual text of bench_texts.h (about
+// 4 MB in six languages and scripts); Windows-1252 its German, Spanish and
+// Italian parts (about 2.4 MB) converted by iconv.
+std::vector<unsigned char> bytes_of(const std::string& s)
 {
-    std::string s;
-    while (s.size() < size)
-        s += paragraph;
     return std::vector<unsigned char>(s.begin(), s.end());
 }
 
-const size_t text_size = 4 << 20;
-
 const std::vector<unsigned char>& mixed_utf8()
 {
-    static const std::vector<unsigned char> b = repeat(mixed_paragraph,
-                                                       text_size);
+    static const std::vector<unsigned char> b = bytes_of(bench_texts::Multilingual());
     return b;
 }
 
 const std::vector<unsigned char>& latin_cp1252()
 {
-    static const std::vector<unsigned char> b = repeat(latin_paragraph,
-                                                       text_size);
+    static const std::vector<unsigned char> b = [] {
+        std::string latin;
+        for (const bench_texts::Part& p : bench_texts::MultilingualParts())
+            if (std::string(p.lang) == "de" || std::string(p.lang) == "es" || std::string(p.lang) == "it")
+                latin += p.text;
+        return bytes_of(bench_texts::Converted(latin, "CP1252"));
+    }();
     return b;
+}
+
+bool available(benchmark::State& state, const std::vector<unsigned char>& input)
+{
+    if (!input.empty())
+        return true;
+    state.SkipWithError("text not available (see bench_texts.h; iconv)");
+    return false;
 }
 
 std::vector<ostrale::character> kit_decode(const char* encoding,
@@ -77,6 +74,8 @@ std::vector<UChar> icu_decode(const char* encoding,
 void kit_decoding(benchmark::State& state, const char* encoding,
                   const std::vector<unsigned char>& input, bool offsets)
 {
+    if (!available(state, input))
+        return;
     ostrale::x_to_unicode_converter decoder(encoding);
     unsigned size = decoder.unicode_string_size(input.size());
     std::vector<ostrale::character> out(size);
@@ -98,6 +97,8 @@ void kit_decoding(benchmark::State& state, const char* encoding,
 void icu_decoding(benchmark::State& state, const char* encoding,
                   const std::vector<unsigned char>& input)
 {
+    if (!available(state, input))
+        return;
     UErrorCode status = U_ZERO_ERROR;
     UConverter* cnv = ucnv_open(encoding, &status);
     std::vector<UChar> out(input.size() * 2);
@@ -118,6 +119,8 @@ void icu_decoding(benchmark::State& state, const char* encoding,
 void kit_encoding(benchmark::State& state, const char* encoding,
                   const std::vector<unsigned char>& input)
 {
+    if (!available(state, input))
+        return;
     std::vector<ostrale::character> chars = kit_decode(encoding, input);
     ostrale::text t(chars.data(), chars.size());
     ostrale::unicode_to_x_converter encoder(encoding);
@@ -134,6 +137,8 @@ void kit_encoding(benchmark::State& state, const char* encoding,
 void icu_encoding(benchmark::State& state, const char* encoding,
                   const std::vector<unsigned char>& input)
 {
+    if (!available(state, input))
+        return;
     std::vector<UChar> units = icu_decode(encoding, input);
     UErrorCode status = U_ZERO_ERROR;
     UConverter* cnv = ucnv_open(encoding, &status);
