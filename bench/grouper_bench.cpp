@@ -13,14 +13,21 @@
 // is no closed-class word is a proper noun NNP; anything else is N.
 //
 // Grammar (two group types): NP = DET? NUM? ADJ* (N|NNP)+ | PRON and
-// PP = P followed by such an NP, as a grouper machine with loops; the peer is
-// std::regex over the same tag strings ("<DET><ADJ><N>..."), one pattern per
-// type, each searched leftmost and non-overlapping as a user would with
-// std::sregex_iterator, which finds the same groups (checked at start-up).
-// Three runs: the whole term grouping (groups of every sentence of a
-// tagged analysis), the grouper walk alone over each tag string, and the
-// regular expressions over each tag string.
+// PP = P followed by such an NP, as a grouper machine with loops. The peers
+// are regular expressions over the same tag strings ("<DET><ADJ><N>..."),
+// one pattern per type, each searched leftmost and non-overlapping as a user
+// would: PCRE2 compiled by its JIT, the comparison to quote, and std::regex
+// with std::sregex_iterator, a weak peer kept for the record. Both find the
+// same groups as the walk (checked at start-up).
+// Runs: the whole term grouping (groups of every sentence of a tagged
+// analysis), the grouper walk alone over each tag string, and each peer's
+// regular expressions over each tag string, the match positions turned into
+// tag positions as the walk gives them.
 #include <benchmark/benchmark.h>
+
+#ifdef OSTRALE_BENCH_PCRE2
+#include <pcre2.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -248,6 +255,54 @@ struct regex_grouper {
     }
 };
 
+#ifdef OSTRALE_BENCH_PCRE2
+// The same patterns, JIT-compiled by PCRE2.
+struct pcre2_grouper {
+    pcre2_grouper() {
+        const std::string patterns[] = {kNounPhrase, std::string("<P>(?:") + kNounPhrase + ")"};
+        for (int i = 0; i < 2; ++i) {
+            int error = 0;
+            PCRE2_SIZE at = 0;
+            code[i] = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(patterns[i].c_str()), PCRE2_ZERO_TERMINATED, 0,
+                                    &error, &at, nullptr);
+            if (code[i] == nullptr || pcre2_jit_compile(code[i], PCRE2_JIT_COMPLETE) != 0) {
+                std::fprintf(stderr, "PCRE2 cannot compile or JIT-compile %s\n", patterns[i].c_str());
+                std::abort();
+            }
+        }
+        match = pcre2_match_data_create_from_pattern(code[0], nullptr);
+    }
+    ~pcre2_grouper() {
+        pcre2_match_data_free(match);
+        for (pcre2_code* c : code) pcre2_code_free(c);
+    }
+    pcre2_grouper(const pcre2_grouper&) = delete;
+    pcre2_grouper& operator=(const pcre2_grouper&) = delete;
+
+    // Groups as (first tag, end tag) pairs, NP's then PP's.
+    template <class Sink>
+    void groups(const std::string& tags, Sink sink) const {
+        const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(tags.data());
+        for (pcre2_code* c : code) {
+            size_t counted = 0, before = 0;
+            PCRE2_SIZE offset = 0;
+            while (offset < tags.size() && pcre2_jit_match(c, subject, tags.size(), offset, 0, match, nullptr) > 0) {
+                const PCRE2_SIZE* found = pcre2_get_ovector_pointer(match);
+                const size_t from = found[0], to = found[1];
+                for (; counted < from; ++counted) before += tags[counted] == '<';
+                size_t inside = 0;
+                for (size_t i = from; i < to; ++i) inside += tags[i] == '<';
+                sink(before, before + inside);
+                offset = to > from ? to : to + 1;
+            }
+        }
+    }
+
+    pcre2_code* code[2] = {nullptr, nullptr};
+    pcre2_match_data* match = nullptr;
+};
+#endif
+
 // A platform holding the grammar, and the whole corpus as one analysis.
 struct grouping_setup {
     grouping_setup() : document(data.platform) {
@@ -339,6 +394,22 @@ void BM_StdRegex(benchmark::State& state) {
 }
 BENCHMARK(BM_StdRegex)->Unit(benchmark::kMillisecond);
 
+#ifdef OSTRALE_BENCH_PCRE2
+void BM_Pcre2Jit(benchmark::State& state) {
+    if (!Ready(state)) return;
+    const corpus& c = Corpus();
+    pcre2_grouper r;
+    size_t groups = 0;
+    for (auto _ : state) {
+        groups = 0;
+        for (const std::string& t : c.tag_strings) r.groups(t, [&groups](size_t, size_t) { ++groups; });
+        benchmark::DoNotOptimize(groups);
+    }
+    Report(state, groups);
+}
+BENCHMARK(BM_Pcre2Jit)->Unit(benchmark::kMillisecond);
+#endif
+
 }  // namespace
 
 // Before timing anything: both ways must find the same groups.
@@ -349,6 +420,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<ostrale::fsmindex> index = ostrale_test::load_fsm(Grammar(), "mem/english-std.grouper");
         ostrale::fsm_lexicon lexicon(heap, *index, 1024, 1024, 100);
         regex_grouper r;
+#ifdef OSTRALE_BENCH_PCRE2
+        pcre2_grouper pcre;
+#endif
         size_t differ = 0;
         for (const std::string& t : c.tag_strings) {
             ostrale::suballocator arena(1024, 2.0f);
@@ -360,6 +434,11 @@ int main(int argc, char** argv) {
             for (auto g = found.begin(); g != found.end(); ++g) walk.insert({g->start, g->end});
             r.groups(t, [&regex](size_t from, size_t to) { regex.insert({from, to}); });
             if (walk != regex) ++differ;
+#ifdef OSTRALE_BENCH_PCRE2
+            std::multiset<std::pair<size_t, size_t>> jit;
+            pcre.groups(t, [&jit](size_t from, size_t to) { jit.insert({from, to}); });
+            if (walk != jit) ++differ;
+#endif
         }
         std::fprintf(stderr, "%zu sentences, %zu words, %zu bytes tagged%s; %zu sentences group differently\n",
                      c.sentences.size(), c.words, c.bytes, c.wordnet ? " (WordNet)" : " (no WordNet: endings only)",
