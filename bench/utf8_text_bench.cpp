@@ -61,7 +61,8 @@ const std::string& MixedText() {
   return text;
 }
 
-// The figures to quote are those of the default build, the one users get.
+// The figures to quote are those of the default build, the one users get
+// (RelWithDebInfo, as "cmake -S . -B build" configures it).
 // Both decoding loops take a few instructions per character, so where a loop
 // falls against the 64-byte instruction fetch lines can move its speed by up
 // to 2x, ICU's as much as ours; a build with other loop alignment
