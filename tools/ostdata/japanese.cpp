@@ -239,7 +239,7 @@ int add_tag(tag_map& map, const std::string& name) {
 // Lines "TAG<TAB>POS1,POS2,POS3,POS4" (a dictionary tag), "TAG" (a tag of
 // its own), and "%guess<TAB>TAG<TAB>CATEGORY,POS1,POS2,POS3,POS4" (the
 // unknown-word definition whose costs the guesser's tag takes).
-tag_map read_tag_map(const source& s) {
+tag_map read_tag_map(const source& s, const std::vector<std::string>& guessed) {
     tag_map map;
     for_each_line(s, [&](unsigned number, const std::string& line) {
         if (line.empty() || line[0] == '#') return;
@@ -284,12 +284,12 @@ tag_map read_tag_map(const source& s) {
     });
     for (const guess_target& g : map.guesses)
         if (!map.by_name.count(g.tag)) throw source_error(s.name, g.line, "the guessed tag " + g.tag + " is not a tag");
-    for (const char* needed : {"Nn+G", "Punct+Space", "Nn+Kata", "Nn-Ascii"}) {
+    for (const std::string& needed : guessed) {
         if (!map.by_name.count(needed))
             throw source_error(s.name, 0, std::string("the guesser's tag ") + needed + " is missing");
-        bool guessed = false;
-        for (const guess_target& g : map.guesses) guessed = guessed || g.tag == needed;
-        if (!guessed) throw source_error(s.name, 0, std::string("no %guess line for the guesser's tag ") + needed);
+        bool has_guess = false;
+        for (const guess_target& g : map.guesses) has_guess = has_guess || g.tag == needed;
+        if (!has_guess) throw source_error(s.name, 0, std::string("no %guess line for the guesser's tag ") + needed);
     }
     // Pre-order numbering from 1 (0 is the root, BOS/EOS).
     unsigned next = 1;
@@ -565,7 +565,7 @@ reweighting reweight(const std::vector<int>& costs, unsigned rows, unsigned colu
 }
 
 japanese_files compile_japanese(const japanese_sources& src, const progress_fn& progress) {
-    tag_map map = read_tag_map(src.tag_map);
+    tag_map map = read_tag_map(src.tag_map, src.guessed);
 
     // matrix.def: "RIGHTS LEFTS", then "RIGHT LEFT COST" lines; cells not
     // given cost 0, as in MeCab.
@@ -771,7 +771,7 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
     std::vector<connection> connections{{0, 0, 0, 0, 0}};
     std::vector<std::vector<long long>> guess_columns;  // extra matrix columns
     std::map<unsigned, size_t> first_of_tag;            // grammar index -> entry
-    for (const char* name : {"Nn+G", "Punct+Space", "Nn+Kata", "Nn-Ascii"}) {
+    for (const std::string& name : src.guessed) {
         const guess_target* g = nullptr;
         for (const guess_target& x : map.guesses)
             if (x.tag == name) g = &x;
@@ -781,8 +781,8 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
                                "unk.def has no line " + g->category + "," + g->pos + " for " + g->tag);
         // The guessed morpheme costs as MeCab's unknown word would:
         // connection plus word cost, reweighted, less what the guesser adds.
-        const long long own = std::string(name) == "Nn+G" ? unknown_char_cost : guess_cost;
-        const long long length = std::string(name) == "Nn+Kata" ? guess_katakana_length : 1;
+        const long long own = name == "Nn+G" ? unknown_char_cost : guess_cost;
+        const long long length = name == "Nn+Kata" ? guess_katakana_length : 1;
         std::vector<long long> column(rows);
         for (unsigned r = 0; r < rows; ++r)
             column[r] = clamp(costs[static_cast<size_t>(r) * columns + d->second.left] + rw.row[r] + d->second.cost -

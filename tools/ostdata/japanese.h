@@ -38,6 +38,11 @@ struct japanese_sources {
     std::vector<source> csv;
     source matrix, char_def, unk_def, tag_map;
     std::string encoding = "EUC-JP";
+    // The guesser's tags the tag map must give, each with a %guess line, in
+    // the kit's order; a tag the kit's guesser may use but that is left out
+    // here is not in the grammar (the Chinese files leave out Nn+Kata and
+    // Nn-Ascii).
+    std::vector<std::string> guessed{"Nn+G", "Punct+Space", "Nn+Kata", "Nn-Ascii"};
 };
 
 struct japanese_stats {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chinese.h"
 #include "fsm_writer.h"
 #include "hunspell.h"
 #include "japanese.h"
@@ -59,6 +60,8 @@ const char kUsage[] =
     "                --pairs           write FORM<TAB>STEM lines, not the machine\n"
     "  japanese    the Japanese morphology files from a MeCab-style dictionary\n"
     "              source into a directory (ostdata japanese --help)\n"
+    "  chinese     the Chinese morphology files from a jieba-style dictionary\n"
+    "              into a directory (ostdata chinese --help)\n"
     "\n"
     "  -o OUTPUT   the file to write\n"
     "  --help      show this text\n"
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "japanese") return ostrale_data::run_japanese(argc, argv);
+    if (command == "chinese") return ostrale_data::run_chinese(argc, argv);
     if (is_tagging_command(command)) return tagging_main(argc, argv);
     std::string output, comment;
     std::vector<std::string> sources;
