@@ -162,6 +162,30 @@ TEST(ZoztokData, JapaneseWordsAndStemsFromTheBuiltFiles) {
     EXPECT_EQ((std::vector<std::string>{"東京都に住むでいるます。"}), stems) << r.out;
 }
 
+bool chinese_built(const char* language) {
+    struct stat st;
+    return stat((kBuilt + "/ostdata/" + language + "-std.pat").c_str(), &st) == 0;
+}
+
+// Chinese through the built files: a word record per dictionary word, the
+// most probable segmentation by jieba's frequencies (研究|生命, not
+// 研究生|命), with the driver's attribute of each word's tag; the
+// traditional files cut the same sentence in traditional characters alike.
+TEST(ZoztokData, ChineseWordsFromTheBuiltFiles) {
+    if (!chinese_built("simplified-chinese"))
+        GTEST_SKIP() << "the build wrote no Chinese data (OSTRALE_DATA off or python3-jieba missing)";
+    ZoztokRun r = zoztok("--lang zh -", "我们研究生命的起源。他来到了北京清华大学！\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ("[我们][研究][生命][的][起源]|。[他][来到][了][北京][清华大学]|！", words(r.out)) << r.out;
+    EXPECT_NE(tagged(r.out).find("研究/2 生命/2 的/16 起源/1 "), std::string::npos) << r.out;
+    if (!chinese_built("traditional-chinese"))
+        GTEST_SKIP() << "the build wrote no traditional Chinese data (opencc or libopencc-data missing)";
+    r = zoztok("--lang zt -", "我們研究生命的起源。他來到了北京清華大學！\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("[我們][研究][生命][的][起源]|。[他][來到][了][北京][清華大學]|！", words(r.out)) << r.out;
+}
+
 bool built_tagging() {
     struct stat st;
     for (const char* name : {"english-std.tagger-lexicon", "english-std.tagger-guesser", "english-std.hmm",

@@ -79,6 +79,42 @@ std::string retitle(const std::string& text, const std::string& title) {
     return title + text.substr(at);
 }
 
+std::string utf8_of(unsigned c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// The punctuation the kit counts as such, in ASCII, the general and CJK
+// blocks and the fullwidth forms. The dictionary lists few of them; the
+// rest would be guessed as nouns and joined into noun phrases.
+std::vector<std::string> punctuation() {
+    static const unsigned ranges[][2] = {
+        {0x21, 0x23},     {0x25, 0x2A},     {0x2C, 0x2F},     {0x3A, 0x3B},     {0x3F, 0x40},     {0x5B, 0x5D},
+        {0x5F, 0x5F},     {0x7B, 0x7B},     {0x7D, 0x7D},     {0xB7, 0xB7},     {0x2010, 0x2027}, {0x3001, 0x3003},
+        {0x3008, 0x3011}, {0x3014, 0x301F}, {0xFF01, 0xFF03}, {0xFF05, 0xFF0A}, {0xFF0C, 0xFF0F}, {0xFF1A, 0xFF1B},
+        {0xFF1F, 0xFF20}, {0xFF3B, 0xFF3D}, {0xFF3F, 0xFF3F}, {0xFF5B, 0xFF5B}, {0xFF5D, 0xFF5D}, {0xFF61, 0xFF65}};
+    std::vector<std::string> out;
+    for (const auto& r : ranges)
+        for (unsigned c = r[0]; c <= r[1]; ++c) out.push_back(utf8_of(c));
+    return out;
+}
+
+bool ends_sentence(const std::string& p) {
+    for (const char* e : {"\u3002", "\uFF01", "\uFF1F", "\uFF61", "!", "?"})
+        if (p == e) return true;
+    return false;
+}
+
 }  // namespace
 
 chinese_files compile_chinese(const chinese_sources& src, const progress_fn& progress) {
@@ -148,6 +184,21 @@ chinese_files compile_chinese(const chinese_sources& src, const progress_fn& pro
         if (progress && order.size() % 100000 == 0) progress(lines, 0);
     });
     st.words = order.size();
+    // Punctuation the dictionary lacks, as words of frequency 1, when the
+    // map names the tags: Punct-Sent for the sentence ends, Punct+G for
+    // the rest.
+    for (const std::string& p : punctuation()) {
+        const char* tag = ends_sentence(p) ? "Punct-Sent" : "Punct+G";
+        if (words.count(p) || !names.count(tag)) continue;
+        const std::string own = std::string("%") + tag;
+        if (!jieba_tags.count(own)) {
+            jieba_tags.insert(own);
+            tags += std::string(tag) + "\t" + own + ",*,*,*\n";
+        }
+        words.emplace(p, word{0, own, 1});
+        order.push_back(p);
+        ++st.punctuation;
+    }
 
     // The word list in the Japanese compiler's form, one line for each
     // dictionary line so that its messages name the dictionary's lines.
@@ -165,7 +216,7 @@ chinese_files compile_chinese(const chinese_sources& src, const progress_fn& pro
     const double log_total = std::log(static_cast<double>(st.total > 0 ? st.total : 1));
     for (const std::string& w : order) {
         const word& e = words[w];
-        for (; at < e.line; ++at) csv += '\n';
+        for (; e.line && at < e.line; ++at) csv += '\n';
         long long cost =
             std::llround(cost_scale * (log_total - std::log(static_cast<double>(std::max(1LL, e.frequency)))));
         cost = std::max(0LL, std::min(cost, max_cost));

@@ -16,6 +16,10 @@
 // the frequencies summed and its first tag (a traditional dictionary made
 // by converting a simplified one joins words that way).
 //
+// The punctuation the kit knows and the dictionary lacks is added as
+// words of frequency 1, tagged Punct-Sent (sentence ends) or Punct+G when
+// the map names those tags; guessed, it would be a noun.
+//
 // No tag of the map may be one of the kit's Chinese proper-word tags: a
 // sentence without them gives one term per morpheme, so each dictionary
 // word is a term. The guesser's ASCII tag is one of them, so the map
@@ -37,7 +41,8 @@ struct chinese_sources {
 
 struct chinese_stats {
     size_t words = 0, joined = 0, tags = 0;
-    long long total = 0;  // the frequencies' sum
+    size_t punctuation = 0;  // punctuation words added
+    long long total = 0;     // the frequencies' sum
 };
 
 struct chinese_files {

@@ -222,6 +222,80 @@ else()
   set(data_ipadic_files "none (left out: every japanese-std file)")
 endif()
 
+# Chinese: the morphology of both languages from jieba's dictionary
+# (Debian package python3-jieba), the traditional one converted from it by
+# OpenCC's phrase and character tables (opencc, libopencc-data); the tag
+# names and grammars written by hand here, one set for both languages.
+set(OSTRALE_JIEBA_DICT /usr/lib/python3/dist-packages/jieba/dict.txt CACHE FILEPATH
+  "jieba's dictionary, lines WORD FREQUENCY TAG (Debian package python3-jieba)")
+set(OSTRALE_OPENCC_CONFIG /usr/share/opencc/s2t.json CACHE FILEPATH
+  "OpenCC's simplified-to-traditional configuration (Debian package libopencc-data)")
+find_program(OSTRALE_OPENCC opencc)
+set(data_jieba_version "not installed")
+set(data_opencc_version "not installed")
+set(data_zh_files "none (left out: every simplified-chinese-std and traditional-chinese-std file)")
+if(EXISTS ${OSTRALE_JIEBA_DICT})
+  set(data_zh_languages simplified-chinese)
+  set(data_zh_dict_simplified-chinese ${OSTRALE_JIEBA_DICT})
+  if(OSTRALE_OPENCC AND EXISTS ${OSTRALE_OPENCC_CONFIG})
+    set(data_zh_trad ${CMAKE_BINARY_DIR}/locale-sources/traditional-chinese.dict.txt)
+    add_custom_command(OUTPUT ${data_zh_trad}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/locale-sources
+      COMMAND ${OSTRALE_OPENCC} -c ${OSTRALE_OPENCC_CONFIG} -i ${OSTRALE_JIEBA_DICT} -o ${data_zh_trad}.tmp
+      COMMAND ${CMAKE_COMMAND} -E rename ${data_zh_trad}.tmp ${data_zh_trad}
+      DEPENDS ${OSTRALE_JIEBA_DICT} ${OSTRALE_OPENCC_CONFIG}
+      COMMENT "Locale data: jieba's dictionary in traditional characters, by OpenCC" VERBATIM)
+    list(APPEND data_zh_languages traditional-chinese)
+    set(data_zh_dict_traditional-chinese ${data_zh_trad})
+    execute_process(COMMAND dpkg-query -W -f=\${Version} libopencc-data
+      OUTPUT_VARIABLE data_opencc_version ERROR_QUIET RESULT_VARIABLE data_rc)
+    if(NOT data_rc EQUAL 0 OR data_opencc_version STREQUAL "")
+      set(data_opencc_version "not known (${OSTRALE_OPENCC_CONFIG} is not from a Debian package)")
+    endif()
+    set(data_zh_files "simplified-chinese-std.* and traditional-chinese-std.*")
+  else()
+    message(STATUS "Locale data: opencc or libopencc-data is not installed (no ${OSTRALE_OPENCC_CONFIG}): leaving out the traditional-chinese files")
+    set(data_zh_files "simplified-chinese-std.* (left out: every traditional-chinese-std file)")
+  endif()
+  foreach(lang ${data_zh_languages})
+    set(dict ${data_zh_dict_${lang}})
+    set(outputs "")
+    foreach(s grammar cforms matrix matrix-table index pat)
+      list(APPEND outputs ${data_out}/${lang}-std.${s})
+    endforeach()
+    add_custom_command(OUTPUT ${outputs}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${data_out}
+      COMMAND ostdata chinese --dict ${dict} --tags ${data_sources}/chinese-std.tags.txt --prefix ${lang}-std -o ${data_out}
+      DEPENDS ostdata ${data_sources}/chinese-std.tags.txt ${dict}
+      COMMENT "Locale data: the ${lang} morphology from jieba's dictionary" VERBATIM)
+    list(APPEND data_outputs ${outputs})
+    foreach(m bunsetu tagger stemmer grouper)
+      add_custom_command(OUTPUT ${data_out}/${lang}-std.${m}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${data_out}
+        COMMAND fsmcompile ${data_sources}/chinese-std.${m}.fsm ${data_out}/${lang}-std.${m}
+        DEPENDS fsmcompile ${data_sources}/chinese-std.${m}.fsm
+        COMMENT "Locale data: ${lang}-std.${m}" VERBATIM)
+      list(APPEND data_outputs ${data_out}/${lang}-std.${m})
+    endforeach()
+    ostrale_data_file(${lang}-std.analysis-language-config markup
+      ARGS --comment "${lang}-std.analysis-language-config: made by ostdata from tools/ostdata/sources/chinese-std.analysis-language-config.list"
+        ${data_sources}/chinese-std.analysis-language-config.list
+      DEPENDS ${data_sources}/chinese-std.analysis-language-config.list)
+    # Its presence sends the language to the analysis path.
+    ostrale_data_file(${lang}-std.frequency-file markup
+      ARGS --comment "${lang}-std.frequency-file: its presence sends ${lang} to the analysis path")
+    # The client dictionary joined to the lexicons: a user's words.
+    ostrale_data_file(${lang}-std.sample-cd markup)
+  endforeach()
+  execute_process(COMMAND dpkg-query -W -f=\${Version} python3-jieba
+    OUTPUT_VARIABLE data_jieba_version ERROR_QUIET RESULT_VARIABLE data_rc)
+  if(NOT data_rc EQUAL 0 OR data_jieba_version STREQUAL "")
+    set(data_jieba_version "not known (${OSTRALE_JIEBA_DICT} is not from a Debian package)")
+  endif()
+else()
+  message(STATUS "Locale data: python3-jieba is not installed (no ${OSTRALE_JIEBA_DICT}): leaving out the Chinese files")
+endif()
+
 # English part-of-speech tagging: the tagger lexicon from the closed-class
 # list, WordNet (wordnet-base) and the word lists (wamerican, wbritish); the
 # guesser; the model trained on WordNet's glosses and, when bible-kjv is

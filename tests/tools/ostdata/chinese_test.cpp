@@ -47,6 +47,8 @@ const char kTags[] =
     "Adv+G\td\n"
     "Adj\ta\n"
     "Misc\tx\n"
+    "Punct+G\n"
+    "Punct-Sent\n"
     "Punct+Space\n";
 
 chinese_sources tiny(const std::string& dictionary = kDictionary) {
@@ -79,6 +81,7 @@ TEST(ChineseData, TheKitSegmentsHandWorkedSentences) {
     const chinese_files c = compile_chinese(tiny());
     EXPECT_EQ(c.stats.words, 14u);
     EXPECT_EQ(c.stats.total, 1000);
+    EXPECT_EQ(c.stats.punctuation, 101u);
     struct sentence {
         std::string text;
         std::vector<std::string> terms;
@@ -90,6 +93,8 @@ TEST(ChineseData, TheKitSegmentsHandWorkedSentences) {
         {"很好的起源", {"很/Adv", "好/Adj", "的/Part", "起源/Nn"}},
         // A character the dictionary lacks is a term of its own.
         {"猫的生命", {"猫/Nn", "的/Part", "生命/Nn"}},
+        // Punctuation the dictionary lacks is tagged as such, not guessed.
+        {"研究，起源。", {"研究/Verb", "，/Punct", "起源/Nn", "。/Punct-Sent"}},
     };
     for (const sentence& s : cases) EXPECT_EQ(terms(c, s.text), s.terms) << s.text;
     // The traditional language reads the same files under its own name.
@@ -144,9 +149,9 @@ TEST(ChineseData, BadSourceLinesAreRefusedWithFileAndLine) {
         {"too many fields", "猫 3 n n\n", kTags, "dict.txt:1: a line is WORD FREQUENCY [TAG]"},
         {"not UTF-8", "猫 3 n\n\xFF 3 n\n", kTags, "dict.txt:2: the line is not UTF-8"},
         {"guess line in the map", "猫 3 n\n", std::string(kTags) + "%guess\tNn+G\tX,n,*,*,*\n",
-         "tags.txt:10: a tag line is TAG or TAG<TAB>JIEBA-TAG"},
+         "tags.txt:12: a tag line is TAG or TAG<TAB>JIEBA-TAG"},
         {"bad tag name", "猫 3 n\n", std::string(kTags) + "Nn G\tq\n",
-         "tags.txt:10: not a tag name (letters, digits, '+', '-', '_'): Nn G"},
+         "tags.txt:12: not a tag name (letters, digits, '+', '-', '_'): Nn G"},
         {"no space tag", "猫 3 n\n", "Nn+G\tn\nMisc\tx\n", "tags.txt: the guesser's tag Punct+Space is missing"},
     };
     for (const bad& c : cases) {
