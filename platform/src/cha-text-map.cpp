@@ -212,7 +212,8 @@ utf8_text_to_doc_map::utf8_text_to_doc_map(const segment_interface& segment, boo
       c_segment(&segment),
       c_capacity(0),
       c_first(segment.first_text_unit()),
-      c_end(segment.end_text_unit()) {}
+      c_end(segment.end_text_unit()),
+      c_at(c_first) {}
 
 const uchar* utf8_text_to_doc_map::convert(const segment_interface& segment) {
     byte_to_char.clear();
@@ -221,6 +222,8 @@ const uchar* utf8_text_to_doc_map::convert(const segment_interface& segment) {
     c_segment = &segment;
     c_first = segment.first_text_unit();
     c_end = segment.end_text_unit();
+    c_at = c_first;
+    c_at_before = 0;
     size_t characters = 0;
     for (auto u = c_first; u != c_end; ++u) characters += u->get_text().length();
     const size_t needed = 1 + 4 * characters;
@@ -251,10 +254,16 @@ uint utf8_text_to_doc_map::unicode_to_doc_offset(uint index, const text_unit& un
 }
 
 uint utf8_text_to_doc_map::unicode_to_doc_offset(uint index) const {
-    uint before = 0;
-    for (auto u = c_first; u != c_end; ++u) {
+    // Every unit before the cursor ends at or before index.
+    const bool from_cursor = c_at_before <= index;
+    uint before = from_cursor ? c_at_before : 0;
+    for (auto u = from_cursor ? c_at : c_first; u != c_end; ++u) {
         const uint length = u->get_text().length();
-        if (before + length > index) return unicode_to_doc_offset(index - before, *u);
+        if (before + length > index) {
+            c_at = u;
+            c_at_before = before;
+            return unicode_to_doc_offset(index - before, *u);
+        }
         before += length;
     }
     out_of_range(index);
@@ -263,10 +272,14 @@ uint utf8_text_to_doc_map::unicode_to_doc_offset(uint index) const {
 uint utf8_text_to_doc_map::end_doc_offset(uint end_byte) const {
     if (end_byte == 0 || end_byte > byte_to_char.size()) out_of_range(end_byte);
     const uint e = byte_to_char[end_byte - 1] + 1;
-    uint before = 0;
-    for (auto u = c_first; u != c_end; ++u) {
+    // Every unit before the cursor ends before e.
+    const bool from_cursor = c_at_before < e;
+    uint before = from_cursor ? c_at_before : 0;
+    for (auto u = from_cursor ? c_at : c_first; u != c_end; ++u) {
         const uint length = u->get_text().length();
         if (before + length >= e) {
+            c_at = u;
+            c_at_before = before;
             const uint k = e - before;
             uint offset = u->start() + k;
             for (auto g = u->first_gap(); g != u->end_gap(); ++g) {

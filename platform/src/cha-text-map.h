@@ -125,6 +125,11 @@ private:
     size_t c_capacity;
     sequence<text_unit>::const_iterator c_first;
     sequence<text_unit>::const_iterator c_end;
+    // Where the last offset lookup found its unit, and the characters
+    // before it: terms are mapped in text order, so a lookup starts there
+    // rather than at the first unit.
+    mutable sequence<text_unit>::const_iterator c_at;
+    mutable uint c_at_before = 0;
 };
 
 }  // namespace ostrale
