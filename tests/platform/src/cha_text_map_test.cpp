@@ -162,6 +162,31 @@ TEST_F(ChaDocMapTest, GapsShiftOffsetsAndFlaggedOnesCountAtTheEnd) {
     }
 }
 
+// Lookups remember the unit they found; any order of lookups gives the
+// offsets a fresh map gives, also an end at a unit's end asked after a
+// lookup in the next unit, and across an empty unit.
+TEST_F(ChaDocMapTest, OffsetsAreTheSameInAnyOrderOfLookups) {
+    auto s = data.segment({{"ab", 0}, {"", 5}, {"cd", 10}, {"e", 20}});
+    utf8_text_to_doc_map map(*s, false, false);
+    map.convert(*s);
+    const uint starts[] = {0, 1, 10, 11, 20};   // of characters 0..4
+    const uint ends[] = {0, 1, 2, 11, 12, 21};  // after bytes 0..5
+    for (int round = 0; round < 2; ++round) {
+        for (uint i = 0; i < 5; ++i) EXPECT_EQ(map.unicode_to_doc_offset(i), starts[i]) << i;
+        for (uint b = 5; b >= 1; --b) EXPECT_EQ(map.end_doc_offset(b), ends[b]) << b;
+    }
+    EXPECT_EQ(map.unicode_to_doc_offset(2), 10u);
+    EXPECT_EQ(map.end_doc_offset(2), 2u);
+    EXPECT_EQ(map.unicode_to_doc_offset(4), 20u);
+    EXPECT_EQ(map.end_doc_offset(4), 12u);
+    EXPECT_EQ(map.unicode_to_doc_offset(0), 0u);
+    // A second conversion starts again from its first unit.
+    auto t = data.segment({{"xyz", 7}});
+    map.convert(*t);
+    EXPECT_EQ(map.unicode_to_doc_offset(1), 8u);
+    EXPECT_EQ(map.end_doc_offset(3), 10u);
+}
+
 TEST_F(ChaDocMapTest, EmptySegmentAndOffsetsOutOfRange) {
     auto s = data.segment({});
     utf8_text_to_doc_map map(*s, false, false);
