@@ -161,6 +161,8 @@ chinese_files compile_chinese(const chinese_sources& src, const progress_fn& pro
         if (f.empty()) return;
         if (f.size() > 3) throw source_error(src.dictionary.name, number, "a line is WORD FREQUENCY [TAG]");
         if (f.size() < 2) throw source_error(src.dictionary.name, number, "the word has no frequency");
+        for (unsigned char c : f[0])
+            if (c < 0x20 || c == 0x7F) throw source_error(src.dictionary.name, number, "the word holds a control character");
         long long frequency = 0;
         for (char c : f[1]) {
             if (c < '0' || c > '9' || frequency > max_frequency)

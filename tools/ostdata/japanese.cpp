@@ -880,6 +880,10 @@ japanese_files compile_japanese(const japanese_sources& src, const progress_fn& 
             const long long own =
                 clamp(e.cost - rw.row[e.right] + rw.column[e.left] + K * characters(e.surface), max_code);
             const size_t connection = word_connection.at(std::make_tuple(tag, e.type, e.form, e.left, e.right));
+            // The index keeps its strings NUL-terminated, and the tree
+            // cannot part two keys that differ only in trailing NULs.
+            if (e.surface.find('\0') != std::string::npos || e.base.find('\0') != std::string::npos)
+                throw source_error("index", 0, "a word or its base form holds a NUL byte");
             const std::string base = e.base == e.surface && !e.type ? std::string() : e.base;
             std::string record = e.surface;
             record += '\0';

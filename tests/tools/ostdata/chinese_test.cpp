@@ -148,6 +148,7 @@ TEST(ChineseData, BadSourceLinesAreRefusedWithFileAndLine) {
         {"bad frequency", "猫 3x n\n", kTags, "dict.txt:1: the frequency is not a number up to 10^12: 3x"},
         {"too many fields", "猫 3 n n\n", kTags, "dict.txt:1: a line is WORD FREQUENCY [TAG]"},
         {"not UTF-8", "猫 3 n\n\xFF 3 n\n", kTags, "dict.txt:2: the line is not UTF-8"},
+        {"NUL in a word", std::string("猫 3 n\n猫\0 3 n\n", 17), kTags, "dict.txt:2: the word holds a control character"},
         {"guess line in the map", "猫 3 n\n", std::string(kTags) + "%guess\tNn+G\tX,n,*,*,*\n",
          "tags.txt:12: a tag line is TAG or TAG<TAB>JIEBA-TAG"},
         {"bad tag name", "猫 3 n\n", std::string(kTags) + "Nn G\tq\n",
