@@ -18,30 +18,9 @@ const double cost_scale = 1000;
 const long long max_cost = 32767;
 const long long max_frequency = 1000000000000LL;
 
-template <typename F>
-void each_line(const source& s, F f) {
-    unsigned number = 0;
-    size_t at = 0;
-    while (at < s.text.size()) {
-        size_t end = s.text.find('\n', at);
-        if (end == std::string::npos) end = s.text.size();
-        std::string line = s.text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        f(++number, line);
-        at = end + 1;
-    }
-}
-
 bool valid_utf8(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        unsigned n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 9;
-        if (n == 9 || (n && b < 0xC2)) return false;
-        for (unsigned j = 1; j <= n; ++j)
-            if (i + j >= s.size() || (static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
+    std::u32string ignored;
+    return decode_utf8(s, ignored);
 }
 
 std::vector<std::string> fields_of(const std::string& line) {
@@ -122,7 +101,7 @@ chinese_files compile_chinese(const chinese_sources& src, const progress_fn& pro
     // field of a four-field part of speech.
     std::string tags;
     std::set<std::string> jieba_tags, names;
-    each_line(src.tag_map, [&](unsigned number, const std::string& line) {
+    for_each_line(src.tag_map, [&](unsigned number, const std::string& line) {
         if (!line.empty() && line[0] == '%')
             throw source_error(src.tag_map.name, number, "a tag line is TAG or TAG<TAB>JIEBA-TAG");
         const size_t tab = line.find('\t');
@@ -154,7 +133,7 @@ chinese_files compile_chinese(const chinese_sources& src, const progress_fn& pro
     chinese_files out;
     chinese_stats& st = out.stats;
     size_t lines = 0;
-    each_line(src.dictionary, [&](unsigned number, const std::string& line) {
+    for_each_line(src.dictionary, [&](unsigned number, const std::string& line) {
         ++lines;
         if (!valid_utf8(line)) throw source_error(src.dictionary.name, number, "the line is not UTF-8");
         const std::vector<std::string> f = fields_of(line);

@@ -72,15 +72,8 @@ private:
 };
 
 bool is_utf8(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        unsigned n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 9;
-        if (n == 9 || (n && b < 0xC2)) return false;
-        for (unsigned j = 1; j <= n; ++j)
-            if (i + j >= s.size() || (static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
+    std::u32string ignored;
+    return decode_utf8(s, ignored);
 }
 
 // The lines of a source in UTF-8, with their numbers; comments ("#" at
