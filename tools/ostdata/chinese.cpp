@@ -1,8 +1,6 @@
 #include "chinese.h"
 
-#include <unistd.h>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -235,24 +233,6 @@ const char kChineseUsage[] =
     "nothing. A bad source line is reported as FILE:LINE: what is wrong;\n"
     "nothing is written then. The same sources always give the same bytes.\n";
 
-bool write_whole(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream o(temporary, std::ios::binary | std::ios::trunc);
-        o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        o.close();
-        if (!o) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int run_chinese(int argc, char** argv) {
@@ -299,7 +279,7 @@ int run_chinese(int argc, char** argv) {
             {".matrix-table", &f.matrix_table}, {".index", &f.index},   {".pat", &f.pat}};
         for (const auto& o : outputs) {
             const std::string path = out + "/" + prefix + o.first;
-            if (!write_whole(path, *o.second)) {
+            if (!write_file_atomically(path, *o.second)) {
                 std::cerr << "ostdata: cannot write " << path << "\n";
                 return 1;
             }

@@ -3,13 +3,11 @@
 #include <dirent.h>
 #include <iconv.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -929,24 +927,6 @@ const char kJapaneseUsage[] =
     "\n"
     "A bad source line is reported as FILE:LINE: what is wrong; nothing is\n"
     "written then. The same sources always give the same bytes.\n";
-
-bool write_file_atomically(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 

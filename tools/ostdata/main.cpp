@@ -2,12 +2,10 @@
 // sources (see ostdata.h for their forms). The file is written under a
 // temporary name and renamed when complete, so a refused source leaves no
 // file behind.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -72,24 +70,6 @@ const char kUsage[] =
 int usage_error(const std::string& message) {
     std::cerr << "ostdata: " << message << "\n" << kUsage;
     return 2;
-}
-
-bool write_output(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -226,7 +206,7 @@ int main(int argc, char** argv) {
                     for (size_t k = 0; k < forms.size(); ++k) held += (k ? "\t" : "") + forms[k];
                     held += "\n";
                 }
-                if (!write_output(hs_held_out, held)) {
+                if (!write_file_atomically(hs_held_out, held)) {
                     std::cerr << "ostdata: cannot write " << hs_held_out << "\n";
                     return 1;
                 }
@@ -266,7 +246,7 @@ int main(int argc, char** argv) {
         std::cerr << "ostdata: " << output << ": " << e.what() << "\n";
         return 1;
     }
-    if (!write_output(output, bytes)) {
+    if (!write_file_atomically(output, bytes)) {
         std::cerr << "ostdata: cannot write " << output << "\n";
         return 1;
     }

@@ -1,11 +1,14 @@
 #include "ostdata.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "fsm_writer.h"
 
@@ -22,6 +25,24 @@ source read_source(const std::string& path) {
     std::ostringstream all;
     all << in.rdbuf();
     return {path, all.str()};
+}
+
+bool write_file_atomically(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool decode_utf8(const std::string& text, std::u32string& out) {

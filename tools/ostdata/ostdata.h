@@ -38,6 +38,10 @@ struct source {
 // Reads a file whole; throws source_error (line 0) when it cannot.
 source read_source(const std::string& path);
 
+// Writes a data file whole or not at all: into a temporary file beside it,
+// renamed over it once written. False when it cannot be written.
+bool write_file_atomically(const std::string& path, const std::string& bytes);
+
 // Called now and then on long runs with the items done and the total.
 using progress_fn = std::function<void(size_t done, size_t total)>;
 

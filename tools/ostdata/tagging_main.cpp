@@ -1,10 +1,8 @@
 // The part-of-speech commands of ostdata: tagger-lexicon, tagger-guesser,
 // hmm and grouper (see tagging.h for what they make).
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <iostream>
 #include <string>
@@ -39,24 +37,6 @@ const char kTaggingUsage[] =
     "  grouper     the noun-phrase machine from a grammar SOURCE, lines\n"
     "              TYPE: ITEM ... [LEFT|RIGHT|LEFT-NOT|RIGHT-NOT ITEM ...] and\n"
     "              @SET = TAG ...; an item is TAG, (A|B), @SET, with ? or {M,N}\n";
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
 
 int error(const std::string& message) {
     std::cerr << "ostdata: " << message << "\n";
@@ -248,7 +228,7 @@ int tagging_main(int argc, char** argv) {
         std::cerr << "ostdata: " << output << ": " << e.what() << "\n";
         return 1;
     }
-    if (!write_file(output, bytes)) {
+    if (!write_file_atomically(output, bytes)) {
         std::cerr << "ostdata: cannot write " << output << "\n";
         return 1;
     }
