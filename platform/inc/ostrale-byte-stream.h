@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "ostrale-failure.h"
 #include "ostrale-suballocator.h"
 
@@ -17,6 +19,13 @@ public:
     virtual unsigned int read(void* buffer, unsigned int size) = 0;
     virtual ~byte_stream_interface() {}
 };
+
+// Opens a regular file for reading without waiting: a FIFO or a device in
+// place of a data file would otherwise block the open (for a FIFO, until a
+// writer comes, which may be never). Anything but a regular file, judged on
+// the open descriptor, counts as unopenable. The descriptor, blocking again,
+// with its status in *status when given; -1 when the file cannot be opened.
+int open_regular_descriptor(const char* path, struct stat* status = nullptr);
 
 // Reads a file opened by path; a file that cannot be opened, or is no regular
 // file (a directory, a FIFO, a device), throws file_not_found naming the path.

@@ -116,10 +116,11 @@ private:
 // open never blocks (on a FIFO or a device put in a data file's place), only
 // a regular file counts, and a path inside the data directory of a live
 // file_accessor must lead inside it once every link is followed, judged
-// before the open and again on the open file. The descriptor, blocking again;
-// -1 when the file cannot be opened or is no regular file. A file outside
-// the directory is refused with resource_load_failure.
-int open_data_file(const char* path);
+// before the open and again on the open file. The descriptor, blocking again,
+// with its status in *status when given; -1 when the file cannot be opened
+// or is no regular file. A file outside the directory is refused with
+// resource_load_failure.
+int open_data_file(const char* path, struct stat* status = nullptr);
 
 }  // namespace ostrale
 

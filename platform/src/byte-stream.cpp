@@ -12,25 +12,31 @@ namespace ostrale {
 
 namespace {
 
-// Opens a regular file for reading. The open itself never waits: a FIFO or a
-// device in place of a data file would otherwise block it (for a FIFO, until
-// a writer comes, which may be never) while the caller holds the platform's
-// locks. Anything but a regular file, judged on the open descriptor, counts as
-// unopenable. Null when the file cannot be opened.
+// Null when the file cannot be opened, as open_regular_descriptor.
 std::FILE* open_regular_file(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open_regular_descriptor(path);
     if (fd < 0) return nullptr;
-    struct stat status;
-    int flags = ::fcntl(fd, F_GETFL);
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flags != -1 &&
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-        file = ::fdopen(fd, "r");
+    std::FILE* file = ::fdopen(fd, "r");
     if (!file) ::close(fd);
     return file;
 }
 
 }  // namespace
+
+int open_regular_descriptor(const char* path, struct stat* status) {
+    // The caller's opens happen while it holds the platform's locks.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat own;
+    if (!status) status = &own;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, status) != 0 || !S_ISREG(status->st_mode) || flags == -1 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 file_byte_stream::file_byte_stream(const char* path) : s_file(open_regular_file(path)) {
     if (!s_file) {

@@ -43,11 +43,7 @@ FILE* cha_fopen(const char* path, const char* mode) {
 
 long cha_mmap_file(const char* path, void** address) {
     struct stat status;
-    int fd = open_data_file(path);
-    if (fd >= 0 && ::fstat(fd, &status) != 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    const int fd = open_data_file(path, &status);
     if (fd < 0) {
         // A special file opens but is no file to map.
         if (path && ::stat(path, &status) == 0 && !S_ISREG(status.st_mode))

@@ -10,7 +10,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,20 +158,15 @@ std::string directory_of(const char* path) {
 
 }  // namespace
 
-int open_data_file(const char* path) {
+int open_data_file(const char* path, struct stat* opened) {
     if (!path) return -1;
     const std::string directory = directory_of(path);
     const bool judged = !directory.empty();
     if (judged && !resolves_inside(path, directory.c_str(), nullptr)) refuse("file", path);
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat own;
+    struct stat& status = opened ? *opened : own;
+    const int fd = open_regular_descriptor(path, &status);
     if (fd < 0) return -1;
-    struct stat status;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags == -1 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
     bool inside = true;
     try {
         inside = !judged || resolves_inside(path, directory.c_str(), &status);
