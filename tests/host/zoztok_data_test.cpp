@@ -1,6 +1,7 @@
 // zoztok over the locale directory the build writes (build/locale): its
-// default when it exists, and its English files at work on the analysis
-// path. Skipped, saying why, when the build made no data directory.
+// default when it exists, and its files at work: English on the analysis
+// path, Japanese and Chinese on the CJK path, German stems. Each test is
+// skipped, saying why, when the build made no data for it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "analysis_locale.h"
+#include "pel_locale.h"
+#include "zoz_module.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -213,6 +216,59 @@ TEST(ZoztokData, EnglishPartsOfSpeechAndNounPhrasesFromTheBuiltFiles) {
               "She/16 did/2 n't/16 know/2 what/16 {the children}the/16 children/1 were/2 doing/2 in/16 1987/1 ./16 ",
               tagged(r.out))
         << r.out;
+}
+
+// German through the built stemmer compiled from the hunspell dictionary,
+// an accented word among them.
+// The stem records as "stem:word" pairs, one per word that has one.
+std::string stem_pairs(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, stem, all;
+    while (std::getline(in, line)) {
+        if (line.rfind("  stem\t", 0) == 0) {
+            stem = line.substr(line.rfind('\t') + 1);
+            stem = stem.substr(0, stem.find("\\u0080"));
+        } else if (line.rfind("word\t", 0) == 0) {
+            std::string rest = line.substr(5);
+            rest = rest.substr(rest.find('\t') + 1);
+            rest = rest.substr(rest.find('\t') + 1);
+            all += (all.empty() ? "" : " ") + stem + ":" + rest.substr(0, rest.find('\t'));
+            stem.clear();
+        }
+    }
+    return all;
+}
+
+TEST(ZoztokData, GermanWordsGetTheirDictionaryStems) {
+    struct stat st;
+    if (stat((kBuilt + "/ostdata/german-expanded.stemmer").c_str(), &st) != 0)
+        GTEST_SKIP() << "the build wrote no German stemmer (OSTRALE_DATA off or hunspell-de-de missing)";
+    ZoztokRun r = zoztok("--lang de -", "Die H\u00e4user der Kinder\n");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(stem_pairs(r.out), "die:Die haus:H\u00e4user der:der kind:Kinder");
+}
+
+// "Stemcpy" through the module on the built directory: the stems of
+// accented forms, which the decoder hands over decomposed.
+TEST(ZoztokData, StemCopyOfAccentedForms) {
+    struct stat st;
+    if (stat((kBuilt + "/ostdata/german-expanded.stemmer").c_str(), &st) != 0)
+        GTEST_SKIP() << "the build wrote no German stemmer (OSTRALE_DATA off or hunspell-de-de missing)";
+    ZozModule m;
+    ASSERT_TRUE(m.loaded()) << m.error();
+    struct Case {
+        const char *lang, *word, *stem;
+    } cases[] = {{"de", "H\u00e4user", "haus"}, {"de", "B\u00e4ume", "baum"}, {"de", "Kinder", "kind"}};
+    for (const Case& c : cases) {
+        PelLocale loc(kBuilt, c.lang, "");
+        void* state = nullptr;
+        ASSERT_EQ(0, m.localeInit(loc.get(), &state));
+        unsigned char dst[256] = {0};
+        std::string src = c.word;
+        m.stemCopy(loc.get(), dst, reinterpret_cast<unsigned char*>(&src[0]), sizeof dst);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(dst)), c.stem) << c.word;
+        m.localeDestroy(loc.get(), state);
+    }
 }
 
 }  // namespace
