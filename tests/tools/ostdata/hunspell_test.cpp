@@ -5,16 +5,13 @@
 #include "hunspell.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fsm_written.h"
+#include "ostdata_run.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -188,18 +185,9 @@ TEST(HunspellStemmer, BadSourceLinesNameTheirFileAndLine) {
 
 // The command: a refused source writes nothing; two runs write the same bytes.
 TEST(HunspellStemmer, CommandRefusalsAndRepeatedRuns) {
-    const std::string ostdata = std::string(OSTRALE_BINARY_DIR) + "/ostdata";
     ZozTempDir tmp;
-    auto run = [&](const std::string& args) {
-        int rc = system((ostdata + " " + args + " > " + tmp.dir() + "out 2> " + tmp.dir() + "err").c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    };
-    auto read = [&](const std::string& name) {
-        std::ifstream in(tmp.dir() + name, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    };
+    const OstdataRun run(tmp);
+    auto read = [&](const std::string& name) { return run.read(name); };
     std::string aff = tmp.Write("t.aff", kAff.text), dic = tmp.Write("t.dic", kDic.text);
     std::string bad = tmp.Write("bad.aff", "SFX A Y 1\nSFX A 0 s [x\n");
     EXPECT_EQ(1, run("hunspell-stemmer -o " + tmp.dir() + "never " + bad + " " + dic));

@@ -2,11 +2,7 @@
 // back by the kit's readers; refusals of bad source lines with their file
 // and line; the same bytes from the same sources.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +13,7 @@
 #include "ostrale-platform-implementation.h"
 #include "platform_markup.h"
 #include "platform_memory_accessor.h"
+#include "ostdata_run.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -213,18 +210,9 @@ TEST(DataCompilers, TheSameSourcesGiveTheSameBytesInAnyOrder) {
 // The command: its help, a refused source (nothing written) and two runs
 // over the same sources that write the same bytes.
 TEST(OstdataCommand, HelpRefusalsAndRepeatedRuns) {
-    const std::string ostdata = std::string(OSTRALE_BINARY_DIR) + "/ostdata";
     ZozTempDir tmp;
-    auto run = [&](const std::string& args) {
-        int rc = system((ostdata + " " + args + " > " + tmp.dir() + "out 2> " + tmp.dir() + "err").c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    };
-    auto read = [&](const std::string& name) {
-        std::ifstream in(tmp.dir() + name, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    };
+    const OstdataRun run(tmp);
+    auto read = [&](const std::string& name) { return run.read(name); };
     EXPECT_EQ(0, run("--help"));
     EXPECT_EQ(0u, read("out").find("usage: ostdata"));
     EXPECT_EQ(2, run("markup"));

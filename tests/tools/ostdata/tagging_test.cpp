@@ -6,11 +6,8 @@
 // and determinism.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -21,6 +18,7 @@
 #include "fsm_written.h"
 #include "hmm_fixture.h"
 #include "tagging.h"
+#include "ostdata_run.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -315,18 +313,9 @@ TEST(TaggingCompilers, BadSourceLinesNameTheirFileAndLine) {
 
 
 TEST(TaggingCommands, HelpRefusalsAndRepeatedRuns) {
-    const std::string ostdata = std::string(OSTRALE_BINARY_DIR) + "/ostdata";
     ZozTempDir tmp;
-    auto run = [&](const std::string& args) {
-        int rc = system((ostdata + " " + args + " > " + tmp.dir() + "out 2> " + tmp.dir() + "err").c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    };
-    auto read = [&](const std::string& name) {
-        std::ifstream in(tmp.dir() + name, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    };
+    const OstdataRun run(tmp);
+    auto read = [&](const std::string& name) { return run.read(name); };
     EXPECT_EQ(0, run("--help"));
     for (const char* command : {"tagger-lexicon", "tagger-guesser", "hmm", "grouper"})
         EXPECT_NE(std::string::npos, read("out").find(std::string("  ") + command)) << command;

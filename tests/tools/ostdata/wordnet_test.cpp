@@ -4,13 +4,9 @@
 // through "Stemcpy"; refusals of bad source lines; the same bytes from the
 // same sources.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +14,7 @@
 #include "stemmer_source.h"
 #include "wordnet.h"
 #include "zoz_module_fixture.h"
+#include "ostdata_run.h"
 #include "zoz_tempdir.h"
 
 namespace {
@@ -225,26 +222,16 @@ TEST_F(WordnetStemcpy, TheCompiledFileStemsThroughTheModule) {
 // The command: a refused source writes nothing and says where; two runs
 // over the same files write the same bytes.
 TEST(WordnetStemmerCommand, RefusalsAndRepeatedRuns) {
-    const std::string ostdata = std::string(OSTRALE_BINARY_DIR) + "/ostdata";
     ZozTempDir tmp;
+    const OstdataRun ostdata(tmp);
     const std::pair<const char*, const char*> files[] = {
         {"index.noun", kIndexNoun}, {"index.verb", kIndexVerb}, {"index.adj", kIndexAdj}, {"index.adv", kIndexAdv},
         {"noun.exc", kNounExc},     {"verb.exc", kVerbExc},     {"adj.exc", ""},          {"adv.exc", ""},
         {"data.noun", kDataNoun},   {"data.verb", ""},          {"data.adj", kDataAdj},   {"data.adv", ""}};
     for (const auto& f : files) tmp.Write(f.first, f.second);
     std::string words = tmp.Write("words", kWordList);
-    auto run = [&](const std::string& args) {
-        int rc = system((ostdata + " wordnet-stemmer --wordnet " + tmp.dir() + " " + args + " > " + tmp.dir() +
-                         "out 2> " + tmp.dir() + "err")
-                            .c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    };
-    auto read = [&](const std::string& name) {
-        std::ifstream in(tmp.dir() + name, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    };
+    auto run = [&](const std::string& args) { return ostdata("wordnet-stemmer --wordnet " + tmp.dir() + " " + args); };
+    auto read = [&](const std::string& name) { return ostdata.read(name); };
     EXPECT_EQ(0, run("--help"));
     EXPECT_NE(std::string::npos, read("out").find("wordnet-stemmer"));
     std::string bad = tmp.Write("bad-words", "fine\nnot fine\n");
