@@ -24,12 +24,12 @@
 #include "analysis_locale.h"
 #include "bench_texts.h"
 #include "pel_locale.h"
+#include "bench_tokenize.h"
 #include "zoz_module.h"
 
 namespace {
 
 const size_t kTextBytes = 2u << 20;
-const size_t kBufferBytes = 16u << 10;  // as zoztok hands them over
 const int kMaxThreads = 8;
 
 // The first 2 MB of the King James Version.
@@ -84,32 +84,6 @@ Locales& Open() {
   return *l;
 }
 
-// Tokenizes the whole text in buffers as the engine hands them over; the
-// number of records, or -1 when a call fails. phrases counts the noun-phrase
-// records: none means the analysis fell back to the character tokenizer.
-long TokenizeAll(const ZozModule& m, _Locale* locale, void* st, const std::string& text, long& phrases) {
-  long records = 0;
-  phrases = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t len = std::min(kBufferBytes, text.size() - at);
-    _PelTokInitArg init = {0, 0, 0, st};
-    void* back = nullptr;
-    m.tokInit(locale, &init, &back);
-    _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.data() + at),
-                           static_cast<uint32_t>(len),
-                           at + len < text.size() ? PEL_TOK_MORE_TEXT : 0u, 0, st};
-    _PelTokenizeOut* out = nullptr;
-    if (m.tokTokenize(locale, &arg, &out) != 0 || !out || out->bytes == 0) return -1;
-    records += out->count;
-    for (int i = 0; i < out->count; ++i) phrases += out->tokens[i].kind == PEL_TOK_NOUN_PHRASE;
-    at += out->bytes;
-    m.tokTokenFree(locale, st, nullptr, out);
-    m.tokFree(locale, st, nullptr);
-  }
-  return records;
-}
-
 void Run(benchmark::State& state, _Locale* locale, void* st, const std::string& text = Text()) {
   Locales& l = Open();
   if (!l.error.empty() || text.empty()) {
@@ -119,7 +93,7 @@ void Run(benchmark::State& state, _Locale* locale, void* st, const std::string& 
   }
   long records = 0, phrases = 0;
   for (auto _ : state) {
-    records = TokenizeAll(l.module, locale, st, text, phrases);
+    records = bench_tokenize::TokenizeAll(l.module, locale, st, text, phrases);
     if (records < 0) {
       state.SkipWithError("TokTokenize failed");
       break;

@@ -23,11 +23,11 @@
 #include "analysis_locale.h"
 #include "bench_texts.h"
 #include "pel_locale.h"
+#include "bench_tokenize.h"
 #include "zoz_module.h"
 
 namespace {
 
-const size_t kBufferBytes = 16u << 10;  // as zoztok hands them over
 const std::string kBuilt = std::string(OSTRALE_BINARY_DIR) + "/locale/ostdata/";
 const std::string kApertium = "/usr/share/apertium/apertium-eng-spa/";
 
@@ -72,28 +72,6 @@ Built& Open() {
     return *b;
 }
 
-long TokenizeAll(const ZozModule& m, _Locale* locale, void* st, const std::string& text, long& phrases) {
-    long records = 0;
-    phrases = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t len = std::min(kBufferBytes, text.size() - at);
-        _PelTokInitArg init = {0, 0, 0, st};
-        void* back = nullptr;
-        m.tokInit(locale, &init, &back);
-        _PelTokenizeArg arg = {reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<uint32_t>(len),
-                               at + len < text.size() ? PEL_TOK_MORE_TEXT : 0u, 0, st};
-        _PelTokenizeOut* out = nullptr;
-        if (m.tokTokenize(locale, &arg, &out) != 0 || !out || out->bytes == 0) return -1;
-        records += out->count;
-        for (int i = 0; i < out->count; ++i) phrases += out->tokens[i].kind == PEL_TOK_NOUN_PHRASE;
-        at += out->bytes;
-        m.tokTokenFree(locale, st, nullptr, out);
-        m.tokFree(locale, st, nullptr);
-    }
-    return records;
-}
-
 void BM_EnglishAnalysisPath(benchmark::State& state) {
     Built& b = Open();
     const std::string& text = bench_texts::Bible();
@@ -103,7 +81,7 @@ void BM_EnglishAnalysisPath(benchmark::State& state) {
     }
     long records = 0, phrases = 0;
     for (auto _ : state) {
-        records = TokenizeAll(b.module, b.locale->get(), b.state, text, phrases);
+        records = bench_tokenize::TokenizeAll(b.module, b.locale->get(), b.state, text, phrases);
         if (records < 0) {
             state.SkipWithError("TokTokenize failed");
             break;
